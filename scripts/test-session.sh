@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Runs a command inside a throw-away desktop session: its own session bus, an unlocked
+# gnome-keyring, an Xvfb display on a free number, the trayer tray host, and a fresh HOME
+# so that nothing of the user's own profile is read or written. Stops all of it after.
+#   scripts/test-session.sh ctest --test-dir build
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [[ "${1:-}" != "--inner" ]]; then
+  exec dbus-run-session -- "$here/test-session.sh" --inner "$@"
+fi
+shift
+
+session=$(mktemp -d /tmp/glimbrel-session.XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$session"
+}
+trap cleanup EXIT
+
+wait_for() { # seconds, description, command...
+  local deadline=$((SECONDS + $1)) what=$2
+  shift 2
+  until "$@" >/dev/null 2>&1; do
+    if ((SECONDS >= deadline)); then
+      echo "test-session: $what did not come up" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+export HOME="$session/home" XDG_RUNTIME_DIR="$session/runtime"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+export XDG_CACHE_HOME="$HOME/.cache"
+unset APPDATA
+mkdir -p "$HOME/Desktop" "$HOME/Downloads" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+
+# A real secret service, unlocked with a password of this run only.
+echo -n "glimbrel-test" | gnome-keyring-daemon --foreground --unlock --components=secrets \
+  >"$session/keyring.log" 2>&1 &
+pids+=($!)
+wait_for 10 "gnome-keyring" dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+  /org/freedesktop/DBus org.freedesktop.DBus.GetNameOwner string:org.freedesktop.secrets
+
+# Xvfb picks a free display number itself, so parallel runs never collide.
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 1920x1080x24 -nolisten tcp -noreset \
+  >"$session/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 10 -u "$displayfd" number || { echo "test-session: Xvfb did not start" >&2; exit 1; }
+exec {displayfd}<&-
+export DISPLAY=":$number"
+unset WAYLAND_DISPLAY
+
+trayer --edge top --align right --widthtype request --height 32 --transparent false \
+  >"$session/trayer.log" 2>&1 &
+pids+=($!)
+wait_for 10 "trayer" sh -c 'xwininfo -root -tree | grep -q "\"panel\""'
+
+set +e
+"$@"
+status=$?
+set -e
+exit "$status"

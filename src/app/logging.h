@@ -1,0 +1,23 @@
+// The program's one log: named loggers ("glimbrel", "glimbrel.canvas", ...) that all
+// write to the same sinks in the line format "2026-01-31 12:00:00 WARNING name: text".
+#pragma once
+
+#include <spdlog/logger.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace glimbrel::log {
+
+// The named logger, created on first use. Its level follows the root level (WARNING).
+std::shared_ptr<spdlog::logger> get(const std::string& name);
+
+// Sends every logger to the file at `path` (appended to) instead of standard error.
+// Throws spdlog::spdlog_ex when the file cannot be opened.
+void log_to_file(const std::filesystem::path& path);
+
+// Formats a caught exception for a log line: its type and message.
+std::string describe(const std::exception& e);
+
+} // namespace glimbrel::log
