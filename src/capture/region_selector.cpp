@@ -1,0 +1,262 @@
+#include "capture/region_selector.h"
+
+#include "platform/native_window.h"
+#include "platform/qt_glue.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <cmath>
+
+namespace glimbrel::capture {
+namespace {
+
+constexpr int INPUT_DELAY_MS = 30;
+constexpr int DIM_ALPHA = 100;
+
+QFont label_font() {
+    return QFont(QStringLiteral("Segoe UI"), 9);
+}
+
+// The screen that holds the desktop's top-left corner decides the window's scale.
+QScreen* anchor_screen(const QRect& bounds) {
+    const auto screens = QGuiApplication::screens();
+    for (QScreen* s : screens)
+        if (native_geometry(*s).contains(bounds.topLeft()))
+            return s;
+    return screens.isEmpty() ? nullptr : screens.first();
+}
+
+} // namespace
+
+RegionSelector::RegionSelector(const QImage& image, QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
+                          Qt::NoDropShadowWindowHint),
+      full_res_(image) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAutoFillBackground(false);
+    setCursor(Qt::CrossCursor);
+    setMouseTracking(false);
+    lay_out();
+
+    // Both pictures are made once; painting only copies their pixels.
+    display_ = full_res_.size() == desktop_.bounds.size() || desktop_.bounds.isEmpty()
+                   ? full_res_
+                   : full_res_.scaled(desktop_.bounds.size(), Qt::IgnoreAspectRatio,
+                                      Qt::SmoothTransformation);
+    dimmed_ = display_.copy();
+    QPainter dim(&dimmed_);
+    dim.fillRect(dimmed_.rect(), QColor(0, 0, 0, DIM_ALPHA));
+}
+
+// Logical geometry from the native desktop: the window carries one scale factor (that of
+// the screen it is placed on), so the desktop's device size divided by that factor is the
+// logical size that covers every monitor exactly, gaps of Qt's logical space or not.
+void RegionSelector::lay_out() {
+    desktop_ = desktop_layout();
+    QScreen* screen = anchor_screen(desktop_.bounds);
+    double f = 1.0;
+    QPoint logical_origin = desktop_.bounds.topLeft();
+    if (screen) {
+        setScreen(screen);
+        f = screen->devicePixelRatio();
+        const QPoint so = screen->geometry().topLeft();
+        logical_origin = so + ((desktop_.bounds.topLeft() - so).toPointF() / f).toPoint();
+    }
+    const QSize logical_size(qMax(1, qRound(desktop_.bounds.width() / f)),
+                             qMax(1, qRound(desktop_.bounds.height() / f)));
+    inner_ = QRect(logical_origin, logical_size);
+    sx_ = double(full_res_.width()) / qMax(1, inner_.width());
+    sy_ = double(full_res_.height()) / qMax(1, inner_.height());
+    const QRect outer =
+        inner_.adjusted(-EDGE_OVERHANG, -EDGE_OVERHANG, EDGE_OVERHANG, EDGE_OVERHANG);
+    setGeometry(outer);
+    // Where the toolkit will put the window's corner; replaced by the real one once shown.
+    const QPoint so = screen ? screen->geometry().topLeft() : QPoint();
+    const QPoint native_corner = so + ((outer.topLeft() - so).toPointF() * f).toPoint();
+    native_offset_ = desktop_.bounds.topLeft() - native_corner;
+}
+
+void RegionSelector::read_native_offset() {
+    if (auto origin = platform::native_window_origin(platform::native_display(), winId()))
+        native_offset_ = desktop_.bounds.topLeft() - QPoint(origin->x, origin->y);
+}
+
+std::optional<QRect> RegionSelector::drag_rect() const {
+    if (!origin_ || !current_)
+        return std::nullopt;
+    return QRect(*origin_, *current_).normalized();
+}
+
+QRect RegionSelector::to_full_res(const QRect& r) const {
+    return QRect(int((r.left() - EDGE_OVERHANG) * sx_), int((r.top() - EDGE_OVERHANG) * sy_),
+                 int(r.width() * sx_), int(r.height() * sy_))
+        .intersected(full_res_.rect());
+}
+
+QRect RegionSelector::to_display(const QRect& r) const {
+    if (display_.size() == full_res_.size())
+        return r;
+    const double kx = double(display_.width()) / qMax(1, full_res_.width());
+    const double ky = double(display_.height()) / qMax(1, full_res_.height());
+    return QRect(int(r.x() * kx), int(r.y() * ky), int(r.width() * kx), int(r.height() * ky));
+}
+
+QString RegionSelector::label_text(const QRect& drag) const {
+    return QStringLiteral("%1 × %2").arg(int(drag.width() * sx_)).arg(int(drag.height() * sy_));
+}
+
+QRect RegionSelector::label_box(const QRect& drag) const {
+    const QFontMetrics metrics(label_font());
+    const int w = metrics.horizontalAdvance(label_text(drag)) + 12;
+    const int h = metrics.height() + 6;
+    int y = drag.top() - h - 4;
+    if (y < 1)
+        y = drag.top() + 4;
+    return QRect(drag.left() + 4, y, w, h);
+}
+
+QPoint RegionSelector::clamped(const QPointF& position) const {
+    const int x = int(std::floor(position.x()));
+    const int y = int(std::floor(position.y()));
+    return {qBound(1, x, width() - 2), qBound(1, y, height() - 2)};
+}
+
+QRect RegionSelector::dirty_rect() const {
+    const auto drag = drag_rect();
+    if (!drag)
+        return {};
+    return drag->adjusted(-3, -3, 3, 3).united(label_box(*drag).adjusted(-2, -2, 2, 2));
+}
+
+void RegionSelector::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const double f = devicePixelRatioF();
+    const QRect area = event->rect();
+
+    // Pixels are copied in device space, one screenshot pixel to one screen pixel.
+    painter.save();
+    painter.setWorldTransform(QTransform::fromScale(1.0 / f, 1.0 / f));
+    const QRect device_area(QPoint(int(std::floor(area.left() * f)),
+                                   int(std::floor(area.top() * f))),
+                            QPoint(int(std::ceil((area.right() + 1) * f)),
+                                   int(std::ceil((area.bottom() + 1) * f))));
+    const QRect picture(native_offset_, dimmed_.size());
+    for (const QRect& band : QRegion(device_area).subtracted(picture))
+        painter.fillRect(band, Qt::black);
+    const QRect visible = device_area.intersected(picture);
+    painter.drawImage(visible.topLeft(), dimmed_, visible.translated(-native_offset_));
+
+    const auto drag = drag_rect();
+    if (drag) {
+        const QRect bright = to_display(to_full_res(*drag));
+        painter.drawImage(bright.topLeft() + native_offset_, display_, bright);
+        painter.setPen(QPen(QColor(0, 120, 255), 2 * f));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(bright.translated(native_offset_));
+    }
+    painter.restore();
+
+    if (drag) {
+        const QRect box = label_box(*drag);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(box), 3, 3);
+        painter.fillPath(path, QColor(0, 0, 0, 160));
+        painter.setFont(label_font());
+        painter.setPen(Qt::white);
+        painter.drawText(QPoint(box.x() + 6, box.y() + box.height() - 5), label_text(*drag));
+    }
+}
+
+void RegionSelector::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    read_native_offset();
+    QTimer::singleShot(INPUT_DELAY_MS, this, [this] {
+        if (isVisible())
+            take_input();
+    });
+}
+
+void RegionSelector::take_input() {
+    activateWindow();
+    raise();
+    grabMouse(Qt::CrossCursor);
+    // Escape must reach the overlay even where the window manager keeps the focus elsewhere.
+    grabKeyboard();
+    mouse_grabbed_ = true;
+    const QPoint before = native_offset_;
+    read_native_offset();
+    if (native_offset_ != before)
+        update();
+}
+
+void RegionSelector::release_input() {
+    if (!mouse_grabbed_)
+        return;
+    releaseKeyboard();
+    releaseMouse();
+    mouse_grabbed_ = false;
+}
+
+void RegionSelector::closeEvent(QCloseEvent* event) {
+    release_input();
+    QWidget::closeEvent(event);
+}
+
+void RegionSelector::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QRect before = dirty_rect();
+    origin_ = current_ = clamped(event->position());
+    selecting_ = true;
+    update(QRegion(before).united(dirty_rect()));
+}
+
+void RegionSelector::mouseMoveEvent(QMouseEvent* event) {
+    if (!selecting_)
+        return;
+    const QRect before = dirty_rect();
+    current_ = clamped(event->position());
+    update(QRegion(before).united(dirty_rect()));
+}
+
+void RegionSelector::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !selecting_)
+        return;
+    selecting_ = false;
+    const QRect drag = *drag_rect();
+    QImage picture;
+    if (drag.width() > 5 && drag.height() > 5) {
+        const QRect rect = to_full_res(drag);
+        last_selected_rect_ = rect;
+        picture = full_res_.copy(rect);
+    } else {
+        last_selected_rect_.reset();
+        picture = full_res_;
+    }
+    release_input();
+    emit region_selected(picture);
+    close();
+}
+
+void RegionSelector::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape)
+        return;
+    release_input();
+    emit cancelled();
+    close();
+}
+
+} // namespace glimbrel::capture
