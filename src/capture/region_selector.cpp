@@ -96,13 +96,19 @@ void RegionSelector::read_native_offset() {
 std::optional<QRect> RegionSelector::drag_rect() const {
     if (!origin_ || !current_)
         return std::nullopt;
-    return QRect(*origin_, *current_).normalized();
+    // Both corners are part of the rectangle, whichever way the drag went.
+    return QRect(QPoint(qMin(origin_->x(), current_->x()), qMin(origin_->y(), current_->y())),
+                 QPoint(qMax(origin_->x(), current_->x()), qMax(origin_->y(), current_->y())));
 }
 
+// Both edges are truncated, not the position and the size apart: neighbouring selections
+// tile without a gap, and one that reaches the desktop's edge ends on its last pixel.
 QRect RegionSelector::to_full_res(const QRect& r) const {
-    return QRect(int((r.left() - EDGE_OVERHANG) * sx_), int((r.top() - EDGE_OVERHANG) * sy_),
-                 int(r.width() * sx_), int(r.height() * sy_))
-        .intersected(full_res_.rect());
+    const int left = int((r.left() - EDGE_OVERHANG) * sx_);
+    const int top = int((r.top() - EDGE_OVERHANG) * sy_);
+    const int right = int((r.left() - EDGE_OVERHANG + r.width()) * sx_);
+    const int bottom = int((r.top() - EDGE_OVERHANG + r.height()) * sy_);
+    return QRect(left, top, right - left, bottom - top).intersected(full_res_.rect());
 }
 
 QRect RegionSelector::to_display(const QRect& r) const {
@@ -114,7 +120,8 @@ QRect RegionSelector::to_display(const QRect& r) const {
 }
 
 QString RegionSelector::label_text(const QRect& drag) const {
-    return QStringLiteral("%1 × %2").arg(int(drag.width() * sx_)).arg(int(drag.height() * sy_));
+    const QRect device = to_full_res(drag);
+    return QStringLiteral("%1 × %2").arg(device.width()).arg(device.height());
 }
 
 QRect RegionSelector::label_box(const QRect& drag) const {
@@ -148,10 +155,9 @@ void RegionSelector::paintEvent(QPaintEvent* event) {
     // Pixels are copied in device space, one screenshot pixel to one screen pixel.
     painter.save();
     painter.setWorldTransform(QTransform::fromScale(1.0 / f, 1.0 / f));
-    const QRect device_area(QPoint(int(std::floor(area.left() * f)),
-                                   int(std::floor(area.top() * f))),
-                            QPoint(int(std::ceil((area.right() + 1) * f)),
-                                   int(std::ceil((area.bottom() + 1) * f))));
+    const QRect device_area(
+        QPoint(int(std::floor(area.left() * f)), int(std::floor(area.top() * f))),
+        QPoint(int(std::ceil((area.right() + 1) * f)), int(std::ceil((area.bottom() + 1) * f))));
     const QRect picture(native_offset_, dimmed_.size());
     for (const QRect& band : QRegion(device_area).subtracted(picture))
         painter.fillRect(band, Qt::black);
