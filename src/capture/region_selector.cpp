@@ -101,22 +101,38 @@ std::optional<QRect> RegionSelector::drag_rect() const {
                  QPoint(qMax(origin_->x(), current_->x()), qMax(origin_->y(), current_->y())));
 }
 
-// Both edges are truncated, not the position and the size apart: neighbouring selections
-// tile without a gap, and one that reaches the desktop's edge ends on its last pixel.
-QRect RegionSelector::to_full_res(const QRect& r) const {
-    const int left = int((r.left() - EDGE_OVERHANG) * sx_);
-    const int top = int((r.top() - EDGE_OVERHANG) * sy_);
-    const int right = int((r.left() - EDGE_OVERHANG + r.width()) * sx_);
-    const int bottom = int((r.top() - EDGE_OVERHANG + r.height()) * sy_);
-    return QRect(left, top, right - left, bottom - top).intersected(full_res_.rect());
+// The toolkit hands pointer positions over as whole logical pixels, rounded from the
+// device pixel under the pointer: column c stands for the device pixels from
+// (c - 1/2) x scale up to (c + 1/2) x scale, counted from the window's real corner. The
+// clamped first and last columns reach the desktop's edges.
+int RegionSelector::device_edge(int column, int last_column, int offset, int extent) const {
+    if (column <= EDGE_OVERHANG)
+        return 0;
+    if (column > last_column)
+        return extent;
+    const double scale = devicePixelRatioF();
+    return qBound(0, int(std::ceil((column - 0.5) * scale - 1e-9)) - offset, extent);
 }
 
-QRect RegionSelector::to_display(const QRect& r) const {
-    if (display_.size() == full_res_.size())
-        return r;
-    const double kx = double(display_.width()) / qMax(1, full_res_.width());
-    const double ky = double(display_.height()) / qMax(1, full_res_.height());
-    return QRect(int(r.x() * kx), int(r.y() * ky), int(r.width() * kx), int(r.height() * ky));
+QRect RegionSelector::device_rect(const QRect& r) const {
+    const int w = desktop_.bounds.width(), h = desktop_.bounds.height();
+    const int left = device_edge(r.left(), width() - 2, native_offset_.x(), w);
+    const int right = device_edge(r.right() + 1, width() - 2, native_offset_.x(), w);
+    const int top = device_edge(r.top(), height() - 2, native_offset_.y(), h);
+    const int bottom = device_edge(r.bottom() + 1, height() - 2, native_offset_.y(), h);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QRect RegionSelector::to_full_res(const QRect& r) const {
+    const QRect d = device_rect(r);
+    if (full_res_.size() == desktop_.bounds.size())
+        return d;
+    // The screenshot is not of the whole desktop (the primary screen alone): stretch.
+    const double kx = double(full_res_.width()) / qMax(1, desktop_.bounds.width());
+    const double ky = double(full_res_.height()) / qMax(1, desktop_.bounds.height());
+    const int left = int(d.left() * kx), top = int(d.top() * ky);
+    return QRect(left, top, int((d.left() + d.width()) * kx) - left,
+                 int((d.top() + d.height()) * ky) - top);
 }
 
 QString RegionSelector::label_text(const QRect& drag) const {
@@ -166,7 +182,7 @@ void RegionSelector::paintEvent(QPaintEvent* event) {
 
     const auto drag = drag_rect();
     if (drag) {
-        const QRect bright = to_display(to_full_res(*drag));
+        const QRect bright = device_rect(*drag);
         painter.drawImage(bright.topLeft() + native_offset_, display_, bright);
         painter.setPen(QPen(QColor(0, 120, 255), 2 * f));
         painter.setBrush(Qt::NoBrush);

@@ -56,11 +56,13 @@ class RegionSelector : public QWidget {
     void read_native_offset();
     QPoint clamped(const QPointF& position) const;
     QRect dirty_rect() const;
-    QRect to_display(const QRect& full_res_rect) const;
+    int device_edge(int column, int last_column, int offset, int extent) const;
+    // A widget rectangle in device pixels of the desktop.
+    QRect device_rect(const QRect& widget_rect) const;
 
     QImage full_res_;
     DesktopLayout desktop_;
-    QRect inner_;  // logical
+    QRect inner_; // logical
     double sx_ = 1.0;
     double sy_ = 1.0;
     QImage display_; // full_res at the desktop's device size

@@ -34,10 +34,11 @@ class TestRegionSelectorHidpi : public QObject {
         QTest::addColumn<QPoint>("press");
         QTest::addColumn<QPoint>("release");
         QTest::addColumn<QRect>("expected");
+        // Offscreen the window's corner lies 2 device pixels beyond the desktop's.
         QTest::newRow("100 x 50 logical")
-            << QPoint(101, 101) << QPoint(200, 150) << QRect(150, 150, 150, 75);
+            << QPoint(101, 101) << QPoint(200, 150) << QRect(149, 149, 150, 75);
         QTest::newRow("across the monitors")
-            << QPoint(1201, 100) << QPoint(1400, 199) << QRect(1800, 148, 300, 150);
+            << QPoint(1201, 100) << QPoint(1400, 199) << QRect(1799, 148, 300, 150);
         QTest::newRow("right monitor to the far corner")
             << QPoint(2000, 600) << QPoint(2600, 900) << QRect(2998, 898, 842, 182);
     }
