@@ -27,12 +27,14 @@ QFont label_font() {
     return QFont(QStringLiteral("Segoe UI"), 9);
 }
 
-// The screen that holds the desktop's top-left corner decides the window's scale.
+// The window takes the scale factor of one screen. The toolkit moves a window to the
+// screen under its centre, so that screen's factor is the one that stays.
 QScreen* anchor_screen(const QRect& bounds) {
     const auto screens = QGuiApplication::screens();
-    for (QScreen* s : screens)
-        if (native_geometry(*s).contains(bounds.topLeft()))
-            return s;
+    for (const QPoint p : {bounds.center(), bounds.topLeft()})
+        for (QScreen* s : screens)
+            if (native_geometry(*s).contains(p))
+                return s;
     return screens.isEmpty() ? nullptr : screens.first();
 }
 
