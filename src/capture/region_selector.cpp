@@ -38,28 +38,67 @@ QScreen* anchor_screen(const QRect& bounds) {
     return screens.isEmpty() ? nullptr : screens.first();
 }
 
+// Black at alpha 100 over one row: c x 155 / 255 per channel, rounded, red and blue at once.
+void dim_row(const std::uint32_t* __restrict in, std::uint32_t* __restrict out, int width) {
+    constexpr std::uint32_t KEEP = 255 - DIM_ALPHA;
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = in[x];
+        std::uint32_t rb = (p & 0xff00ffu) * KEEP + 0x800080u;
+        rb = ((rb + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+        std::uint32_t g = ((p >> 8) & 0xffu) * KEEP + 0x80u;
+        g = ((g + (g >> 8)) >> 8) & 0xffu;
+        out[x] = 0xff000000u | rb | g << 8;
+    }
+}
+
+// Writes the dimmed picture into `dimmed`, whose memory is reused when the size allows:
+// fresh pages cost more than the arithmetic.
+void dim(const QImage& source, QImage& dimmed) {
+    if (dimmed.size() != source.size() || dimmed.format() != QImage::Format_RGB32)
+        dimmed = QImage(source.size(), QImage::Format_RGB32);
+    const qsizetype in_stride = source.bytesPerLine(), out_stride = dimmed.bytesPerLine();
+    const uchar* in = source.constBits();
+    uchar* out = dimmed.bits();
+    for (int y = 0; y < source.height(); ++y)
+        dim_row(reinterpret_cast<const std::uint32_t*>(in + y * in_stride),
+                reinterpret_cast<std::uint32_t*>(out + y * out_stride), source.width());
+}
+
 } // namespace
 
 RegionSelector::RegionSelector(const QImage& image, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
-                          Qt::NoDropShadowWindowHint),
-      full_res_(image) {
+                          Qt::NoDropShadowWindowHint) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(false);
     setCursor(Qt::CrossCursor);
-    setMouseTracking(false);
+    set_image(image);
+}
+
+void RegionSelector::set_image(const QImage& image) {
+    full_res_ = image;
+    origin_.reset();
+    current_.reset();
+    selecting_ = false;
+    last_selected_rect_.reset();
     lay_out();
 
     // Both pictures are made once; painting only copies their pixels.
-    display_ = full_res_.size() == desktop_.bounds.size() || desktop_.bounds.isEmpty()
+    const QSize size = desktop_.bounds.isEmpty() ? full_res_.size() : desktop_.bounds.size();
+    display_ = full_res_.size() == size
                    ? full_res_
-                   : full_res_.scaled(desktop_.bounds.size(), Qt::IgnoreAspectRatio,
-                                      Qt::SmoothTransformation);
-    dimmed_ = display_.copy();
-    QPainter dim(&dimmed_);
-    dim.fillRect(dimmed_.rect(), QColor(0, 0, 0, DIM_ALPHA));
+                   : full_res_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (display_.format() != QImage::Format_RGB32 && display_.format() != QImage::Format_ARGB32)
+        display_ = display_.convertToFormat(QImage::Format_RGB32);
+    dim(display_, dimmed_);
+}
+
+void RegionSelector::closeEvent(QCloseEvent* event) {
+    release_input();
+    QWidget::closeEvent(event);
+    // The screenshot goes; the window and its buffers stay for the next capture.
+    full_res_ = display_ = QImage();
 }
 
 // Logical geometry from the native desktop: the window carries one scale factor (that of
@@ -232,11 +271,6 @@ void RegionSelector::release_input() {
     releaseKeyboard();
     releaseMouse();
     mouse_grabbed_ = false;
-}
-
-void RegionSelector::closeEvent(QCloseEvent* event) {
-    release_input();
-    QWidget::closeEvent(event);
 }
 
 void RegionSelector::mousePressEvent(QMouseEvent* event) {

@@ -20,6 +20,9 @@ class RegionSelector : public QWidget {
     static constexpr int EDGE_OVERHANG = 1;
 
     explicit RegionSelector(const QImage& image, QWidget* parent = nullptr);
+    // Starts over on a new screenshot. A closed selector is kept for the next capture and
+    // given the new picture here: its window's buffers are then already in memory.
+    void set_image(const QImage& image);
 
     const QImage& full_res() const { return full_res_; }
     QRect inner_geometry() const { return inner_; }

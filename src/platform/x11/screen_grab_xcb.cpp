@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace glimbrel::platform {
 namespace {
@@ -45,9 +46,33 @@ bool shm_available(xcb_connection_t* connection) {
     return reply != nullptr;
 }
 
-std::optional<RawImage> grab_shm(xcb_connection_t* connection, xcb_window_t root,
-                                 const PixelRect& area) {
-    const std::size_t size = std::size_t(area.width) * area.height * 4;
+// Shared-memory segments stay attached and are reused: the first write into fresh memory
+// costs a page fault per 4 KiB page, in the server and here (≈ 80 ms for a 4K desktop, against
+// ≈ 10 ms for a grab into a segment used before). A screenshot holds its segment until the
+// image is released, then the segment waits for the next grab.
+struct Segment {
+    xcb_connection_t* connection = nullptr;
+    xcb_shm_seg_t id = 0;
+    void* address = nullptr;
+    std::size_t size = 0;
+    bool in_use = false;
+};
+
+constexpr std::size_t KEPT_SEGMENTS = 2;
+
+struct SegmentPool {
+    std::mutex mutex;
+    std::vector<Segment> segments;
+};
+
+SegmentPool& pool() {
+    static SegmentPool instance;
+    return instance;
+}
+
+// A fresh segment attached to the server; with `keep` false it is detached from the server
+// again after the one grab, so that freeing it needs no request.
+std::optional<Segment> new_segment(xcb_connection_t* connection, std::size_t size) {
     const int shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (shmid < 0)
         return std::nullopt;
@@ -56,42 +81,100 @@ std::optional<RawImage> grab_shm(xcb_connection_t* connection, xcb_window_t root
     shmctl(shmid, IPC_RMID, nullptr);
     if (address == reinterpret_cast<void*>(-1))
         return std::nullopt;
-    std::shared_ptr<void> owner(address, [](void* a) { shmdt(a); });
-
-    const xcb_shm_seg_t segment = xcb_generate_id(connection);
-    if (xcb_generic_error_t* error = xcb_request_check(
-            connection, xcb_shm_attach_checked(connection, segment, shmid, 0))) {
+    const xcb_shm_seg_t id = xcb_generate_id(connection);
+    if (xcb_generic_error_t* error =
+            xcb_request_check(connection, xcb_shm_attach_checked(connection, id, shmid, 0))) {
         std::free(error);
+        shmdt(address);
         return std::nullopt;
     }
-    auto* reply = xcb_shm_get_image_reply(
-        connection,
-        xcb_shm_get_image(connection, root, area.x, area.y, area.width, area.height, ~0u,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
-        nullptr);
-    xcb_shm_detach(connection, segment);
-    xcb_flush(connection);
-    if (!reply)
-        return std::nullopt;
+    return Segment{connection, id, address, size, false};
+}
+
+bool shm_get_image(xcb_connection_t* connection, xcb_window_t root, const PixelRect& area,
+                   xcb_shm_seg_t segment) {
+    auto* reply = xcb_shm_get_image_reply(connection,
+                                          xcb_shm_get_image(connection, root, area.x, area.y,
+                                                            area.width, area.height, ~0u,
+                                                            XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
+                                          nullptr);
     std::free(reply);
+    return reply != nullptr;
+}
+
+RawImage wrap(void* address, const PixelRect& area, std::shared_ptr<void> owner) {
     return RawImage{area.width, area.height, area.width * 4, static_cast<std::uint8_t*>(address),
                     std::move(owner)};
 }
 
+std::optional<RawImage> grab_shm(xcb_connection_t* connection, xcb_window_t root,
+                                 const PixelRect& area) {
+    const std::size_t size = std::size_t(area.width) * area.height * 4;
+    auto& p = pool();
+    std::optional<Segment> kept;
+    {
+        std::lock_guard lock(p.mutex);
+        // Segments of another size or connection are of no more use.
+        for (auto it = p.segments.begin(); it != p.segments.end();) {
+            if (!it->in_use && (it->connection != connection || it->size != size)) {
+                if (it->connection == connection)
+                    xcb_shm_detach(connection, it->id);
+                shmdt(it->address);
+                it = p.segments.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto& s : p.segments)
+            if (!s.in_use) {
+                s.in_use = true;
+                kept = s;
+                break;
+            }
+        if (!kept && p.segments.size() < KEPT_SEGMENTS) {
+            if ((kept = new_segment(connection, size))) {
+                kept->in_use = true;
+                p.segments.push_back(*kept);
+            }
+        }
+    }
+    if (kept) {
+        std::shared_ptr<void> owner(kept->address, [](void* a) {
+            std::lock_guard lock(pool().mutex);
+            for (auto& s : pool().segments)
+                if (s.address == a)
+                    s.in_use = false;
+        });
+        if (!shm_get_image(connection, root, area, kept->id))
+            return std::nullopt;
+        return wrap(kept->address, area, std::move(owner));
+    }
+
+    // Every kept segment is still held by a screenshot: one of its own, for this grab only.
+    auto once = new_segment(connection, size);
+    if (!once)
+        return std::nullopt;
+    std::shared_ptr<void> owner(once->address, [](void* a) { shmdt(a); });
+    const bool ok = shm_get_image(connection, root, area, once->id);
+    xcb_shm_detach(connection, once->id);
+    xcb_flush(connection);
+    if (!ok)
+        return std::nullopt;
+    return wrap(once->address, area, std::move(owner));
+}
+
 std::optional<RawImage> grab_plain(xcb_connection_t* connection, xcb_window_t root,
                                    const PixelRect& area) {
-    auto* reply = xcb_get_image_reply(
-        connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, area.x, area.y, area.width,
-                      area.height, ~0u),
-        nullptr);
+    auto* reply = xcb_get_image_reply(connection,
+                                      xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root,
+                                                    area.x, area.y, area.width, area.height, ~0u),
+                                      nullptr);
     if (!reply)
         return std::nullopt;
     std::shared_ptr<void> owner(reply, std::free);
     if (xcb_get_image_data_length(reply) < area.width * area.height * 4)
         return std::nullopt;
-    return RawImage{area.width, area.height, area.width * 4, xcb_get_image_data(reply),
-                    std::move(owner)};
+    return wrap(xcb_get_image_data(reply), area, std::move(owner));
 }
 
 // The fourth byte is padding the server leaves undefined; off-monitor parts become black.

@@ -24,7 +24,7 @@ inline void drag(QWidget* widget, QPoint from, QPoint to) {
 
 // What black at alpha 100 over a channel gives.
 inline bool dimmed_from(QRgb dimmed, QRgb original) {
-    auto near = [](int d, int o) { return std::abs(d - o * 155 / 255) <= 1; };
+    auto near = [](int d, int o) { return std::abs(d - (o * 155 + 127) / 255) <= 1; };
     return near(qRed(dimmed), qRed(original)) && near(qGreen(dimmed), qGreen(original)) &&
            near(qBlue(dimmed), qBlue(original));
 }

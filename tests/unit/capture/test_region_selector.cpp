@@ -1,7 +1,6 @@
 // The overlay's maths and painting on one 800 x 600 screen at scale 1.
 #include "selector_support.h"
 
-#include <QPointer>
 #include <QSignalSpy>
 
 using glimbrel::capture::RegionSelector;
@@ -47,13 +46,13 @@ class TestRegionSelector : public QObject {
         QFETCH(QPoint, release);
         QFETCH(QRect, expected);
         const QImage image = coordinate_image(image_size);
-        QPointer selector = new RegionSelector(image);
-        QSignalSpy selected(selector.data(), &RegionSelector::region_selected);
-        QSignalSpy cancelled(selector.data(), &RegionSelector::cancelled);
+        auto selector = std::make_unique<RegionSelector>(image);
+        QSignalSpy selected(selector.get(), &RegionSelector::region_selected);
+        QSignalSpy cancelled(selector.get(), &RegionSelector::cancelled);
         selector->show();
-        QVERIFY(QTest::qWaitForWindowExposed(selector.data()));
+        QVERIFY(QTest::qWaitForWindowExposed(selector.get()));
 
-        drag(selector, press, release);
+        drag(selector.get(), press, release);
         QCOMPARE(selected.count(), 1);
         QCOMPARE(cancelled.count(), 0);
         const auto picture = selected.at(0).at(0).value<QImage>();
@@ -65,12 +64,31 @@ class TestRegionSelector : public QObject {
             QCOMPARE(picture, image.copy(expected));
         }
         QVERIFY(!selector->isVisible());
-        QTRY_VERIFY(selector.isNull()); // closes and goes away
+        QVERIFY(!selector->isVisible());
+    }
+
+    // A closed selector starts over on the next screenshot: nothing of the last drag stays.
+    void reused_for_the_next_screenshot() {
+        RegionSelector selector(coordinate_image({800, 600}));
+        QSignalSpy selected(&selector, &RegionSelector::region_selected);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        drag(&selector, QPoint(11, 11), QPoint(60, 60));
+        QCOMPARE(selector.last_selected_rect().value_or(QRect()), QRect(10, 10, 50, 50));
+
+        const QImage next = coordinate_image({400, 300});
+        selector.set_image(next);
+        QVERIFY(!selector.drag_rect());
+        QVERIFY(!selector.last_selected_rect());
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        drag(&selector, QPoint(11, 11), QPoint(30, 40));
+        QCOMPARE(selected.count(), 2);
+        QCOMPARE(selected.at(1).at(0).value<QImage>(), next.copy(5, 5, 10, 15));
     }
 
     void other_buttons_and_keys_do_nothing_escape_cancels() {
         RegionSelector selector(coordinate_image({800, 600}));
-        selector.setAttribute(Qt::WA_DeleteOnClose, false);
         QSignalSpy selected(&selector, &RegionSelector::region_selected);
         QSignalSpy cancelled(&selector, &RegionSelector::cancelled);
         selector.show();
@@ -87,7 +105,6 @@ class TestRegionSelector : public QObject {
 
     void size_label_sits_above_or_inside() {
         RegionSelector selector(coordinate_image({800, 600}));
-        selector.setAttribute(Qt::WA_DeleteOnClose, false);
         selector.show();
         QVERIFY(QTest::qWaitForWindowExposed(&selector));
 
@@ -113,7 +130,6 @@ class TestRegionSelector : public QObject {
     void paints_dimmed_desktop_and_bright_selection() {
         const QImage image = coordinate_image({800, 600});
         RegionSelector selector(image);
-        selector.setAttribute(Qt::WA_DeleteOnClose, false);
         selector.show();
         QVERIFY(QTest::qWaitForWindowExposed(&selector));
         QTest::mousePress(&selector, Qt::LeftButton, {}, QPoint(201, 301));

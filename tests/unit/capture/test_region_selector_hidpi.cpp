@@ -48,7 +48,6 @@ class TestRegionSelectorHidpi : public QObject {
         QFETCH(QRect, expected);
         const QImage image = coordinate_image({3840, 1080});
         RegionSelector selector(image);
-        selector.setAttribute(Qt::WA_DeleteOnClose, false);
         QSignalSpy selected(&selector, &RegionSelector::region_selected);
         selector.show();
         QVERIFY(QTest::qWaitForWindowExposed(&selector));

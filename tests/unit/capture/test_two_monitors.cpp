@@ -90,7 +90,6 @@ class TestTwoMonitors : public QObject {
     void selection_across_the_boundary_is_exact() {
         const QImage shot = capture_screen();
         RegionSelector selector(shot);
-        selector.setAttribute(Qt::WA_DeleteOnClose, false);
         QSignalSpy selected(&selector, &RegionSelector::region_selected);
         selector.show();
         QVERIFY(QTest::qWaitForWindowExposed(&selector));
@@ -125,7 +124,6 @@ class TestTwoMonitors : public QObject {
     void overlay_is_aligned_on_both_monitors() {
         const QImage shot = capture_screen();
         RegionSelector selector(shot);
-        selector.setAttribute(Qt::WA_DeleteOnClose, false);
         selector.show();
         QVERIFY(QTest::qWaitForWindowExposed(&selector));
         QTest::qWait(100);

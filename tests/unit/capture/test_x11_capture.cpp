@@ -5,7 +5,6 @@
 
 #include <QGuiApplication>
 #include <QPixmap>
-#include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 
@@ -68,26 +67,26 @@ class TestX11Capture : public QObject {
             {{"mousemove", "640", "480", "click", "1"}, QRect()},
         };
         for (const Case& c : cases) {
-            QPointer selector = new RegionSelector(shot);
-            QSignalSpy selected(selector.data(), &RegionSelector::region_selected);
+            auto selector = std::make_unique<RegionSelector>(shot);
+            QSignalSpy selected(selector.get(), &RegionSelector::region_selected);
             selector->show();
-            QVERIFY(QTest::qWaitForWindowExposed(selector.data()));
+            QVERIFY(QTest::qWaitForWindowExposed(selector.get()));
             QTest::qWait(60); // the overlay takes the mouse 30 ms after it shows
             QVERIFY(xdotool(c.gesture));
             QTRY_COMPARE(selected.count(), 1);
             const auto picture = selected.at(0).at(0).value<QImage>();
             QCOMPARE(picture, c.expected.isNull() ? shot : shot.copy(c.expected));
-            QTRY_VERIFY(selector.isNull());
+            QVERIFY(!selector->isVisible());
         }
 
-        QPointer selector = new RegionSelector(shot);
-        QSignalSpy cancelled(selector.data(), &RegionSelector::cancelled);
+        auto selector = std::make_unique<RegionSelector>(shot);
+        QSignalSpy cancelled(selector.get(), &RegionSelector::cancelled);
         selector->show();
-        QVERIFY(QTest::qWaitForWindowExposed(selector.data()));
+        QVERIFY(QTest::qWaitForWindowExposed(selector.get()));
         QTest::qWait(60);
         QVERIFY(xdotool({"key", "Escape"}));
         QTRY_COMPARE(cancelled.count(), 1);
-        QTRY_VERIFY(selector.isNull());
+        QVERIFY(!selector->isVisible());
     }
 
     // On screen the overlay is the screenshot dimmed, pixel for pixel; the selection bright.
@@ -95,7 +94,6 @@ class TestX11Capture : public QObject {
         const QImage shot = capture_screen();
         window_.hide();
         RegionSelector selector(shot);
-        selector.setAttribute(Qt::WA_DeleteOnClose, false);
         selector.show();
         QVERIFY(QTest::qWaitForWindowExposed(&selector));
         QTest::qWait(60);

@@ -36,7 +36,6 @@ class TestX11CaptureHidpi : public QObject {
         QCOMPARE(shot.pixel(599, 299), qRgb(255, 255, 255));
 
         RegionSelector selector(shot);
-        selector.setAttribute(Qt::WA_DeleteOnClose, false);
         QCOMPARE(selector.inner_geometry(), QRect(0, 0, 1280, 720));
         QSignalSpy selected(&selector, &RegionSelector::region_selected);
         selector.show();
