@@ -9,8 +9,7 @@ HotkeyFilter::HotkeyFilter(const platform::GlobalHotkeys& hotkeys,
                            std::function<void(int)> callback)
     : hotkeys_(hotkeys), callback_(std::move(callback)) {}
 
-bool HotkeyFilter::nativeEventFilter(const QByteArray& event_type, void* message,
-                                     qintptr* result) {
+bool HotkeyFilter::nativeEventFilter(const QByteArray& event_type, void* message, qintptr* result) {
     try {
         const int id = hotkeys_.hotkey_id(event_type.constData(), message);
         if (!id)

@@ -18,8 +18,7 @@ class HotkeyFilter final : public QAbstractNativeEventFilter {
     HotkeyFilter(const platform::GlobalHotkeys& hotkeys, std::function<void(int)> callback);
 
     // Never lets a failure escape: it is logged and the event passes on.
-    bool nativeEventFilter(const QByteArray& event_type, void* message,
-                           qintptr* result) override;
+    bool nativeEventFilter(const QByteArray& event_type, void* message, qintptr* result) override;
 
   private:
     const platform::GlobalHotkeys& hotkeys_;

@@ -10,8 +10,7 @@ namespace glimbrel::app {
 
 HotkeyRow::HotkeyRow(const QString& action_name, const QString& label,
                      const QString& current_hotkey, QWidget* parent)
-    : QWidget(parent), action_name_(action_name),
-      button_(new HotkeyCapture(current_hotkey, this)) {
+    : QWidget(parent), action_name_(action_name), button_(new HotkeyCapture(current_hotkey, this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);

@@ -22,34 +22,62 @@ xcb_keysym_t keysym_for(unsigned vk) {
     if (vk >= 0x70 && vk <= 0x7B) // F1 .. F12
         return 0xffbe + (vk - 0x70);
     switch (vk) {
-    case 32: return 0x0020;  // space
-    case 9: return 0xff09;   // Tab
-    case 13: return 0xff0d;  // Return
-    case 27: return 0xff1b;  // Escape
-    case 46: return 0xffff;  // Delete
-    case 45: return 0xff63;  // Insert
-    case 36: return 0xff50;  // Home
-    case 35: return 0xff57;  // End
-    case 33: return 0xff55;  // Prior
-    case 34: return 0xff56;  // Next
-    case 38: return 0xff52;  // Up
-    case 40: return 0xff54;  // Down
-    case 37: return 0xff51;  // Left
-    case 39: return 0xff53;  // Right
-    case 19: return 0xff13;  // Pause
-    case 44: return 0xff61;  // Print
-    case 0xBD: return 0x2d;  // minus
-    case 0xBB: return 0x3d;  // equal
-    case 0xDB: return 0x5b;  // bracketleft
-    case 0xDD: return 0x5d;  // bracketright
-    case 0xBA: return 0x3b;  // semicolon
-    case 0xDE: return 0x27;  // apostrophe
-    case 0xBC: return 0x2c;  // comma
-    case 0xBE: return 0x2e;  // period
-    case 0xBF: return 0x2f;  // slash
-    case 0xDC: return 0x5c;  // backslash
-    case 0xC0: return 0x60;  // grave
-    default: return 0;
+    case 32:
+        return 0x0020; // space
+    case 9:
+        return 0xff09; // Tab
+    case 13:
+        return 0xff0d; // Return
+    case 27:
+        return 0xff1b; // Escape
+    case 46:
+        return 0xffff; // Delete
+    case 45:
+        return 0xff63; // Insert
+    case 36:
+        return 0xff50; // Home
+    case 35:
+        return 0xff57; // End
+    case 33:
+        return 0xff55; // Prior
+    case 34:
+        return 0xff56; // Next
+    case 38:
+        return 0xff52; // Up
+    case 40:
+        return 0xff54; // Down
+    case 37:
+        return 0xff51; // Left
+    case 39:
+        return 0xff53; // Right
+    case 19:
+        return 0xff13; // Pause
+    case 44:
+        return 0xff61; // Print
+    case 0xBD:
+        return 0x2d; // minus
+    case 0xBB:
+        return 0x3d; // equal
+    case 0xDB:
+        return 0x5b; // bracketleft
+    case 0xDD:
+        return 0x5d; // bracketright
+    case 0xBA:
+        return 0x3b; // semicolon
+    case 0xDE:
+        return 0x27; // apostrophe
+    case 0xBC:
+        return 0x2c; // comma
+    case 0xBE:
+        return 0x2e; // period
+    case 0xBF:
+        return 0x2f; // slash
+    case 0xDC:
+        return 0x5c; // backslash
+    case 0xC0:
+        return 0x60; // grave
+    default:
+        return 0;
     }
 }
 
@@ -125,9 +153,9 @@ class XcbHotkeys final : public GlobalHotkeys {
         if ((event->response_type & ~0x80) != XCB_KEY_PRESS)
             return 0;
         const auto* press = static_cast<const xcb_key_press_event_t*>(message);
-        const std::uint16_t relevant = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL |
-                                       XCB_MOD_MASK_1 | XCB_MOD_MASK_2 | XCB_MOD_MASK_3 |
-                                       XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
+        const std::uint16_t relevant = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
+                                       XCB_MOD_MASK_2 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 |
+                                       XCB_MOD_MASK_5;
         const std::uint16_t state = press->state & relevant & ~num_lock_;
         for (const auto& [id, grab] : grabs_) {
             if (state != grab.modifiers)
