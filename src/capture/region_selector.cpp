@@ -92,6 +92,7 @@ void RegionSelector::set_image(const QImage& image) {
     if (display_.format() != QImage::Format_RGB32 && display_.format() != QImage::Format_ARGB32)
         display_ = display_.convertToFormat(QImage::Format_RGB32);
     dim(display_, dimmed_);
+    update();
 }
 
 void RegionSelector::closeEvent(QCloseEvent* event) {
