@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +84,11 @@ DummyXorg::DummyXorg(const QString& scratch, const QList<Monitor>& monitors) {
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
+        // Its banner and log lines belong in its log file, not in the test's output.
+        if (const int null = open("/dev/null", O_WRONLY); null >= 0) {
+            dup2(null, STDERR_FILENO);
+            dup2(null, STDOUT_FILENO);
+        }
         const char* argv[] = {"Xorg",
                               "-displayfd",
                               fd_text.constData(),
