@@ -1,11 +1,12 @@
 #include "upload/notification.h"
 #include "upload/notification_presets.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
+
+#include "url_catcher.h"
 
 using glimbrel::upload::ToastNotification;
 
@@ -30,16 +31,6 @@ QPointer<ToastNotification> show(int duration_ms = 60000) {
 }
 
 } // namespace
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-  public:
-    QList<QUrl> opened;
-
-  public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 class TestNotification : public QObject {
     Q_OBJECT
@@ -162,8 +153,7 @@ class TestNotification : public QObject {
     }
 
     void a_suggestion_opens_its_page_when_clicked() {
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler("https", &catcher, "open");
+        UrlCatcher catcher({"https"});
         QPointer<ToastNotification> toast = glimbrel::upload::show_cta_notification(
             "Running low on free uploads", "Sign up for 500 uploads/month + library",
             "https://svc.test/signup");
@@ -171,7 +161,6 @@ class TestNotification : public QObject {
         QCOMPARE(text_of(toast, "toast_title"), QString("Running low on free uploads"));
         QCOMPARE(toast->cursor().shape(), Qt::PointingHandCursor);
         QTest::mouseClick(toast, Qt::LeftButton);
-        QDesktopServices::unsetUrlHandler("https");
         QCOMPARE(catcher.opened, QList<QUrl>{QUrl("https://svc.test/signup")});
         QTRY_VERIFY(!toast);
         QVERIFY(ToastNotification::active_toasts().isEmpty());
