@@ -27,13 +27,16 @@ QFrame* make_dot(int size, QWidget* parent) {
     return dot;
 }
 
-TipButton* make_action_button(const QString& text, QSize size, const QString& style,
-                              QWidget* parent) {
-    auto* button = new TipButton(text, parent);
+TipButton* add_action_button(QBoxLayout* layout, const QString& text, QSize size,
+                             const QString& style, const QString& tip_label,
+                             const QString& tip_shortcut = {}) {
+    auto* button = new TipButton(text, layout->parentWidget());
     button->setFixedSize(size);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
     button->setStyleSheet(style);
+    button->set_custom_tooltip(tip_label, tip_shortcut);
+    layout->addWidget(button);
     return button;
 }
 
@@ -103,41 +106,29 @@ AnnotationToolbar::AnnotationToolbar(QWidget* parent) : QWidget(parent), _color(
     layout->addWidget(_zoom_label);
     layout->addSpacing(4);
 
-    auto* save = make_action_button(
-        "Save", QSize(60, 30),
-        "QPushButton { background: #444; color: #ccc; font-size: 13px; font-weight: bold;"
-        " border: none; border-radius: 4px; }"
-        "QPushButton:hover { background: #555; }",
-        this);
-    save->set_custom_tooltip("Save Screenshot", "Ctrl+S");
-    connect(save, &QPushButton::clicked, this, &AnnotationToolbar::save_clicked);
-    layout->addWidget(save);
+    connect(add_action_button(layout, "Save", QSize(60, 30),
+                              "QPushButton { background: #444; color: #ccc; font-size: 13px;"
+                              " font-weight: bold; border: none; border-radius: 4px; }"
+                              "QPushButton:hover { background: #555; }",
+                              "Save Screenshot", "Ctrl+S"),
+            &QPushButton::clicked, this, &AnnotationToolbar::save_clicked);
     layout->addSpacing(4);
-
-    auto* upload = make_action_button(
-        "Upload", QSize(80, 30),
-        "QPushButton { background: #0078d4; color: white; font-size: 13px; font-weight: bold;"
-        " border: none; border-radius: 4px; }"
-        "QPushButton:hover { background: #1a8ae6; }"
-        "QPushButton:pressed { background: #005a9e; }",
-        this);
-    upload->set_custom_tooltip("Upload to Server", "Ctrl+U");
-    connect(upload, &QPushButton::clicked, this, &AnnotationToolbar::upload_clicked);
-    layout->addWidget(upload);
+    connect(add_action_button(layout, "Upload", QSize(80, 30),
+                              "QPushButton { background: #0078d4; color: white; font-size: 13px;"
+                              " font-weight: bold; border: none; border-radius: 4px; }"
+                              "QPushButton:hover { background: #1a8ae6; }"
+                              "QPushButton:pressed { background: #005a9e; }",
+                              "Upload to Server", "Ctrl+U"),
+            &QPushButton::clicked, this, &AnnotationToolbar::upload_clicked);
     layout->addSpacing(4);
-
-    auto* menu_button = make_action_button(
-        QString::fromUtf8("≡"), QSize(30, 30),
-        "QPushButton { background: #444; color: #ccc; font-size: 16px; border: none;"
-        " border-radius: 4px; }"
-        "QPushButton:hover { background: #555; }"
-        "QPushButton::menu-indicator { image: none; width: 0; }",
-        this);
-    menu_button->setObjectName("menu_button");
-    menu_button->set_custom_tooltip("Menu");
     _build_menu();
-    menu_button->setMenu(_menu);
-    layout->addWidget(menu_button);
+    add_action_button(layout, QString::fromUtf8("≡"), QSize(30, 30),
+                      "QPushButton { background: #444; color: #ccc; font-size: 16px;"
+                      " border: none; border-radius: 4px; }"
+                      "QPushButton:hover { background: #555; }"
+                      "QPushButton::menu-indicator { image: none; width: 0; }",
+                      "Menu")
+        ->setMenu(_menu);
 }
 
 void AnnotationToolbar::_build_menu() {
