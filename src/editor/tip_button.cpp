@@ -25,4 +25,10 @@ void TipButton::leaveEvent(QEvent* event) {
     QPushButton::leaveEvent(event);
 }
 
+void TipButton::hideEvent(QHideEvent* event) {
+    if (!_tt_label.isEmpty())
+        _get_tooltip_mgr()->cancel();
+    QPushButton::hideEvent(event);
+}
+
 } // namespace glimbrel::editor

@@ -19,6 +19,8 @@ class TipButton : public QPushButton {
   protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // The pointer never leaves a button whose window closes under it.
+    void hideEvent(QHideEvent* event) override;
 
   private:
     QString _tt_label;

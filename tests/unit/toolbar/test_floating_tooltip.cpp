@@ -119,6 +119,16 @@ class TestFloatingToolTip : public QObject {
         QVERIFY(!tip_visible());
     }
 
+    void closing_the_window_under_the_pointer_hides_the_tooltip() {
+        AnnotationToolbar bar;
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        enter(tool_button(bar, "ellipse"));
+        QTRY_VERIFY_WITH_TIMEOUT(tip_visible(), 3000);
+        bar.close();
+        QVERIFY(!tip_visible());
+    }
+
     void a_button_gone_before_the_delay_shows_nothing() {
         auto bar = std::make_unique<AnnotationToolbar>();
         bar->show();
