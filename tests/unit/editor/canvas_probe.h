@@ -2,10 +2,17 @@
 #pragma once
 
 #include "editor/canvas.h"
+#include "editor/guard.h"
+
+#include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <QFont>
 #include <QImage>
 #include <QPixmap>
+
+#include <algorithm>
+#include <memory>
+#include <string_view>
 
 namespace glimbrel::test {
 
@@ -58,5 +65,25 @@ inline QImage painted(QWidget& widget) {
     widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
     return image;
 }
+
+// Collects what the canvas logs while it lives.
+class CanvasLogCapture {
+  public:
+    CanvasLogCapture() { editor::canvas_log().sinks().push_back(sink_); }
+    ~CanvasLogCapture() {
+        auto& sinks = editor::canvas_log().sinks();
+        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
+    }
+    bool contains(std::string_view text) const {
+        const auto lines = sink_->last_formatted();
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
+    }
+
+  private:
+    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_ =
+        std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(64);
+};
 
 } // namespace glimbrel::test

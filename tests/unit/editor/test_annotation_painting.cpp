@@ -16,11 +16,19 @@ namespace {
 
 const QColor BLUE(0, 0, 200);
 
-bool is_blue(QRgb p) { return qBlue(p) > 100 && qRed(p) < 128 && qGreen(p) < 128; }
+bool is_blue(QRgb p) {
+    return qBlue(p) > 100 && qRed(p) < 128 && qGreen(p) < 128;
+}
 // Mostly covered by the colour, not a blend with the white rim.
-bool is_solid_blue(QRgb p) { return qBlue(p) > 150 && qRed(p) < 60 && qGreen(p) < 60; }
-bool is_white(QRgb p) { return qRed(p) > 127 && qGreen(p) > 127 && qBlue(p) > 127; }
-bool is_lit(QRgb p) { return std::max({qRed(p), qGreen(p), qBlue(p)}) > 127; }
+bool is_solid_blue(QRgb p) {
+    return qBlue(p) > 150 && qRed(p) < 60 && qGreen(p) < 60;
+}
+bool is_white(QRgb p) {
+    return qRed(p) > 127 && qGreen(p) > 127 && qBlue(p) > 127;
+}
+bool is_lit(QRgb p) {
+    return std::max({qRed(p), qGreen(p), qBlue(p)}) > 127;
+}
 
 QImage render_one(const QPixmap& screenshot, const Annotation& ann) {
     CanvasProbe canvas(screenshot);
@@ -48,7 +56,9 @@ QImage checkerboard(int width, int height) {
     return image;
 }
 
-bool is_blurred(QRgb p) { return qRed(p) > 60 && qRed(p) < 195; }
+bool is_blurred(QRgb p) {
+    return qRed(p) > 60 && qRed(p) < 195;
+}
 
 } // namespace
 
@@ -81,9 +91,9 @@ class TestAnnotationPainting : public QObject {
         QFETCH(double, head_length);
         QFETCH(double, head_width);
         const int tail_x = 40, tip_x = tail_x + length, y = 100;
-        const QImage image = render_one(
-            glimbrel::test::solid_pixmap(400, 200, Qt::black),
-            Annotation("arrow", BLUE, width, {QPointF(tail_x, y), QPointF(tip_x, y)}));
+        const QImage image =
+            render_one(glimbrel::test::solid_pixmap(400, 200, Qt::black),
+                       Annotation("arrow", BLUE, width, {QPointF(tail_x, y), QPointF(tip_x, y)}));
 
         int widest = 0, head_start = -1;
         for (int x = 0; x < image.width(); ++x) {
@@ -152,7 +162,8 @@ class TestAnnotationPainting : public QObject {
 
         const QRgb inside = image.pixel(static_cast<int>(edge) + 75, row);
         if (filled) // alpha 180 painted twice over black
-            QVERIFY2(std::abs(qBlue(inside) - 183) <= 3, qPrintable(QString::number(qBlue(inside))));
+            QVERIFY2(std::abs(qBlue(inside) - 183) <= 3,
+                     qPrintable(QString::number(qBlue(inside))));
         else
             QCOMPARE(inside, qRgb(0, 0, 0));
     }
@@ -180,7 +191,8 @@ class TestAnnotationPainting : public QObject {
         const int crossing = qRed(image.pixel(100, 100));
         QVERIFY(single < 200); // the stroke is there at all
         if (darker_at_crossing)
-            QVERIFY2(crossing < single - 20, qPrintable(QString("%1 %2").arg(crossing).arg(single)));
+            QVERIFY2(crossing < single - 20,
+                     qPrintable(QString("%1 %2").arg(crossing).arg(single)));
         else
             QVERIFY2(std::abs(crossing - single) <= 1,
                      qPrintable(QString("%1 %2").arg(crossing).arg(single)));
@@ -191,11 +203,17 @@ class TestAnnotationPainting : public QObject {
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<int>>("lines");
-        QTest::newRow("three lines") << "text" << "H\nH\nH" << QList<int>{0, 1, 2};
-        QTest::newRow("empty middle line") << "textbold" << "H\n\nH" << QList<int>{0, 2};
-        QTest::newRow("leading empty line") << "text" << "\nH" << QList<int>{1};
-        QTest::newRow("only empty lines") << "text" << "\n\n" << QList<int>{};
-        QTest::newRow("arrow label") << "arrowtext" << "H\nH" << QList<int>{0, 1};
+        QTest::newRow("three lines") << "text"
+                                     << "H\nH\nH" << QList<int>{0, 1, 2};
+        QTest::newRow("empty middle line") << "textbold"
+                                           << "H\n\nH" << QList<int>{0, 2};
+        QTest::newRow("leading empty line") << "text"
+                                            << "\nH" << QList<int>{1};
+        QTest::newRow("only empty lines") << "text"
+                                          << "\n\n"
+                                          << QList<int>{};
+        QTest::newRow("arrow label") << "arrowtext"
+                                     << "H\nH" << QList<int>{0, 1};
     }
     void text_lines() {
         QFETCH(QString, tool);
@@ -205,8 +223,8 @@ class TestAnnotationPainting : public QObject {
         const bool arrow = tool == "arrowtext";
         // The arrow points straight up from its tail, left of its label.
         Annotation ann(tool, BLUE, 6,
-                       arrow ? QList<QPointF>{{10, 100}, {10, 5}} : QList<QPointF>{{20, 50}},
-                       text, 30);
+                       arrow ? QList<QPointF>{{10, 100}, {10, 5}} : QList<QPointF>{{20, 50}}, text,
+                       30);
         const QPointF anchor = arrow ? QPointF(14, 98) : QPointF(20, 50);
         const QImage image = render_one(screenshot, ann);
 
@@ -230,21 +248,18 @@ class TestAnnotationPainting : public QObject {
         const double cap = QFontMetricsF(QFont("Arial", 30)).tightBoundingRect("H").top();
         for (int i = 0; i < lines.size(); ++i) {
             const double expected = anchor.y() + lines[i] * spacing + cap;
-            QVERIFY2(std::abs(band_tops[i] - expected) <= 1.5,
-                     qPrintable(QString("band %1 at %2, expected %3")
-                                    .arg(i)
-                                    .arg(band_tops[i])
-                                    .arg(expected)));
+            QVERIFY2(
+                std::abs(band_tops[i] - expected) <= 1.5,
+                qPrintable(
+                    QString("band %1 at %2, expected %3").arg(i).arg(band_tops[i]).arg(expected)));
         }
     }
 
     void blur_pixelates_what_lies_below_it_only() {
         CanvasProbe canvas(QPixmap::fromImage(checkerboard(200, 120)));
-        canvas.annotations.emplace_back("arrow", BLUE, 6,
-                                        QList<QPointF>{{20, 40}, {180, 40}});
+        canvas.annotations.emplace_back("arrow", BLUE, 6, QList<QPointF>{{20, 40}, {180, 40}});
         canvas.annotations.emplace_back("blur", BLUE, 6, QList<QPointF>{{0, 0}, {200, 120}});
-        canvas.annotations.emplace_back("arrow", BLUE, 6,
-                                        QList<QPointF>{{20, 90}, {180, 90}});
+        canvas.annotations.emplace_back("arrow", BLUE, 6, QList<QPointF>{{20, 90}, {180, 90}});
         const QImage image = canvas._render().toImage();
 
         const QRgb later = image.pixel(100, 90);
@@ -262,23 +277,21 @@ class TestAnnotationPainting : public QObject {
         QTest::addColumn<QPointF>("to");
         QTest::addColumn<QPoint>("probe");
         QTest::addColumn<bool>("blurred");
-        QTest::newRow("corner outside the image") << QPointF(-50, -50) << QPointF(30, 30)
-                                                  << QPoint(10, 10) << true;
-        QTest::newRow("3 pixels inside") << QPointF(-50, 10) << QPointF(3, 60) << QPoint(1, 20)
-                                         << false;
-        QTest::newRow("10 pixels inside") << QPointF(190, 10) << QPointF(260, 60)
-                                          << QPoint(195, 20) << true;
-        QTest::newRow("too low") << QPointF(20, 10) << QPointF(60, 13) << QPoint(30, 11)
-                                 << false;
+        QTest::newRow("corner outside the image")
+            << QPointF(-50, -50) << QPointF(30, 30) << QPoint(10, 10) << true;
+        QTest::newRow("3 pixels inside")
+            << QPointF(-50, 10) << QPointF(3, 60) << QPoint(1, 20) << false;
+        QTest::newRow("10 pixels inside")
+            << QPointF(190, 10) << QPointF(260, 60) << QPoint(195, 20) << true;
+        QTest::newRow("too low") << QPointF(20, 10) << QPointF(60, 13) << QPoint(30, 11) << false;
     }
     void blur_is_cut_to_the_image() {
         QFETCH(QPointF, from);
         QFETCH(QPointF, to);
         QFETCH(QPoint, probe);
         QFETCH(bool, blurred);
-        const QImage image =
-            render_one(QPixmap::fromImage(checkerboard(200, 100)),
-                       Annotation("blur", BLUE, 6, {from, to}));
+        const QImage image = render_one(QPixmap::fromImage(checkerboard(200, 100)),
+                                        Annotation("blur", BLUE, 6, {from, to}));
         QCOMPARE(is_blurred(image.pixel(probe)), blurred);
     }
 
@@ -292,7 +305,8 @@ class TestAnnotationPainting : public QObject {
         QFETCH(QRectF, crop);
         QFETCH(bool, above);
         CanvasProbe canvas(glimbrel::test::solid_pixmap(300, 200, Qt::white));
-        canvas.current_ann.emplace("crop", BLUE, 6, QList<QPointF>{crop.topLeft(), crop.bottomRight()});
+        canvas.current_ann.emplace("crop", BLUE, 6,
+                                   QList<QPointF>{crop.topLeft(), crop.bottomRight()});
         const QImage image = glimbrel::test::painted(canvas);
 
         QFont font("Segoe UI");
@@ -307,7 +321,8 @@ class TestAnnotationPainting : public QObject {
                     first = y;
                 last = y;
             }
-        QVERIFY2(std::abs(first - top) <= 1, qPrintable(QString("top %1, want %2").arg(first).arg(top)));
+        QVERIFY2(std::abs(first - top) <= 1,
+                 qPrintable(QString("top %1, want %2").arg(first).arg(top)));
         QVERIFY(std::abs(last - (top + box_h - 1)) <= 1);
         // Inside the crop rectangle the picture is not darkened; outside it is.
         QCOMPARE(image.pixel(int(crop.center().x()), int(crop.center().y())), qRgb(255, 255, 255));
