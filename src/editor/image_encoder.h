@@ -1,6 +1,6 @@
-// Image files in memory. PNG goes through libpng with settings tuned for screenshots: a fast
-// zlib level and one cheap row filter, several times quicker than Qt's writer for a few
-// percent more bytes. Other formats use Qt's writers.
+// Image files in memory. PNG is written with zlib directly: one cheap row filter, a fast zlib
+// level and bands of rows compressed on several threads, several times quicker than Qt's
+// writer for a few percent more bytes. Other formats use Qt's writers.
 #pragma once
 
 #include <QByteArray>
@@ -9,10 +9,13 @@
 
 namespace glimbrel::editor {
 
+enum class PngFilter { None = 0, Sub = 1, Up = 2, Paeth = 4 };
+
 struct PngOptions {
     int zlib_level = 3;
-    // One of libpng's PNG_FILTER_* masks.
-    int filters = 0x10; // PNG_FILTER_SUB
+    PngFilter filter = PngFilter::Up;
+    // Bands compressed at once; 0 uses every core.
+    int threads = 0;
 };
 
 // The PNG file of `image`: RGB when the image is opaque, RGBA otherwise. Empty on failure.
