@@ -32,6 +32,8 @@ void AnnotationCanvas::set_zoom(double factor) {
         return;
     _zoom = factor;
     _view_dirty = true;
+    if (_zoom >= 1.0)
+        _view_img = QImage();
     _apply_zoom_size();
     emit zoom_changed(_zoom);
     update();

@@ -161,7 +161,7 @@ class AnnotationCanvas : public QWidget {
     QTimer* _text_resize_timer = nullptr;
 
   private:
-    void _restore(Snapshot snapshot);
+    void _step(std::deque<Snapshot>& from, std::deque<Snapshot>& to);
     // Below zoom 1 the backing image is shown through a copy scaled to the widget's size,
     // rebuilt only when the backing image or the zoom changes.
     void _ensure_view_image();

@@ -21,26 +21,22 @@ void AnnotationCanvas::_save_undo() {
 void AnnotationCanvas::undo() {
     _finalize_text();
     _deselect();
-    if (_undo_stack.empty())
-        return;
-    _redo_stack.push_back(_snapshot());
-    Snapshot previous = std::move(_undo_stack.back());
-    _undo_stack.pop_back();
-    _restore(std::move(previous));
+    _step(_undo_stack, _redo_stack);
 }
 
 // Redo leaves an open text entry alone.
 void AnnotationCanvas::redo() {
     _deselect();
-    if (_redo_stack.empty())
-        return;
-    _undo_stack.push_back(_snapshot());
-    Snapshot next = std::move(_redo_stack.back());
-    _redo_stack.pop_back();
-    _restore(std::move(next));
+    _step(_redo_stack, _undo_stack);
 }
 
-void AnnotationCanvas::_restore(Snapshot snapshot) {
+// Makes the newest snapshot of `from` current, keeping the present state on `to`.
+void AnnotationCanvas::_step(std::deque<Snapshot>& from, std::deque<Snapshot>& to) {
+    if (from.empty())
+        return;
+    to.push_back(_snapshot());
+    Snapshot snapshot = std::move(from.back());
+    from.pop_back();
     annotations = std::move(snapshot.annotations);
     _next_number = snapshot.next_number;
     _invalidate_cache();

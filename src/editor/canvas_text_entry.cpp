@@ -63,7 +63,8 @@ void AnnotationCanvas::_do_auto_resize_text() {
 }
 
 void AnnotationCanvas::_finalize_text() {
-    if (!_text_edit) {
+    if (!_text_edit) { // none open, or destroyed and forgotten
+        _text_image_pos.reset();
         _active_arrowtext_idx = -1;
         return;
     }

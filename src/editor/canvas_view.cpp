@@ -44,8 +44,7 @@ void AnnotationCanvas::_draw_annotations(QPainter& painter, int skip) const {
 void AnnotationCanvas::_ensure_view_image() {
     if (!_view_dirty && _view_img.size() == size())
         return;
-    _view_img = _cache_img.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                    .convertToFormat(QImage::Format_RGB32);
+    _view_img = _cache_img.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     _view_dirty = false;
 }
 

@@ -1,5 +1,6 @@
 // Pixel tests of the painting routines on small synthetic screenshots.
 #include "canvas_probe.h"
+#include "test_profile.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -65,6 +66,7 @@ bool is_blurred(QRgb p) {
 class TestAnnotationPainting : public QObject {
     Q_OBJECT
 
+    glimbrel::test::TestProfile profile;
   private slots:
     void initTestCase() { glimbrel::test::use_annotation_fonts(); }
 

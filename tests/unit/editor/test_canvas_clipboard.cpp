@@ -1,5 +1,6 @@
 // The clipboard image as another program reads it: opaque, over black, without the frame.
 #include "canvas_probe.h"
+#include "test_profile.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -11,6 +12,7 @@ using glimbrel::test::CanvasProbe;
 class TestCanvasClipboard : public QObject {
     Q_OBJECT
 
+    glimbrel::test::TestProfile profile;
   private slots:
     void initTestCase() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb")); }
 

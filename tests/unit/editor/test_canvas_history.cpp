@@ -1,5 +1,6 @@
 // Undo and redo, and the colour and width choices that record steps.
 #include "canvas_probe.h"
+#include "test_profile.h"
 
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -19,6 +20,7 @@ Annotation line_at(double y) {
 class TestCanvasHistory : public QObject {
     Q_OBJECT
 
+    glimbrel::test::TestProfile profile;
     QPixmap screenshot = glimbrel::test::solid_pixmap(100, 100, Qt::gray);
 
   private slots:

@@ -1,5 +1,6 @@
 // Widget size and zoom, the backing image's life, and what the canvas shows on screen.
 #include "canvas_probe.h"
+#include "test_profile.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -24,6 +25,7 @@ bool near(QRgb a, QRgb b, int tolerance) {
 class TestCanvasView : public QObject {
     Q_OBJECT
 
+    glimbrel::test::TestProfile profile;
   private slots:
     void initTestCase() { glimbrel::test::use_annotation_fonts(); }
 
