@@ -363,6 +363,49 @@ class TestAnnotationPainting : public QObject {
                 digit = is_white(image.pixel(x, y));
         QVERIFY(digit);
     }
+
+    // The selection frame around each kind; picking relies on the same boxes.
+    void bounding_rect_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<QPointF>>("points");
+        QTest::addColumn<QRectF>("frame");
+        const QList<QPointF> two = {{60, 50}, {20, 10}};
+        QTest::newRow("rect") << "rect" << 6 << two << QRectF(12, 2, 56, 56);
+        QTest::newRow("blur") << "blur" << 9 << two << QRectF(10.5, 0.5, 59, 59);
+        QTest::newRow("line") << "line" << 4 << two << QRectF(7, -3, 66, 66);
+        QTest::newRow("arrow, one point") << "arrow" << 4 << QList<QPointF>{{5, 5}} << QRectF();
+        QTest::newRow("pen") << "pen" << 2 << QList<QPointF>{{10, 10}, {30, 5}, {20, 40}}
+                             << QRectF(4, -1, 32, 47);
+        QTest::newRow("number") << "number" << 9 << QList<QPointF>{{100, 100}}
+                                << QRectF(68, 68, 64, 64);
+        QTest::newRow("crop") << "crop" << 6 << two << QRectF();
+    }
+    void bounding_rect() {
+        QFETCH(QString, tool);
+        QFETCH(int, width);
+        QFETCH(QList<QPointF>, points);
+        QFETCH(QRectF, frame);
+        QCOMPARE(CanvasProbe::_ann_bounding_rect(Annotation(tool, BLUE, width, points)), frame);
+    }
+
+    void arrow_label_size_falls_back_to_the_width_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("same_as");
+        QTest::newRow("preset width") << 9 << 40;
+        QTest::newRow("not a preset") << 7 << 22;
+    }
+    void arrow_label_size_falls_back_to_the_width() {
+        QFETCH(int, width);
+        QFETCH(int, same_as);
+        const QList<QPointF> points = {{50, 100}, {200, 100}};
+        const Annotation unsized("arrowtext", BLUE, width, points, "label\ntwo", 0);
+        const Annotation sized("arrowtext", BLUE, width, points, "label\ntwo", same_as);
+        QCOMPARE(CanvasProbe::_arrowtext_label_rect(unsized),
+                 CanvasProbe::_arrowtext_label_rect(sized));
+        QCOMPARE(render_one(glimbrel::test::solid_pixmap(260, 200, Qt::white), unsized),
+                 render_one(glimbrel::test::solid_pixmap(260, 200, Qt::white), sized));
+    }
 };
 
 QTEST_MAIN(TestAnnotationPainting)
