@@ -1,12 +1,12 @@
 #include "editor/toolbar.h"
 
 #include "app/build_info.h"
+#include "editor/annotation.h"
 #include "editor/color_picker_popup.h"
 #include "editor/color_swatch.h"
 #include "editor/tip_button.h"
 #include "editor/tool_button.h"
 #include "editor/toolbar_tools.h"
-#include "editor/width_presets.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -42,7 +42,7 @@ TipButton* add_action_button(QBoxLayout* layout, const QString& text, QSize size
 
 } // namespace
 
-AnnotationToolbar::AnnotationToolbar(QWidget* parent) : QWidget(parent), _color(COLORS[0]) {
+AnnotationToolbar::AnnotationToolbar(QWidget* parent) : QWidget(parent), _color(DEFAULT_COLOR) {
     setFixedHeight(TOOLBAR_HEIGHT);
     setAutoFillBackground(true);
     QPalette bar = palette();
