@@ -21,8 +21,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Serialises loads, saves and credential-store calls. Recursive because a credential call
-// runs a local event loop, which may run a handler on the same thread that loads or saves.
+// Serialises loads, saves and credential-store calls. Recursive because a load saves the new
+// install id while it holds the lock, and remove_server saves after deleting credentials.
 std::recursive_mutex& store_lock() {
     static std::recursive_mutex instance;
     return instance;

@@ -187,9 +187,8 @@ void fill_from_store(Record& record) {
         if (const auto known = read_known(field.credential, error)) {
             if (*known)
                 *field.value = **known;
-        } else {
-            state().unreadable.insert(field.credential);
-            failed.push_back(field.credential);
+        } else if (state().unreadable.insert(field.credential).second) {
+            failed.push_back(field.credential); // told once, not on every load
         }
     }
     if (!failed.empty())

@@ -343,7 +343,7 @@ class TestSettingsStore : public QObject {
         QVERIFY_THROWS_EXCEPTION(fs::filesystem_error, settings::save_settings(record));
     }
 
-    // Saves from several threads never leave a half-written file for a reader to find.
+    // Saves from several threads never leave a half-written file (or a secret) for a reader.
     void concurrent_saves_keep_file_whole() {
         settings::load_settings();
         std::atomic<bool> writing = true;
@@ -353,17 +353,27 @@ class TestSettingsStore : public QObject {
                 const std::string bytes = read_bytes(settings::settings_path());
                 const auto parsed = Record::parse(bytes, nullptr, false);
                 ++reads;
-                if (parsed.is_discarded() || !parsed.is_object())
+                if (parsed.is_discarded() || !parsed.is_object() ||
+                    bytes.find("pw-") != std::string::npos)
                     ++bad_reads;
             }
         });
         std::vector<std::thread> writers;
         for (int t = 0; t < 4; ++t)
             writers.emplace_back([t] {
+                // Each writer keeps a server of its own, so saves on every thread reach the
+                // keyring.
+                const std::string id = "thread" + std::to_string(t);
                 for (int i = 0; i < 25; ++i) {
                     Record record = settings::load_settings();
                     record["writer_" + std::to_string(t)] = i;
                     record["padding"] = std::string(20000 + 1000 * t, 'x');
+                    auto& servers = record["upload_servers"];
+                    auto own = std::find_if(servers.begin(), servers.end(),
+                                            [&](const Record& e) { return e["id"] == id; });
+                    if (own == servers.end())
+                        own = servers.insert(servers.end(), server(id, "ftp"));
+                    (*own)["password"] = "pw-" + id;
                     settings::save_settings(record);
                 }
             });
@@ -374,9 +384,9 @@ class TestSettingsStore : public QObject {
 
         QCOMPARE(bad_reads.load(), 0);
         QVERIFY(reads > 0);
-        const Record final_file = file_content();
-        QVERIFY(final_file.contains("padding"));
-        QCOMPARE(ids_of(settings::load_settings()), QStringList{"glimbrel"});
+        QVERIFY(file_content().contains("padding"));
+        const auto stored = stored_secret(secrets::server_credential("thread0", "password"));
+        QCOMPARE(stored, QString("pw-thread0"));
     }
 };
 
