@@ -102,8 +102,8 @@ QByteArray no_data(QKeychain::Job*) {
 }
 
 CredentialError to_error(const JobOutcome& outcome) {
-    return {outcome.error == QKeychain::EntryNotFound, outcome.timed_out,
-            outcome.message.toStdString()};
+    return {outcome.error == QKeychain::EntryNotFound, outcome.message.toStdString(),
+            outcome.timed_out};
 }
 
 } // namespace

@@ -231,8 +231,11 @@ class TestSettingsStore : public QObject {
         Record content = Record::object();
         content["self_host_dashboard"] = Record::parse(value.toStdString());
         write_settings_file(content);
-        COMPARE_JSON(settings::load_settings()["self_host_dashboard"],
-                     settings::default_settings()["self_host_dashboard"]);
+        // api_key may come from the keyring, which other tests share.
+        Record dashboard = settings::load_settings()["self_host_dashboard"];
+        QVERIFY(dashboard.is_object() && dashboard["api_key"].is_string());
+        dashboard["api_key"] = "";
+        COMPARE_JSON(dashboard, settings::default_settings()["self_host_dashboard"]);
     }
 
     void partial_hotkeys_map_replaces_default_whole() {
@@ -314,6 +317,9 @@ class TestSettingsStore : public QObject {
         settings::remove_server(record, http_id);
         QCOMPARE(stored_secret(secrets::header_credential(http_id, "Authorization")), std::nullopt);
         QCOMPARE(stored_secret(secrets::header_credential(http_id, "X:Odd%Name")), std::nullopt);
+        record["self_host_dashboard"]["api_key"] = "";
+        settings::save_settings(record);
+        QCOMPARE(stored_secret(secrets::DASHBOARD_KEY_CREDENTIAL), std::nullopt);
     }
 
     void credential_names_are_unambiguous_data() {
@@ -369,8 +375,9 @@ class TestSettingsStore : public QObject {
                     record["writer_" + std::to_string(t)] = i;
                     record["padding"] = std::string(20000 + 1000 * t, 'x');
                     auto& servers = record["upload_servers"];
-                    auto own = std::find_if(servers.begin(), servers.end(),
-                                            [&](const Record& e) { return e["id"] == id; });
+                    auto own = std::find_if(servers.begin(), servers.end(), [&](const Record& e) {
+                        return e.value("id", "") == id;
+                    });
                     if (own == servers.end())
                         own = servers.insert(servers.end(), server(id, "ftp"));
                     (*own)["password"] = "pw-" + id;
