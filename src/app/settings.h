@@ -1,7 +1,8 @@
 // The settings store: every preference in settings.json in the per-user folder. No cache of
 // the file: each reader loads a fresh record, each writer saves the whole record, and the
 // last save wins for every key. Safe to call from any thread; loads, saves and every
-// credential-store call run under one process-wide lock.
+// credential-store call run under one process-wide lock. Secret fields need the application
+// object to exist (without it they read and store nothing, with a warning in the log).
 #pragma once
 
 #include <nlohmann/json.hpp>
