@@ -4,7 +4,7 @@
 // thread is not running its event loop (a GUI thread waiting for a worker, for instance).
 // Callers wait for the answer without running an event loop of their own, at most
 // `timeout_ms`. A job that timed out still holds QtKeychain's queue until the store answers
-// it (D-Bus gives up after 25 s), so the jobs after it time out as well until then.
+// it or the D-Bus call gives up, so the jobs after it time out as well until then.
 #include "platform/credentials.h"
 
 #include <QCoreApplication>
