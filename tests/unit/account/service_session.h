@@ -2,6 +2,8 @@
 // Made once per test program: the base URL is read once per process.
 #pragma once
 
+#include "account/account_cache.h"
+#include "account/token_store.h"
 #include "service_stand_in.h"
 #include "test_profile.h"
 
@@ -15,6 +17,13 @@ struct ServiceSession {
     glimbrel::test::ServiceStandIn service;
 
     ServiceSession() { setenv("GLIMBREL_API_BASE", service.base_url().c_str(), 1); }
+
+    // Forgets what the stand-in was told and received, and signs out locally.
+    void start_signed_out() {
+        service.reset();
+        glimbrel::account::clear_token();
+        glimbrel::account::clear_account();
+    }
 
     // The requests received at `path`.
     nlohmann::json sent(const std::string& path) const { return service.requests(path); }

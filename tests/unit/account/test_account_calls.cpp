@@ -1,24 +1,12 @@
 #include "account/auth_client.h"
 
+#include "file_bytes.h"
 #include "service_session.h"
 
 #include <QTest>
 
-#include <fstream>
-#include <sstream>
-
 using namespace glimbrel;
-
-namespace {
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-} // namespace
+using glimbrel::test::read_file;
 
 class TestAccountCalls : public QObject {
     Q_OBJECT
@@ -30,11 +18,7 @@ class TestAccountCalls : public QObject {
 
   private slots:
     void initTestCase() { session = std::make_unique<ServiceSession>(); }
-    void init() {
-        session->service.reset();
-        account::clear_token();
-        account::clear_account();
-    }
+    void init() { session->start_signed_out(); }
 
     void signed_out_makes_no_call() {
         QVERIFY(!account::is_logged_in());

@@ -1,12 +1,10 @@
 #include "account/auth_client.h"
 #include "glimbrel/build_config.h"
 
+#include "file_bytes.h"
 #include "service_session.h"
 
 #include <QTest>
-
-#include <fstream>
-#include <sstream>
 
 using namespace glimbrel;
 
@@ -75,10 +73,7 @@ class TestCloudUpload : public QObject {
         const auto answer = account::upload_to_glimbrel_cloud(image);
         const QString url = text(answer["url"]);
         const auto name = url.mid(url.lastIndexOf('/') + 1).toStdString();
-        std::ifstream in(session->service.files_dir() / name, std::ios::binary);
-        std::stringstream stored;
-        stored << in.rdbuf();
-        QVERIFY(stored.str() == image);
+        QVERIFY(test::read_file(session->service.files_dir() / name) == image);
     }
 
     void error_answers_data() {

@@ -24,11 +24,7 @@ class TestLogin : public QObject {
 
   private slots:
     void initTestCase() { session = std::make_unique<ServiceSession>(); }
-    void init() {
-        session->service.reset();
-        account::clear_token();
-        account::clear_account();
-    }
+    void init() { session->start_signed_out(); }
 
     void email_is_trimmed_and_lower_cased() {
         const auto user =

@@ -1,29 +1,14 @@
 #include "account/token_store.h"
 #include "app/settings.h"
 
+#include "file_bytes.h"
 #include "test_profile.h"
 
 #include <QTest>
 
-#include <fstream>
-#include <sstream>
-
 using namespace glimbrel;
-
-namespace {
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void write_file(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-} // namespace
+using glimbrel::test::read_file;
+using glimbrel::test::write_file;
 
 // Runs without a session bus, so the credential store is unavailable.
 class TestTokenFile : public QObject {
