@@ -1,6 +1,7 @@
 #include "upload/notification.h"
 
-#include <QDesktopServices>
+#include "platform/shell.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -9,7 +10,6 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -156,7 +156,7 @@ void ToastNotification::_dismiss() {
 
 void ToastNotification::mousePressEvent(QMouseEvent*) {
     if (!_click_url.isEmpty())
-        QDesktopServices::openUrl(QUrl(_click_url));
+        platform::open_url(_click_url.toStdString());
     if (_dismissed)
         return;
     _dismissed = true;
