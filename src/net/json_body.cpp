@@ -2,13 +2,13 @@
 
 namespace glimbrel::net {
 
-void set_json_body(Request& request, const nlohmann::json& value) {
+void set_json_body(Request& request, const nlohmann::ordered_json& value) {
     request.body = value.dump();
     request.headers.emplace_back("Content-Type", "application/json");
 }
 
-std::optional<nlohmann::json> parse_json(const Result& result) {
-    auto value = nlohmann::json::parse(result.body, nullptr, false);
+std::optional<nlohmann::ordered_json> parse_json(const Result& result) {
+    auto value = nlohmann::ordered_json::parse(result.body, nullptr, false);
     if (value.is_discarded())
         return std::nullopt;
     return value;

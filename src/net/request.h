@@ -23,6 +23,10 @@ struct FormPart {
 };
 
 struct Request {
+    Request() = default;
+    Request(std::string verb, std::string address)
+        : method(std::move(verb)), url(std::move(address)) {}
+
     std::string method = "GET"; // any HTTP verb; ignored for FTP
     std::string url;
     Headers headers; // sent in this order; an empty value sends the header empty

@@ -14,6 +14,7 @@ namespace {
 
 struct JobOutcome {
     bool finished = false;
+    bool timed_out = false;
     QKeychain::Error error = QKeychain::NoError;
     QString message;
     QByteArray data;
@@ -49,6 +50,7 @@ JobOutcome run(Job* job, int timeout_ms, Reader read_data) {
     } else {
         QObject::disconnect(job, nullptr, &loop, nullptr);
         job->setAutoDelete(true);
+        outcome.timed_out = true;
         outcome.error = QKeychain::OtherError;
         outcome.message = QStringLiteral("the credential store did not answer in time");
     }
@@ -56,7 +58,8 @@ JobOutcome run(Job* job, int timeout_ms, Reader read_data) {
 }
 
 CredentialError to_error(const JobOutcome& outcome) {
-    return {outcome.error == QKeychain::EntryNotFound, outcome.message.toStdString()};
+    return {outcome.error == QKeychain::EntryNotFound, outcome.timed_out,
+            outcome.message.toStdString()};
 }
 
 } // namespace
