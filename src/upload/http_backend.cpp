@@ -6,6 +6,8 @@
 #include "upload/backend_frame.h"
 #include "upload/upload_naming.h"
 
+#include "account/auth_client.h"
+#include "app/settings.h"
 #include "net/json_body.h"
 #include "net/transfer.h"
 
@@ -15,6 +17,10 @@ namespace glimbrel::upload {
 namespace {
 
 constexpr std::chrono::seconds TIMEOUT{30};
+
+bool is_builtin(const ServerEntry& config) {
+    return text_or(config, "id", "") == settings::BUILTIN_SERVER_ID;
+}
 
 net::Headers headers_of(const ServerEntry& config) {
     net::Headers headers;
@@ -47,6 +53,47 @@ std::string status_text(const net::Result& result, const std::string& url) {
     return text + " for url: " + url;
 }
 
+std::optional<std::string> optional_text(const nlohmann::ordered_json& record,
+                                         const std::string& key) {
+    const auto value = record.find(key);
+    if (value == record.end() || value->is_null())
+        return std::nullopt;
+    return value->is_string() ? value->get<std::string>() : value->dump();
+}
+
+nlohmann::json quota_of(const nlohmann::ordered_json& record) {
+    const auto quota = record.find("quota");
+    return quota != record.end() && quota->is_object() ? nlohmann::json(*quota)
+                                                       : nlohmann::json::object();
+}
+
+// The built-in entry through the service client. Nothing when the service gave no usable
+// answer at all (no connection, a time-out, an unreadable answer): the caller then posts
+// the file itself.
+std::optional<UploadResult> upload_to_cloud(const std::string& image_data, const std::string& ext,
+                                            const std::optional<std::string>& install_id) {
+    try {
+        const auto answer =
+            account::upload_to_glimbrel_cloud(image_data, ext, install_id.value_or(""));
+        const auto record = answer.is_object() ? answer : nlohmann::ordered_json::object();
+        UploadResult result = upload_succeeded(optional_text(record, "url").value_or(""));
+        result.quota = quota_of(record);
+        result.cta = optional_text(record, "cta");
+        result.tier = optional_text(record, "tier");
+        return result;
+    } catch (const account::HttpError& e) {
+        if (!e.body || !e.body->is_object())
+            return std::nullopt;
+        const auto error = optional_text(*e.body, "error");
+        UploadResult result = upload_failed(error && !error->empty() ? *error : e.what());
+        result.quota = quota_of(*e.body);
+        result.cta = optional_text(*e.body, "cta");
+        return result;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 UploadResult post_file(const ServerEntry& config, const std::string& image_data,
                        const std::string& ext, const std::optional<std::string>& install_id) {
     const std::string file_name = make_file_name(ext);
@@ -54,7 +101,7 @@ UploadResult post_file(const ServerEntry& config, const std::string& image_data,
     request.method = "POST";
     request.url = required_text(config, "upload_url");
     request.headers = headers_of(config);
-    if (text_or(config, "id", "") == "glimbrel" && install_id)
+    if (is_builtin(config) && install_id)
         request.headers.emplace_back("X-Install-ID", *install_id);
     request.form = {{.name = text_or(config, "field_name", "file"),
                      .data = image_data,
@@ -76,7 +123,12 @@ UploadResult post_file(const ServerEntry& config, const std::string& image_data,
 
 UploadResult upload_http(const ServerEntry& config, const std::string& image_data,
                          const std::string& ext, const std::optional<std::string>& install_id) {
-    return timed_upload([&] { return post_file(config, image_data, ext, install_id); });
+    return timed_upload([&] {
+        if (is_builtin(config))
+            if (auto result = upload_to_cloud(image_data, ext, install_id))
+                return *result;
+        return post_file(config, image_data, ext, install_id);
+    });
 }
 
 } // namespace glimbrel::upload

@@ -23,6 +23,17 @@ nlohmann::json loopback_server(const std::string& name) {
     return nlohmann::json::parse(in);
 }
 
+nlohmann::ordered_json with_changes(nlohmann::ordered_json entry, const std::string& changes) {
+    const auto parsed = nlohmann::ordered_json::parse(changes);
+    for (const auto& [key, value] : parsed.items()) {
+        if (value.is_null())
+            entry.erase(key);
+        else
+            entry[key] = value;
+    }
+    return entry;
+}
+
 std::string sample_image(const std::string& ext) {
     QImage image(96, 64, QImage::Format_RGB32);
     image.fill(Qt::white);

@@ -12,6 +12,9 @@ namespace glimbrel::test {
 // build/test-servers/<name>/server.json; throws when the fixture did not run.
 nlohmann::json loopback_server(const std::string& name);
 
+// `entry` with the keys of the JSON object `changes` set, and those given as null removed.
+nlohmann::ordered_json with_changes(nlohmann::ordered_json entry, const std::string& changes);
+
 // Encoded image bytes: a small PNG (or JPEG for "jpg") with some detail in it.
 std::string sample_image(const std::string& ext = "png");
 

@@ -188,7 +188,7 @@ class TestSftpBackend : public QObject {
         QFETCH(QString, error);
         ServerEntry config = entry();
         config["remote_dir"] = new_remote_folder();
-        config.update(ServerEntry::parse(changes.toStdString()));
+        config = glimbrel::test::with_changes(config, changes.toStdString());
         const UploadResult result = upload_sftp(config, image_, "png");
         QVERIFY(!result.success);
         QVERIFY(result.url.empty());
