@@ -190,7 +190,7 @@ class TestS3Backend : public QObject {
         QTest::newRow("missing bucket") << R"({"bucket": "none-such"})"
                                         << "S3 answered 404 NoSuchBucket";
         QTest::newRow("endpoint that changes the URL")
-            << R"({"endpoint_url": "http://127.0.0.1:1/x?y"})"
+            << "{\"endpoint_url\": \"http://127.0.0.1:1/x?y\"}"
             << "Invalid endpoint_url: http://127.0.0.1:1/x?y";
         QTest::newRow("region that changes the signature") << R"({"region": "us-east-1:ec2"})"
                                                            << "Invalid region: us-east-1:ec2";

@@ -113,7 +113,7 @@ class TestSftpBackend : public QObject {
         QTest::newRow("no type") << R"({"type": null})"
                                  << "https://img.test/shots/";
         QTest::newRow("trailing slashes")
-            << R"({"remote_dir_suffix": "//", "url_prefix": "https://img.test/s/"})"
+            << "{\"remote_dir_suffix\": \"//\", \"url_prefix\": \"https://img.test/s/\"}"
             << "https://img.test/s/";
         QTest::newRow("no url prefix") << R"({"url_prefix": null})"
                                        << "/";
