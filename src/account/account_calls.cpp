@@ -7,15 +7,27 @@
 
 namespace glimbrel::account {
 
+namespace {
+
 using namespace std::chrono_literals;
 
-std::optional<Record> fetch_me() {
+// GET `path` with the stored token; nothing, without a call, when signed out.
+std::optional<net::Result> signed_in_get(const std::string& path) {
     const auto token = load_token();
     if (!token)
         return std::nullopt;
-    auto request = service_request("GET", "/api/auth/me", 10s);
+    auto request = service_request("GET", path, 10s);
     add_bearer(request, *token);
-    const auto result = net::perform(request);
+    return net::perform(request);
+}
+
+} // namespace
+
+std::optional<Record> fetch_me() {
+    const auto answer = signed_in_get("/api/auth/me");
+    if (!answer)
+        return std::nullopt;
+    const net::Result& result = *answer;
     if (result.failure)
         return load_account(); // offline: the user stays visible
     if (result.status == 401) {
@@ -34,15 +46,10 @@ std::optional<Record> fetch_me() {
 }
 
 std::optional<Record> fetch_usage() {
-    const auto token = load_token();
-    if (!token)
+    const auto result = signed_in_get("/api/user/usage");
+    if (!result || result->failure || result->status != 200)
         return std::nullopt;
-    auto request = service_request("GET", "/api/user/usage", 10s);
-    add_bearer(request, *token);
-    const auto result = net::perform(request);
-    if (result.failure || result.status != 200)
-        return std::nullopt;
-    return net::parse_json(result);
+    return net::parse_json(*result);
 }
 
 void logout() {

@@ -13,10 +13,11 @@ using namespace std::chrono_literals;
 Record upload_to_glimbrel_cloud(const std::string& image_bytes, const std::string& ext,
                                 const std::string& install_id, const std::string& title) {
     auto request = service_request("POST", "/files/upload", 60s);
+    // The upload key is a secret: never logged. A build without one sends no key.
     if (const auto token = load_token())
         add_bearer(request, *token);
-    else
-        request.headers.emplace_back("X-Upload-Key", build::UPLOAD_KEY); // never logged
+    else if (*build::UPLOAD_KEY)
+        request.headers.emplace_back("X-Upload-Key", build::UPLOAD_KEY);
     if (!install_id.empty())
         request.headers.emplace_back("X-Install-ID", install_id);
 

@@ -69,8 +69,11 @@ nlohmann::json ServiceStandIn::call(const std::string& method, const std::string
     }
     auto answer =
         method == "GET" ? client->Get(path) : client->Post(path, body, "application/json");
-    if (!answer || answer->status != 200)
-        throw std::runtime_error("the service stand-in refused " + path);
+    if (!answer)
+        throw std::runtime_error("the service stand-in did not answer " + path);
+    if (answer->status != 200)
+        throw std::runtime_error("the service stand-in refused " + path + ": " + body + " -> " +
+                                 answer->body);
     return nlohmann::json::parse(answer->body);
 }
 

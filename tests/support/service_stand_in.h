@@ -18,7 +18,7 @@ class ServiceStandIn {
         std::filesystem::path cert; // PEM server certificate and key: HTTPS when set
         std::filesystem::path key;
         std::filesystem::path ca;              // the certificate's issuer, for the control calls
-        std::optional<std::string> upload_key; // accepted X-Upload-Key; any when unset
+        std::optional<std::string> upload_key; // the X-Upload-Key required; any or none when unset
     };
 
     // Throws std::runtime_error when the server does not come up.

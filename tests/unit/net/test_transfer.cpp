@@ -1,14 +1,13 @@
 #include "net/json_body.h"
 #include "net/transfer.h"
 
+#include "file_bytes.h"
 #include "service_stand_in.h"
 #include "test_profile.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 using namespace glimbrel;
@@ -95,10 +94,7 @@ class TestTransfer : public QObject {
         QVERIFY(result.ok());
         QCOMPARE(result.status, 200L);
         QVERIFY(result.body.empty());
-        std::ifstream in(target, std::ios::binary);
-        std::stringstream copy;
-        copy << in.rdbuf();
-        QVERIFY(copy.str() == bytes);
+        QVERIFY(test::read_file(target) == bytes);
     }
 
     void download_error_keeps_body_and_writes_no_file() {
