@@ -262,7 +262,12 @@ class TestHttpBackend : public QObject {
         QCOMPARE(sent.size(), std::size_t(2));
         const auto& fallback = sent[1];
         QCOMPARE(q(fallback["headers"].value("X-Install-ID", "")), q(INSTALL_ID));
-        QVERIFY(fallback["headers"].contains("X-Upload-Key"));
+        // The entry's own headers, the upload key among them (sent empty when the build
+        // has none, which the stand-in does not record).
+        const std::string key =
+            glimbrel::settings::builtin_server_entry()["headers"]["X-Upload-Key"];
+        if (!key.empty())
+            QCOMPARE(q(fallback["headers"].value("X-Upload-Key", "")), q(key));
         QCOMPARE(q(fallback["files"][0]["field"]), "file");
         QVERIFY(QRegularExpression("^gl_[a-z0-9]{10}\\.png$")
                     .match(q(fallback["files"][0]["filename"]))
