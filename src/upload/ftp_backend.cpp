@@ -7,6 +7,7 @@
 #include "upload/upload_naming.h"
 
 #include "net/transfer.h"
+#include "net/url_encoding.h"
 
 #include <curl/curl.h>
 
@@ -34,13 +35,13 @@ std::string url_host(const std::string& host) {
 // first slash after the host only separates; an empty folder means the login folder.
 std::string url_path(const std::string& remote_dir, const std::string& file_name) {
     if (remote_dir.empty())
-        return encode_url_path(file_name);
+        return net::percent_encode(file_name);
     std::string folder(without_trailing_slashes(remote_dir));
     if (folder.empty())
         folder = "/";
-    std::string path =
-        folder.front() == '/' ? "%2F" + encode_url_path(folder.substr(1)) : encode_url_path(folder);
-    return path + "/" + encode_url_path(file_name);
+    std::string path = folder.front() == '/' ? "%2F" + net::percent_encode(folder.substr(1), "/")
+                                             : net::percent_encode(folder, "/");
+    return path + "/" + net::percent_encode(file_name);
 }
 
 // The server's own words for a refusal: its last reply line, which the client's message

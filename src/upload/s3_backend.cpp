@@ -7,6 +7,7 @@
 #include "upload/upload_naming.h"
 
 #include "net/transfer.h"
+#include "net/url_encoding.h"
 
 #include <openssl/evp.h>
 
@@ -97,7 +98,8 @@ UploadResult upload_s3(const ServerEntry& config, const std::string& image_data,
 
         net::Request request;
         request.method = "PUT";
-        request.url = endpoint + "/" + encode_url_path(bucket) + "/" + encode_url_path(key);
+        request.url =
+            endpoint + "/" + net::percent_encode(bucket) + "/" + net::percent_encode(key, "/");
         request.upload = image_data;
         // The signer covers this header but does not add it for uploads.
         request.headers = {{"Content-Type", image_content_type(ext)},

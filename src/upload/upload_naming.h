@@ -22,8 +22,4 @@ std::string prefixed_link(const ServerEntry& config, std::string_view file_name)
 // "image/png" for "png", "image/jpeg" for every other extension.
 std::string image_content_type(std::string_view ext);
 
-// Percent-encodes everything but unreserved characters and "/" (upper-case hex), for the
-// path of a URL.
-std::string encode_url_path(std::string_view path);
-
 } // namespace glimbrel::upload
