@@ -42,11 +42,12 @@ std::string trim_slashes(const std::string& text) {
                                       : std::string(without_trailing_slashes(text.substr(begin)));
 }
 
-// The endpoint as scheme and authority; an empty one means the AWS endpoint of the region.
+// The endpoint without trailing slashes (scheme, host and an optional path); an empty one
+// means the AWS endpoint of the region.
 std::string endpoint_of(const std::string& endpoint_url, const std::string& region) {
     if (endpoint_url.empty())
         return "https://s3." + region + ".amazonaws.com";
-    static const std::regex valid(R"(^https?://[^/?#@\s]+/*$)", std::regex::icase);
+    static const std::regex valid(R"(^https?://[^/?#@\s]+(/[^?#\s]*)?$)", std::regex::icase);
     if (!std::regex_match(endpoint_url, valid))
         throw UploadFailure("Invalid endpoint_url: " + endpoint_url);
     return std::string(without_trailing_slashes(endpoint_url));

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 using namespace glimbrel::upload;
@@ -195,6 +196,25 @@ class TestSftpBackend : public QObject {
         QVERIFY2(q(result.error).startsWith(error) || q(result.error).contains(error),
                  result.error.c_str());
         QVERIFY(!fs::exists(config["remote_dir"].get<std::string>()));
+    }
+
+    // Each upload has its own connection and state, so several may run at once.
+    void concurrent_uploads() {
+        std::vector<std::pair<std::string, std::future<UploadResult>>> uploads;
+        for (int i = 0; i < 4; ++i) {
+            ServerEntry config = entry();
+            config["remote_dir"] = new_remote_folder();
+            if (i % 2)
+                config["key_path"] = key("ed25519");
+            uploads.emplace_back(config["remote_dir"], std::async(std::launch::async, [=, this] {
+                                     return upload(config, image_);
+                                 }));
+        }
+        for (auto& [folder, pending] : uploads) {
+            const UploadResult result = pending.get();
+            QVERIFY2(result.success, result.error.c_str());
+            QVERIFY(read_file(folder + "/" + file_name_of(result.url)) == image_);
+        }
     }
 
     void first_use_records_the_host_key() {
