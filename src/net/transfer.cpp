@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,13 +24,11 @@ void global_init() {
 }
 
 bool is_http(const std::string& url) {
-    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 ||
-           url.rfind("HTTP://", 0) == 0 || url.rfind("HTTPS://", 0) == 0;
+    return curl_strnequal(url.c_str(), "http://", 7) || curl_strnequal(url.c_str(), "https://", 8);
 }
 
 bool has_line_break(const std::string& text) {
-    return text.find_first_of("\r\n", 0) != std::string::npos ||
-           text.find('\0') != std::string::npos;
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
 FailureKind kind_of(CURLcode code) {

@@ -1,5 +1,6 @@
 // Starts the stand-in for the maker's web service (tests/fixtures/service) on 127.0.0.1
 // with a free port, steers it and reads what it received. Stopped when destroyed.
+// It knows one account: "user@example.com" with the password "correct horse".
 #pragma once
 
 #include <nlohmann/json.hpp>

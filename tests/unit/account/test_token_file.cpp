@@ -1,7 +1,9 @@
+#include "account/auth_client.h"
 #include "account/token_store.h"
 #include "app/settings.h"
 
 #include "file_bytes.h"
+#include "service_stand_in.h"
 #include "test_profile.h"
 
 #include <QTest>
@@ -61,6 +63,22 @@ class TestTokenFile : public QObject {
         bytes[bytes.size() - 1] ^= 0x01;
         write_file(token_file(), bytes);
         QVERIFY(!account::load_token());
+    }
+
+    void unwritable_file_fails_the_save_and_the_sign_in() {
+        std::filesystem::create_directories(token_file() / "in-the-way");
+        QVERIFY(!account::save_token("tok_nowhere"));
+
+        test::ServiceStandIn service;
+        setenv("GLIMBREL_API_BASE", service.base_url().c_str(), 1);
+        try {
+            account::login_with_password("user@example.com", "correct horse");
+            QFAIL("a sign-in that cannot be kept should fail");
+        } catch (const account::LoginError& e) {
+            QCOMPARE(e.code(), std::string("unknown"));
+        }
+        QVERIFY(!account::is_logged_in());
+        std::filesystem::remove_all(token_file());
     }
 
     void clear_removes_file() {
