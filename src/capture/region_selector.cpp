@@ -198,37 +198,49 @@ QPoint RegionSelector::clamped(const QPointF& position) const {
     return {qBound(1, x, width() - 2), qBound(1, y, height() - 2)};
 }
 
-QRect RegionSelector::dirty_rect() const {
-    const auto drag = drag_rect();
-    if (!drag)
-        return {};
-    return drag->adjusted(-3, -3, 3, 3).united(label_box(*drag).adjusted(-2, -2, 2, 2));
+// What changes on screen when a drag goes from `before` to `after`: the part that turns
+// bright or dim, and both outlines and labels. The part that stays bright is not repainted,
+// so a large selection on a large desktop still repaints only a little.
+QRegion RegionSelector::changed_region(const std::optional<QRect>& before,
+                                       const std::optional<QRect>& after) const {
+    const auto inside = [](const std::optional<QRect>& r) { return r ? QRegion(*r) : QRegion(); };
+    QRegion changed = inside(before).xored(inside(after));
+    for (const auto& drag : {before, after})
+        if (drag)
+            changed += QRegion(drag->adjusted(-3, -3, 3, 3))
+                           .subtracted(QRegion(drag->adjusted(3, 3, -3, -3)))
+                           .united(label_box(*drag).adjusted(-2, -2, 2, 2));
+    return changed;
 }
 
 void RegionSelector::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const double f = devicePixelRatioF();
-    const QRect area = event->rect();
+    const auto drag = drag_rect();
+    const QRect bright = drag ? device_rect(*drag).translated(native_offset_) : QRect();
 
     // Pixels are copied in device space, one screenshot pixel to one screen pixel.
     painter.save();
     painter.setWorldTransform(QTransform::fromScale(1.0 / f, 1.0 / f));
-    const QRect device_area(
-        QPoint(int(std::floor(area.left() * f)), int(std::floor(area.top() * f))),
-        QPoint(int(std::ceil((area.right() + 1) * f)), int(std::ceil((area.bottom() + 1) * f))));
     const QRect picture(native_offset_, dimmed_.size());
-    for (const QRect& band : QRegion(device_area).subtracted(picture))
-        painter.fillRect(band, Qt::black);
-    const QRect visible = device_area.intersected(picture);
-    painter.drawImage(visible.topLeft(), dimmed_, visible.translated(-native_offset_));
-
-    const auto drag = drag_rect();
+    for (const QRect& area : event->region()) {
+        const QRect device_area(
+            QPoint(int(std::floor(area.left() * f)), int(std::floor(area.top() * f))),
+            QPoint(int(std::ceil((area.right() + 1) * f)),
+                   int(std::ceil((area.bottom() + 1) * f))));
+        for (const QRect& band : QRegion(device_area).subtracted(picture))
+            painter.fillRect(band, Qt::black);
+        const QRect visible = device_area.intersected(picture);
+        for (const QRect& part : QRegion(visible).subtracted(bright))
+            painter.drawImage(part.topLeft(), dimmed_, part.translated(-native_offset_));
+        const QRect lit = visible.intersected(bright);
+        if (!lit.isEmpty())
+            painter.drawImage(lit.topLeft(), display_, lit.translated(-native_offset_));
+    }
     if (drag) {
-        const QRect bright = device_rect(*drag);
-        painter.drawImage(bright.topLeft() + native_offset_, display_, bright);
         painter.setPen(QPen(QColor(0, 120, 255), 2 * f));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(bright.translated(native_offset_));
+        painter.drawRect(bright);
     }
     painter.restore();
 
@@ -277,18 +289,18 @@ void RegionSelector::release_input() {
 void RegionSelector::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    const QRect before = dirty_rect();
+    const auto before = drag_rect();
     origin_ = current_ = clamped(event->position());
     selecting_ = true;
-    update(QRegion(before).united(dirty_rect()));
+    update(changed_region(before, drag_rect()));
 }
 
 void RegionSelector::mouseMoveEvent(QMouseEvent* event) {
     if (!selecting_)
         return;
-    const QRect before = dirty_rect();
+    const auto before = drag_rect();
     current_ = clamped(event->position());
-    update(QRegion(before).united(dirty_rect()));
+    update(changed_region(before, drag_rect()));
 }
 
 void RegionSelector::mouseReleaseEvent(QMouseEvent* event) {

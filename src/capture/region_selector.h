@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRegion>
 #include <QWidget>
 
 #include <optional>
@@ -58,7 +59,8 @@ class RegionSelector : public QWidget {
     void release_input();
     void read_native_offset();
     QPoint clamped(const QPointF& position) const;
-    QRect dirty_rect() const;
+    QRegion changed_region(const std::optional<QRect>& before,
+                           const std::optional<QRect>& after) const;
     int device_edge(int column, int last_column, int offset, int extent) const;
     // A widget rectangle in device pixels of the desktop.
     QRect device_rect(const QRect& widget_rect) const;

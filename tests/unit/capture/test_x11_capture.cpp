@@ -97,14 +97,17 @@ class TestX11Capture : public QObject {
         selector.show();
         QVERIFY(QTest::qWaitForWindowExposed(&selector));
         QTest::qWait(60);
-        QVERIFY(xdotool({"mousemove", "320", "220", "mousedown", "1", "mousemove", "450", "280"}));
-        QTRY_VERIFY(selector.drag_rect());
+        // Out to 600, 400 and back: what was bright and is no longer must be dim again.
+        QVERIFY(xdotool({"mousemove", "320", "220", "mousedown", "1", "mousemove", "600", "400",
+                         "mousemove", "450", "280"}));
+        QTRY_COMPARE(selector.drag_rect().value_or(QRect()).bottomRight(), QPoint(451, 281));
         QTest::qWait(100);
         const QImage shown = capture_screen();
         QVERIFY(xdotool({"mouseup", "1"}));
         QCOMPARE(shown.pixel(350, 250), shot.pixel(350, 250));
         QCOMPARE(shown.pixel(319, 250), qRgb(0, 120, 255));
-        for (QPoint p : {QPoint(0, 0), QPoint(310, 210), QPoint(460, 290), QPoint(1919, 1079)})
+        for (QPoint p : {QPoint(0, 0), QPoint(310, 210), QPoint(460, 290), QPoint(590, 390),
+                         QPoint(500, 250), QPoint(350, 350), QPoint(1919, 1079)})
             QVERIFY2(dimmed_from(shown.pixel(p), shot.pixel(p)),
                      qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
         window_.show();
