@@ -98,8 +98,10 @@ class TestX11Capture : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&selector));
         QTest::qWait(60);
         // Out to 600, 400 and back: what was bright and is no longer must be dim again.
-        QVERIFY(xdotool({"mousemove", "320", "220", "mousedown", "1", "mousemove", "600", "400",
-                         "mousemove", "450", "280"}));
+        QVERIFY(xdotool({"mousemove", "320", "220", "mousedown", "1", "mousemove", "600", "400"}));
+        QTRY_COMPARE(selector.drag_rect().value_or(QRect()).bottomRight(), QPoint(601, 401));
+        QTest::qWait(50);
+        QVERIFY(xdotool({"mousemove", "450", "280"}));
         QTRY_COMPARE(selector.drag_rect().value_or(QRect()).bottomRight(), QPoint(451, 281));
         QTest::qWait(100);
         const QImage shown = capture_screen();
