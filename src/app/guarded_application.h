@@ -1,0 +1,21 @@
+// The application object. A failure that escapes an event handler stops at the event
+// dispatch: it is logged and printed, and the event loop goes on.
+#pragma once
+
+#include <QApplication>
+
+namespace glimbrel::app {
+
+class GuardedApplication : public QApplication {
+    Q_OBJECT
+
+  public:
+    GuardedApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Logs "Unhandled exception:\n<what>" at CRITICAL and prints the same to standard error.
+void report_unhandled_exception(const std::string& what);
+
+} // namespace glimbrel::app
