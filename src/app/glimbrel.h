@@ -7,6 +7,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QMenu>
@@ -69,6 +70,9 @@ class Glimbrel : public QObject {
     QList<QPointer<QWidget>> editors;
     QSystemTrayIcon* tray = nullptr;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   signals:
     // Every tray balloon, as it is shown.
     void balloon_shown(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon,
@@ -110,6 +114,8 @@ class Glimbrel : public QObject {
     settings::Record _settings;
     // The update checker of the start-up check joins here when the update module lands.
     std::unique_ptr<QMenu> _tray_menu;
+    // Since a click on the icon popped the menu up; invalid while the menu is closed.
+    QElapsedTimer _menu_popped;
     std::unique_ptr<QAbstractNativeEventFilter> _hotkey_filter;
     bool _capture_in_progress = false;
     QPointer<QWidget> _settings_dlg;

@@ -9,6 +9,7 @@
 
 #include <QCursor>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QUrl>
 
 namespace glimbrel::app {
@@ -52,6 +53,8 @@ void Glimbrel::_build_tray() {
     menu->addAction("Quit", app, &QCoreApplication::quit);
 
     tray->setContextMenu(menu);
+    menu->installEventFilter(this);
+    connect(menu, &QMenu::aboutToHide, this, [this] { _menu_popped.invalidate(); });
     connect(tray, &QSystemTrayIcon::activated, this, &Glimbrel::_on_tray_activated);
     tray->show();
 }
@@ -75,10 +78,31 @@ QMenu* Glimbrel::_build_help_menu() {
 }
 
 void Glimbrel::_on_tray_activated(QSystemTrayIcon::ActivationReason reason) {
-    if (reason == QSystemTrayIcon::Trigger)
+    if (reason == QSystemTrayIcon::Trigger) {
         _tray_menu->popup(QCursor::pos());
-    else if (reason == QSystemTrayIcon::DoubleClick)
+        _menu_popped.start();
+    } else if (reason == QSystemTrayIcon::DoubleClick) {
         capture_region();
+    }
+}
+
+// The open menu takes every click. Where the tray icon is an ordinary window (X11), the
+// second click of a double click therefore lands here instead of on the icon.
+bool Glimbrel::eventFilter(QObject* watched, QEvent* event) {
+    const bool press =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (watched != _tray_menu.get() || !press)
+        return QObject::eventFilter(watched, event);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton ||
+        !tray->geometry().contains(mouse->globalPosition().toPoint()))
+        return false;
+    const bool double_click =
+        _menu_popped.isValid() && _menu_popped.elapsed() <= QApplication::doubleClickInterval();
+    _tray_menu->hide();
+    if (double_click)
+        capture_region();
+    return true;
 }
 
 void Glimbrel::open_help_page(const QString& path) {

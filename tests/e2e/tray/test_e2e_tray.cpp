@@ -39,6 +39,9 @@ template <typename Probe> auto poll(int ms, Probe probe) -> decltype(probe()) {
     }
 }
 
+// Qt's double-click interval (400 ms) and a margin for the program to handle the clicks.
+constexpr int DOUBLE_CLICK_SETTLE_MS = 600;
+
 struct XWindow {
     QString id;
     QRect geometry; // absolute
@@ -107,18 +110,24 @@ class TestE2eTray : public QObject {
         QVERIFY(icon.geometry.width() > 0 && icon.geometry.height() > 0);
 
         const QStringList before = visible_windows();
-        const QPoint centre = icon.geometry.center();
-        run("xdotool",
-            {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
-        const auto menu = poll(5000, [&]() -> std::optional<XWindow> {
+        const auto open_menu = [&before]() -> std::optional<XWindow> {
             for (const QString& id : visible_windows())
                 if (!before.contains(id))
                     if (auto window = describe(id);
                         window && window->override_redirect && window->geometry.height() > 200)
                         return window;
             return std::nullopt;
-        });
-        QVERIFY2(menu, "no menu opened on a click");
+        };
+        const QString x = QString::number(icon.geometry.center().x());
+        const QString y = QString::number(icon.geometry.center().y());
+
+        // A double click is a capture, not a menu: the menu of its first click closes again.
+        run("xdotool", {"mousemove", x, y, "click", "--repeat", "2", "--delay", "80", "1"});
+        QTest::qWait(DOUBLE_CLICK_SETTLE_MS);
+        QVERIFY2(!open_menu(), "a double click left the menu open");
+
+        run("xdotool", {"click", "1"});
+        QVERIFY2(poll(5000, open_menu), "no menu opened on a click");
 
         // The per-user folder holds the settings in their file format and the log.
         const QByteArray settings = read_file(profile.user_dir() / "settings.json");
