@@ -142,7 +142,30 @@ class TestE2eTray : public QObject {
         QVERIFY(
             QFile::exists(QString::fromStdString((profile.user_dir() / "glimbrel.log").string())));
 
-        // "Quit" is the menu's last entry.
+        // Help > About Glimbrel (the last entry of the last-but-one item), then its OK: closing
+        // the only window leaves the program in the tray.
+        run("xdotool", {"key", "Up", "Up", "Right", "Up", "Return"});
+        const auto about_box = [&before]() -> std::optional<XWindow> {
+            for (const QString& id : visible_windows())
+                if (auto window = describe(id);
+                    window && !before.contains(id) && !window->override_redirect)
+                    return window;
+            return std::nullopt;
+        };
+        QVERIFY2(poll(5000, about_box), "no about box");
+        run("xdotool", {"key", "Return"});
+        QVERIFY(poll(5000, [&] { return !about_box(); }));
+        QCOMPARE(app.state(), QProcess::Running);
+
+        // "Quit" is the menu's last entry. A click that lands while the about box's modal loop
+        // is still unwinding is dropped, so click again if no menu came.
+        bool reopened = false;
+        for (int attempt = 0; attempt < 8 && !reopened; ++attempt) {
+            run("xdotool", {"mousemove", x, y, "click", "1"});
+            // Past the double-click interval, so two attempts never make a double click.
+            reopened = poll(DOUBLE_CLICK_SETTLE_MS, open_menu).has_value();
+        }
+        QVERIFY2(reopened, "no menu after the about box closed");
         run("xdotool", {"key", "Up", "Return"});
         QVERIFY(app.waitForFinished(10000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
