@@ -109,10 +109,14 @@ class Glimbrel : public QObject {
     bool _auto_upload = false;
     // The last region selection, in full-resolution screenshot pixels.
     std::optional<QRect> _last_region;
-    // The usage-event sender joins here, before _settings, when the telemetry module lands.
+    // Here the telemetry module adds `telemetry`, the usage-event sender (null when it
+    // could not be made).
+
     // The record loaded at start-up; read later only for last_update_dismissed.
     settings::Record _settings;
-    // The update checker of the start-up check joins here when the update module lands.
+
+    // Here the update module adds `_updater`, the checker of the start-up check.
+
     std::unique_ptr<QMenu> _tray_menu;
     // Since a click on the icon popped the menu up; invalid while the menu is closed.
     QElapsedTimer _menu_popped;
