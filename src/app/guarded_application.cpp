@@ -22,6 +22,13 @@ std::string context(const QObject* receiver, const QEvent* event) {
     return text;
 }
 
+// Logged at CRITICAL and printed, for whoever started the program from a terminal.
+void report_unhandled_exception(const std::string& what) {
+    log::get("glimbrel")->critical("Unhandled exception:\n{}", what);
+    std::fprintf(stderr, "Unhandled exception:\n%s\n", what.c_str());
+    std::fflush(stderr);
+}
+
 } // namespace
 
 GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -35,12 +42,6 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
         report_unhandled_exception("unknown exception\n  " + context(receiver, event));
     }
     return false;
-}
-
-void report_unhandled_exception(const std::string& what) {
-    log::get("glimbrel")->critical("Unhandled exception:\n{}", what);
-    std::fprintf(stderr, "Unhandled exception:\n%s\n", what.c_str());
-    std::fflush(stderr);
 }
 
 } // namespace glimbrel::app

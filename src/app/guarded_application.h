@@ -15,7 +15,4 @@ class GuardedApplication : public QApplication {
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Logs "Unhandled exception:\n<what>" at CRITICAL and prints the same to standard error.
-void report_unhandled_exception(const std::string& what);
-
 } // namespace glimbrel::app
