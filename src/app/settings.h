@@ -1,5 +1,8 @@
-// The settings store: every preference in settings.json in the per-user folder. No cache:
-// each reader loads a fresh record, each writer saves the whole record.
+// The settings store: every preference in settings.json in the per-user folder. No cache of
+// the file: each reader loads a fresh record, each writer saves the whole record, and the
+// last save wins for every key. Safe to call from any thread; loads, saves and every
+// credential-store call run under one process-wide lock. Secret fields need the application
+// object to exist (without it they read and store nothing, with a warning in the log).
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -18,22 +21,30 @@ inline constexpr const char* CREDENTIAL_SERVICE = "glimbrel";
 inline constexpr const char* BUILTIN_SERVER_ID = "glimbrel";
 
 // The per-user folder ("Glimbrel" under APPDATA, or the OS's per-user config folder),
-// created with its parents on first use.
+// fixed on first use and created with its parents whenever it is missing.
 std::filesystem::path user_dir();
 std::filesystem::path settings_path();
 
-// A fresh copy of the defaults table.
+// A fresh copy of the defaults table, keys in table order.
 Record default_settings();
+// A fresh copy of the built-in cloud server entry, upload key included.
+Record builtin_server_entry();
 
+// Never fails: an unreadable or malformed file gives the defaults (the broken file is kept
+// beside it as settings.json.bad). Secret fields hold their values from the credential store.
 Record load_settings();
 // Throws std::filesystem::filesystem_error (or std::runtime_error) when the file cannot be
-// written. Secret fields go to the credential store; the caller's record is unchanged.
+// written. Secret fields go to the credential store and are written empty; the caller's
+// record is unchanged.
 void save_settings(const Record& record);
 
-// Gives `entry` a new id, appends it, saves; returns the id.
+// Gives `entry` a new id (8 lower-case hex digits), appends a copy, makes it active when no
+// server is, saves; returns the id. Throws as save_settings does.
 std::string add_server(Record& record, Record& entry);
+// Removes every entry with `id` and its credentials; a removed active server hands over to
+// the first remaining entry (null when none is left). Saves; throws as save_settings does.
 void remove_server(Record& record, const std::string& id);
-// The active server entry, or nothing when active_server_id is empty or names no entry.
+// The first entry whose id is active_server_id, or nothing when that is empty or names none.
 std::optional<Record> get_active_server(const Record& record);
 
 } // namespace glimbrel::settings

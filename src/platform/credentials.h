@@ -11,6 +11,7 @@ namespace glimbrel::platform {
 struct CredentialError {
     bool not_found = false; // the store works but holds no such credential
     std::string message;    // never contains the secret
+    bool timed_out = false; // the store did not answer within the time-out
 };
 
 struct CredentialRead {

@@ -1,0 +1,124 @@
+// A synthetic 4K desktop full of text and windows, with 50 annotations of mixed kinds on it,
+// and a median timer. Shared by the editor benchmarks.
+#pragma once
+
+#include "editor/canvas.h"
+
+#include <QElapsedTimer>
+#include <QFont>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+using glimbrel::editor::Annotation;
+
+class Canvas : public glimbrel::editor::AnnotationCanvas {
+  public:
+    using AnnotationCanvas::_cache_img;
+    using AnnotationCanvas::_ensure_cache;
+    using AnnotationCanvas::_invalidate_cache;
+    using AnnotationCanvas::_paint_exclude_idx;
+    using AnnotationCanvas::AnnotationCanvas;
+};
+
+inline QImage desktop(int width = 3840, int height = 2160) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient sky(0, 0, width, height);
+    sky.setColorAt(0, QColor(32, 64, 120));
+    sky.setColorAt(1, QColor(120, 40, 90));
+    p.fillRect(image.rect(), sky);
+    QRandomGenerator rng(42);
+    static const char* words[] = {"editor",     "window",     "capture", "upload",
+                                  "settings",   "the",        "of",      "and",
+                                  "screenshot", "annotation", "42",      "server",
+                                  "Ctrl+Alt+5", "file.png",   "error:",  "return"};
+    for (int w = 0; w < 14; ++w) {
+        const QRect frame(rng.bounded(width - 1400), rng.bounded(height - 900),
+                          700 + rng.bounded(700), 400 + rng.bounded(500));
+        p.fillRect(frame, w % 3 ? QColor(250, 250, 250) : QColor(30, 30, 34));
+        p.fillRect(QRect(frame.topLeft(), QSize(frame.width(), 36)), QColor(60, 90, 160));
+        QFont font(w % 2 ? "DejaVu Sans" : "Liberation Sans");
+        font.setPixelSize(13 + w % 4);
+        p.setFont(font);
+        p.setPen(w % 3 ? QColor(20, 20, 20) : QColor(210, 210, 210));
+        for (int y = frame.top() + 60; y < frame.bottom() - 10; y += 22) {
+            QString line;
+            const int count = 4 + rng.bounded(14);
+            for (int i = 0; i < count; ++i)
+                line += QString::fromLatin1(words[rng.bounded(16)]) + ' ';
+            p.drawText(frame.left() + 12 + rng.bounded(40), y, line);
+        }
+    }
+    // A photo-like area: smooth colour with noise.
+    for (int y = 1500; y < 2100; ++y)
+        for (int x = 200; x < 1100; ++x)
+            image.setPixel(x, y,
+                           qRgb((x / 4 + rng.bounded(12)) % 256, (y / 3 + rng.bounded(12)) % 256,
+                                (x + y) / 12 % 256));
+    return image;
+}
+
+inline std::vector<Annotation> mixed_annotations(int width, int height) {
+    std::vector<Annotation> list;
+    QRandomGenerator rng(7);
+    const auto point = [&] {
+        return QPointF(rng.bounded(width - 200) + 100, rng.bounded(height - 200) + 100);
+    };
+    static const char* kinds[] = {"arrow",  "rect", "line",      "ellipse", "pen",
+                                  "marker", "text", "arrowtext", "number",  "textbold"};
+    const QColor colors[] = {QColor(255, 59, 48), QColor(0, 122, 255), QColor(52, 199, 89)};
+    for (int i = 0; i < 50; ++i) {
+        const QPointF a = point();
+        const QPointF b = a + QPointF(rng.bounded(600) - 300, rng.bounded(400) - 200);
+        const int w = glimbrel::editor::WIDTH_PRESETS[i % 5];
+        const QColor color = colors[i % 3];
+        if (i == 15 || i == 40) {
+            list.emplace_back("blur", color, w, QList<QPointF>{a, a + QPointF(500, 300)});
+            continue;
+        }
+        const QString kind = kinds[i % 10];
+        Annotation ann(kind, color, w, {a, b});
+        if (kind == "pen" || kind == "marker") {
+            ann.points.clear();
+            for (int k = 0; k < 80; ++k)
+                ann.points << a + QPointF(k * 6, 40 * std::sin(k / 6.0));
+        } else if (kind == "text" || kind == "textbold") {
+            ann.points = {a};
+            ann.text = "Look here\nand here";
+            ann.font_size = glimbrel::editor::text_size_for(w);
+        } else if (kind == "arrowtext") {
+            ann.text = "this one";
+            ann.font_size = glimbrel::editor::text_size_for(w);
+        } else if (kind == "number") {
+            ann.points = {a};
+            ann.number = i / 10 + 1;
+        } else if (kind == "rect" || kind == "ellipse") {
+            ann.filled = i % 4 == 1;
+        }
+        list.push_back(std::move(ann));
+    }
+    return list;
+}
+
+// Median milliseconds of `runs` calls of `work`.
+inline double median_ms(int runs, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace bench

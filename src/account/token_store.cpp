@@ -1,0 +1,90 @@
+#include "account/token_store.h"
+
+#include "account/file_replace.h"
+#include "app/logging.h"
+#include "app/settings.h"
+#include "platform/credentials.h"
+#include "platform/data_protection.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace glimbrel::account {
+namespace {
+
+std::filesystem::path token_path() {
+    return settings::user_dir() / TOKEN_FILE;
+}
+
+std::string trimmed(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+        .trimmed()
+        .toStdString();
+}
+
+std::optional<std::string> read_token_file() {
+    std::error_code error;
+    const auto path = token_path();
+    if (!std::filesystem::exists(path, error))
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    if (!in)
+        return std::nullopt;
+    // The protected form, or a token written as plain text. Bytes that are neither (say,
+    // protected on another machine) are no token.
+    const auto plain = platform::unprotect_for_user(content.str());
+    const std::string token = trimmed(plain.value_or(content.str()));
+    const bool printable = std::all_of(token.begin(), token.end(),
+                                       [](unsigned char c) { return c >= 0x20 && c < 0x7f; });
+    if (token.empty() || !printable)
+        return std::nullopt;
+    return token;
+}
+
+} // namespace
+
+bool save_token(const std::string& token) {
+    const auto refused =
+        platform::write_credential(settings::CREDENTIAL_SERVICE, TOKEN_CREDENTIAL, token);
+    if (!refused)
+        return true;
+    log::get("glimbrel.account")
+        ->warn("Credential store refused the token ({}); using {}", refused->message, TOKEN_FILE);
+    const auto sealed = platform::protect_for_user(token);
+    try {
+        return sealed && replace_file(token_path(), *sealed);
+    } catch (const std::exception& e) {
+        log::get("glimbrel.account")->warn("Cannot write {}: {}", TOKEN_FILE, e.what());
+        return false;
+    }
+}
+
+std::optional<std::string> load_token() {
+    try {
+        const auto stored =
+            platform::read_credential(settings::CREDENTIAL_SERVICE, TOKEN_CREDENTIAL);
+        if (stored.value && !stored.value->empty())
+            return stored.value;
+        return read_token_file();
+    } catch (const std::exception& e) {
+        log::get("glimbrel.account")->warn("Cannot load the token: {}", e.what());
+        return std::nullopt;
+    }
+}
+
+void clear_token() {
+    platform::delete_credential(settings::CREDENTIAL_SERVICE, TOKEN_CREDENTIAL);
+    try {
+        std::error_code ignored;
+        std::filesystem::remove(token_path(), ignored);
+    } catch (const std::exception&) {
+        // user_dir() could not be made: there is no file to remove either
+    }
+}
+
+} // namespace glimbrel::account

@@ -1,0 +1,21 @@
+// The access token: the only sign-in state. Kept in the credential store; in the file
+// token.dat of the per-user folder (protected for this user) only when the store is
+// unavailable or refuses.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace glimbrel::account {
+
+inline constexpr const char* TOKEN_CREDENTIAL = "access_token";
+inline constexpr const char* TOKEN_FILE = "token.dat";
+
+// True when the token was stored, false when both stores failed.
+bool save_token(const std::string& token);
+// The token, or nothing (every failure counts as finding nothing).
+std::optional<std::string> load_token();
+// Removes it from both stores; failures are ignored.
+void clear_token();
+
+} // namespace glimbrel::account

@@ -1,0 +1,93 @@
+#include "editor/canvas.h"
+
+#include "editor/guard.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace glimbrel::editor {
+
+// Pixelates what lies below the blur: the screenshot and every annotation before it in the
+// list (found by identity, so one not in the list sees them all). The working copy covers
+// only the blur's own rectangle, drawn with the image's coordinates shifted onto it.
+void AnnotationCanvas::_draw_blur(QPainter& painter, const Annotation& ann) const {
+    if (ann.points.size() < 2)
+        return;
+    const QRect area =
+        QRectF(ann.points.first(), ann.points.last()).normalized().toRect() & screenshot.rect();
+    if (area.isEmpty() || area.width() < 4 || area.height() < 4)
+        return;
+    run_quietly([&] {
+        QImage work(area.size(), QImage::Format_ARGB32_Premultiplied);
+        if (work.isNull())
+            return;
+        work.fill(Qt::transparent);
+        QPainter below;
+        if (!below.begin(&work))
+            return;
+        below.setRenderHint(QPainter::Antialiasing);
+        below.translate(-area.topLeft());
+        below.drawPixmap(area.topLeft(), screenshot, area);
+        for (const Annotation& earlier : annotations) {
+            if (&earlier == &ann)
+                break;
+            run_quietly([&] { _draw(below, earlier); });
+        }
+        below.end();
+        const QImage cells =
+            work.scaled(std::max(1, area.width() / 8), std::max(1, area.height() / 8),
+                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage blurred =
+            cells.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (!blurred.isNull())
+            painter.drawImage(area.topLeft(), blurred);
+    });
+}
+
+void AnnotationCanvas::_draw_crop_preview(QPainter& painter, const Annotation& ann) const {
+    if (ann.points.size() < 2)
+        return;
+    const QRectF crop = QRectF(ann.points.first(), ann.points.last()).normalized();
+    const double image_w = screenshot.width();
+    const double image_h = screenshot.height();
+
+    // Bands of non-positive size (a rectangle reaching past the image) are left out.
+    const QRectF bands[] = {
+        {0, 0, image_w, crop.top()},
+        {0, crop.bottom(), image_w, image_h - crop.bottom()},
+        {0, crop.top(), crop.left(), crop.height()},
+        {crop.right(), crop.top(), image_w - crop.right(), crop.height()},
+    };
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 120));
+    for (const QRectF& band : bands)
+        if (band.width() > 0 && band.height() > 0)
+            painter.drawRect(band);
+
+    painter.setPen(QPen(Qt::white, 2.0 / _zoom, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(crop);
+
+    const QString label = QStringLiteral("%1 \u00d7 %2")
+                              .arg(static_cast<int>(crop.width()))
+                              .arg(static_cast<int>(crop.height()));
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPointSize(std::max(1, static_cast<int>(9.0 / _zoom)));
+    const QFontMetrics metrics(font);
+    const int box_w = metrics.horizontalAdvance(label) + 12;
+    const int box_h = metrics.height() + 6;
+    const int left = static_cast<int>(crop.x()) + 4;
+    int top = static_cast<int>(crop.y()) - box_h - 4;
+    if (top < 0)
+        top = static_cast<int>(crop.y()) + 4;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 180));
+    painter.drawRoundedRect(QRectF(left, top, box_w, box_h), 3, 3);
+    painter.setPen(Qt::white);
+    painter.setFont(font);
+    painter.drawText(QPointF(left + 6, top + box_h - 5), label);
+}
+
+} // namespace glimbrel::editor

@@ -1,0 +1,277 @@
+#include "editor/image_encoder.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QThread>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace glimbrel::editor {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// zlib's window: each band is primed with this much of the filtered data before it.
+constexpr std::size_t WINDOW = 32768;
+constexpr int MIN_ROWS_PER_BAND = 64;
+
+bool is_opaque(const QImage& image) {
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        QRgb all = 0xffffffff;
+        for (int x = 0; x < width; ++x)
+            all &= row[x];
+        if (qAlpha(all) != 255)
+            return false;
+    }
+    return true;
+}
+
+// Rows of a 32-bit image (RGB32 or ARGB32) as PNG pixel bytes, filtered.
+class RowFilter {
+  public:
+    RowFilter(const QImage& image, bool alpha, PngFilter filter)
+        : image_(image), channels_(alpha ? 4 : 3), filter_(filter),
+          row_bytes_(static_cast<std::size_t>(image.width()) * channels_), prev_(row_bytes_),
+          cur_(row_bytes_), out_(row_bytes_ + 1) {}
+
+    std::size_t filtered_size() const { return out_.size(); }
+
+    // Filtered bytes of row `y` (its filter byte first); rows must come in order.
+    const Bytes& row(int y) {
+        if (y == 0)
+            std::fill(prev_.begin(), prev_.end(), 0);
+        else if (y != next_)
+            unpack(y - 1, prev_);
+        unpack(y, cur_);
+        apply();
+        std::swap(prev_, cur_);
+        next_ = y + 1;
+        return out_;
+    }
+
+  private:
+    void unpack(int y, Bytes& into) const {
+        const auto* pixels = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+        std::uint8_t* p = into.data();
+        const int width = image_.width();
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = pixels[x];
+            *p++ = static_cast<std::uint8_t>(qRed(c));
+            *p++ = static_cast<std::uint8_t>(qGreen(c));
+            *p++ = static_cast<std::uint8_t>(qBlue(c));
+            if (channels_ == 4)
+                *p++ = static_cast<std::uint8_t>(qAlpha(c));
+        }
+    }
+
+    void apply() {
+        const std::uint8_t* raw = cur_.data();
+        const std::uint8_t* up = prev_.data();
+        std::uint8_t* out = out_.data() + 1;
+        out_[0] = static_cast<std::uint8_t>(filter_);
+        const std::size_t n = row_bytes_;
+        const std::size_t bpp = channels_;
+        switch (filter_) {
+        case PngFilter::None:
+            std::copy(raw, raw + n, out);
+            break;
+        case PngFilter::Sub:
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = static_cast<std::uint8_t>(raw[i] - (i >= bpp ? raw[i - bpp] : 0));
+            break;
+        case PngFilter::Up:
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = static_cast<std::uint8_t>(raw[i] - up[i]);
+            break;
+        case PngFilter::Paeth:
+            for (std::size_t i = 0; i < n; ++i) {
+                const int a = i >= bpp ? raw[i - bpp] : 0;
+                const int b = up[i];
+                const int c = i >= bpp ? up[i - bpp] : 0;
+                const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+                const int pred = pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+                out[i] = static_cast<std::uint8_t>(raw[i] - pred);
+            }
+            break;
+        }
+    }
+
+    const QImage& image_;
+    const std::size_t channels_;
+    const PngFilter filter_;
+    const std::size_t row_bytes_;
+    Bytes prev_, cur_, out_;
+    int next_ = -1;
+};
+
+struct Band {
+    int first = 0, last = 0; // rows [first, last)
+    Bytes deflated;
+    uLong adler = 1;
+    uLong length = 0;
+    bool ok = false;
+};
+
+bool drain(z_stream& zs, Bytes& out, Bytes& chunk, int flush) {
+    do {
+        zs.next_out = chunk.data();
+        zs.avail_out = static_cast<uInt>(chunk.size());
+        const int rc = deflate(&zs, flush);
+        if (rc == Z_STREAM_ERROR)
+            return false;
+        out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - zs.avail_out));
+    } while (zs.avail_out == 0);
+    return true;
+}
+
+// A raw deflate stream of the band's filtered rows, ending on a byte boundary (sync flush)
+// so that the bands join into one zlib stream; the last band finishes the stream.
+void compress_band(const QImage& image, bool alpha, const PngOptions& options, bool final_band,
+                   Band& band) {
+    RowFilter filter(image, alpha, options.filter);
+    z_stream zs{};
+    if (deflateInit2(&zs, options.zlib_level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return;
+    Bytes chunk(1 << 16);
+    bool ok = true;
+    if (band.first > 0) {
+        const int rows_back =
+            static_cast<int>((WINDOW + filter.filtered_size() - 1) / filter.filtered_size());
+        Bytes history;
+        for (int y = std::max(0, band.first - rows_back); y < band.first; ++y) {
+            const Bytes& row = filter.row(y);
+            history.insert(history.end(), row.begin(), row.end());
+        }
+        const std::size_t keep = std::min(history.size(), WINDOW);
+        ok = deflateSetDictionary(&zs, history.data() + history.size() - keep,
+                                  static_cast<uInt>(keep)) == Z_OK;
+    }
+    for (int y = band.first; ok && y < band.last; ++y) {
+        const Bytes& row = filter.row(y);
+        band.adler = adler32(band.adler, row.data(), static_cast<uInt>(row.size()));
+        band.length += row.size();
+        zs.next_in = const_cast<Bytef*>(row.data());
+        zs.avail_in = static_cast<uInt>(row.size());
+        ok = drain(zs, band.deflated, chunk, Z_NO_FLUSH);
+    }
+    ok = ok && drain(zs, band.deflated, chunk, final_band ? Z_FINISH : Z_SYNC_FLUSH);
+    deflateEnd(&zs);
+    band.ok = ok;
+}
+
+void put_u32(QByteArray& out, std::uint32_t v) {
+    const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 8), static_cast<char>(v)};
+    out.append(bytes, 4);
+}
+
+void put_chunk(QByteArray& out, const char* type, const std::uint8_t* data, std::size_t size) {
+    put_u32(out, static_cast<std::uint32_t>(size));
+    const qsizetype start = out.size();
+    out.append(type, 4);
+    out.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(out.constData() + start),
+                            static_cast<uInt>(size + 4));
+    put_u32(out, static_cast<std::uint32_t>(crc));
+}
+
+int band_count(const QImage& image, const PngOptions& options) {
+    const int cores = options.threads > 0 ? options.threads : QThread::idealThreadCount();
+    return std::clamp(std::min(cores, image.height() / MIN_ROWS_PER_BAND), 1, 32);
+}
+
+} // namespace
+
+QByteArray encode_png(const QImage& image, const PngOptions& options) {
+    if (image.isNull())
+        return {};
+    QImage pixels = image;
+    bool alpha = false;
+    if (image.format() == QImage::Format_ARGB32_Premultiplied ||
+        image.format() == QImage::Format_ARGB32) {
+        alpha = !is_opaque(image);
+        if (alpha)
+            pixels = image.convertToFormat(QImage::Format_ARGB32);
+    } else if (image.format() != QImage::Format_RGB32) {
+        alpha = image.hasAlphaChannel();
+        pixels = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    }
+    if (pixels.isNull())
+        return {};
+
+    const int count = band_count(pixels, options);
+    std::vector<Band> bands(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        bands[i].first = static_cast<int>(static_cast<long long>(pixels.height()) * i / count);
+        bands[i].last = static_cast<int>(static_cast<long long>(pixels.height()) * (i + 1) / count);
+    }
+    {
+        std::vector<std::jthread> workers;
+        for (int i = 1; i < count; ++i)
+            workers.emplace_back(
+                [&, i] { compress_band(pixels, alpha, options, i == count - 1, bands[i]); });
+        compress_band(pixels, alpha, options, count == 1, bands[0]);
+    }
+    if (!std::all_of(bands.begin(), bands.end(), [](const Band& b) { return b.ok; }))
+        return {};
+
+    QByteArray out;
+    out.append("\x89PNG\r\n\x1a\n", 8);
+    std::uint8_t header[13] = {};
+    const std::uint32_t w = static_cast<std::uint32_t>(pixels.width());
+    const std::uint32_t h = static_cast<std::uint32_t>(pixels.height());
+    for (int i = 0; i < 4; ++i) {
+        header[i] = static_cast<std::uint8_t>(w >> (24 - 8 * i));
+        header[4 + i] = static_cast<std::uint8_t>(h >> (24 - 8 * i));
+    }
+    header[8] = 8;             // bits per channel
+    header[9] = alpha ? 6 : 2; // RGBA or RGB
+    put_chunk(out, "IHDR", header, sizeof header);
+
+    // One IDAT per band: the zlib header before the first, the checksum after the last.
+    const int level = options.zlib_level;
+    const std::uint8_t cmf = 0x78;
+    std::uint8_t flg = static_cast<std::uint8_t>((level < 2    ? 0
+                                                  : level < 6  ? 1
+                                                  : level == 6 ? 2
+                                                               : 3)
+                                                 << 6);
+    flg = static_cast<std::uint8_t>(flg + (31 - (cmf * 256 + flg) % 31) % 31);
+    uLong adler = 1;
+    for (int i = 0; i < count; ++i) {
+        Band& band = bands[i];
+        adler = i == 0 ? band.adler : adler32_combine(adler, band.adler, band.length);
+        Bytes& data = band.deflated;
+        if (i == 0)
+            data.insert(data.begin(), {cmf, flg});
+        if (i == count - 1)
+            for (int shift = 24; shift >= 0; shift -= 8)
+                data.push_back(static_cast<std::uint8_t>(adler >> shift));
+        put_chunk(out, "IDAT", data.data(), data.size());
+    }
+    put_chunk(out, "IEND", nullptr, 0);
+    return out;
+}
+
+QByteArray encode_image(const QImage& image, const QString& format, int quality) {
+    if (format.compare(QLatin1String("PNG"), Qt::CaseInsensitive) == 0 && quality < 0)
+        return encode_png(image);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format.toLatin1());
+    writer.setQuality(quality);
+    if (!writer.write(image))
+        return {};
+    return bytes;
+}
+
+} // namespace glimbrel::editor

@@ -1,0 +1,54 @@
+#include "net/extra_ca.h"
+
+#include "app/logging.h"
+
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace glimbrel::net {
+
+struct ExtraCa::Certificates {
+    std::vector<X509*> list;
+    ~Certificates() {
+        for (X509* cert : list)
+            X509_free(cert);
+    }
+};
+
+ExtraCa::ExtraCa(std::unique_ptr<Certificates> certificates)
+    : certificates_(std::move(certificates)) {}
+
+ExtraCa::~ExtraCa() = default;
+
+std::shared_ptr<const ExtraCa> ExtraCa::from_environment() {
+    const char* path = std::getenv("GLIMBREL_CA_BUNDLE");
+    if (!path || !*path)
+        return nullptr;
+    auto certificates = std::make_unique<Certificates>();
+    if (BIO* bio = BIO_new_file(path, "r")) {
+        while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr))
+            certificates->list.push_back(cert);
+        BIO_free(bio);
+    }
+    ERR_clear_error(); // the end of the file reads as an error
+    if (certificates->list.empty()) {
+        log::get("glimbrel")
+            ->warn("GLIMBREL_CA_BUNDLE names no readable PEM certificate: {}", path);
+        return nullptr;
+    }
+    return std::shared_ptr<const ExtraCa>(new ExtraCa(std::move(certificates)));
+}
+
+void ExtraCa::add_to(void* ssl_ctx) const {
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
+    for (X509* cert : certificates_->list)
+        X509_STORE_add_cert(store, cert); // a certificate already there is fine
+    ERR_clear_error();
+}
+
+} // namespace glimbrel::net

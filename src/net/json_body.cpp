@@ -1,0 +1,21 @@
+#include "net/json_body.h"
+
+namespace glimbrel::net {
+
+void set_json_body(Request& request, const nlohmann::ordered_json& value) {
+    request.body = value.dump();
+    request.headers.emplace_back("Content-Type", "application/json");
+}
+
+std::optional<nlohmann::ordered_json> parse_json(const Result& result) {
+    auto value = nlohmann::ordered_json::parse(result.body, nullptr, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
+bool is_json_answer(const Result& result) {
+    return result.content_type().rfind("application/json", 0) == 0;
+}
+
+} // namespace glimbrel::net

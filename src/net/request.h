@@ -1,0 +1,76 @@
+// One request to a server over HTTP(S), FTP(S) or S3, as `perform` (transfer.h) sends it.
+// Plain values only: the transport library stays behind transfer.cpp.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace glimbrel::net {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// One part of a multipart/form-data body: a text field, or a file when `file_name` is set.
+struct FormPart {
+    std::string name;
+    std::string data;
+    std::string file_name;
+    std::string content_type; // file parts only; empty lets the library choose
+};
+
+struct Request {
+    Request() = default;
+    Request(std::string verb, std::string address)
+        : method(std::move(verb)), url(std::move(address)) {}
+
+    std::string method = "GET"; // any HTTP verb; ignored for FTP
+    std::string url;
+    Headers headers; // sent in this order; an empty value sends the header empty
+
+    // At most one of the three bodies is used, in this order of precedence.
+    std::vector<FormPart> form;        // multipart/form-data
+    std::optional<std::string> body;   // sent as given (set a Content-Type header yourself)
+    std::optional<std::string> upload; // streamed from memory: PUT for HTTP, STOR for FTP
+
+    // Bound the connection set-up (TCP and TLS handshake) and every wait for data: a
+    // transfer that moves nothing for `data_timeout` ends as a time-out.
+    std::chrono::milliseconds connect_timeout{10000};
+    std::chrono::seconds data_timeout{30};
+
+    // The body of a successful answer (status below 400) is written to this file in
+    // 64 KiB chunks instead of `Result::body`; an error answer's body stays in memory.
+    std::optional<std::filesystem::path> download_to;
+
+    bool follow_redirects = true; // http and https targets only
+
+    // Log-in for FTP, and the key id / secret for S3 signing.
+    std::string username;
+    std::string password;
+
+    // FTP: explicit TLS on the control and the data connection (AUTH TLS, PBSZ 0, PROT P).
+    bool require_tls = false;
+    // FTP: commands sent after the log-in, before the transfer; a leading "*" makes the
+    // server's refusal of that command harmless.
+    std::vector<std::string> ftp_commands;
+    // FTP: only log in and run `ftp_commands`, transfer nothing.
+    bool no_transfer = false;
+
+    // S3: sign with AWS signature version 4, e.g. "aws:amz:eu-west-1:s3".
+    std::string aws_sigv4;
+
+    // Called with the library's easy handle (a CURL*) after every option above is set, for
+    // protocol options this record does not name. Never use it to weaken TLS verification.
+    std::function<void(void* handle)> raw_options;
+
+    // Sets both time-outs to `seconds`, the way a single time-out value of a call reads.
+    void set_timeout(std::chrono::seconds seconds) {
+        connect_timeout = seconds;
+        data_timeout = seconds;
+    }
+};
+
+} // namespace glimbrel::net

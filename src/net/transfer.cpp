@@ -1,0 +1,343 @@
+#include "net/transfer.h"
+
+#include "net/extra_ca.h"
+
+#include "glimbrel/build_config.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace glimbrel::net {
+namespace {
+
+constexpr long BUFFER_SIZE = 64 * 1024;
+
+void global_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool is_http(const std::string& url) {
+    return curl_strnequal(url.c_str(), "http://", 7) || curl_strnequal(url.c_str(), "https://", 8);
+}
+
+bool has_line_break(const std::string& text) {
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+FailureKind kind_of(CURLcode code) {
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+        return FailureKind::timeout;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return FailureKind::connection;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_USE_SSL_FAILED:
+        return FailureKind::tls;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_WRITE_ERROR:
+    case CURLE_READ_ERROR:
+    case CURLE_OUT_OF_MEMORY:
+    case CURLE_FILE_COULDNT_READ_FILE:
+    case CURLE_BAD_FUNCTION_ARGUMENT:
+    case CURLE_FAILED_INIT:
+        return FailureKind::local;
+    default:
+        return FailureKind::protocol;
+    }
+}
+
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+struct MimeDeleter {
+    void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+};
+
+struct EasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+
+void append(Slist& list, const std::string& line) {
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (grown) {
+        (void)list.release();
+        list.reset(grown);
+    }
+}
+
+// State the library's callbacks share during one transfer.
+struct Exchange {
+    Exchange(const Request& r, Result& out) : request(r), result(out) {}
+    const Request& request;
+    Result& result;
+    bool seen_http_status = false;
+    std::FILE* file = nullptr;
+    bool file_opened = false;
+    std::string file_error;
+    size_t upload_offset = 0;
+
+    ~Exchange() {
+        if (file)
+            std::fclose(file);
+    }
+};
+
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+    auto& ex = *static_cast<Exchange*>(user);
+    std::string line(data, size * count);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    if (line.empty())
+        return size * count;
+    ex.result.reply_lines.push_back(line);
+    if (line.rfind("HTTP/", 0) == 0) {
+        // A new answer (after a redirect or an interim 100) replaces the headers.
+        ex.seen_http_status = true;
+        ex.result.headers.clear();
+        ex.result.reason.clear();
+        const auto first = line.find(' ');
+        const auto second = first == std::string::npos ? first : line.find(' ', first + 1);
+        if (first != std::string::npos)
+            ex.result.status = std::strtol(line.c_str() + first + 1, nullptr, 10);
+        if (second != std::string::npos)
+            ex.result.reason = line.substr(second + 1);
+    } else if (ex.seen_http_status) {
+        const auto colon = line.find(':');
+        if (colon != std::string::npos) {
+            auto begin = line.find_first_not_of(" \t", colon + 1);
+            ex.result.headers.emplace_back(line.substr(0, colon), begin == std::string::npos
+                                                                      ? std::string()
+                                                                      : line.substr(begin));
+        }
+    }
+    return size * count;
+}
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto& ex = *static_cast<Exchange*>(user);
+    const size_t bytes = size * count;
+    if (!ex.request.download_to || ex.result.status >= 400) {
+        ex.result.body.append(data, bytes);
+        return bytes;
+    }
+    if (!ex.file) {
+        ex.file = std::fopen(ex.request.download_to->c_str(), "wb");
+        if (!ex.file) {
+            ex.file_error = std::strerror(errno);
+            return CURL_WRITEFUNC_ERROR;
+        }
+        ex.file_opened = true;
+    }
+    if (std::fwrite(data, 1, bytes, ex.file) != bytes) {
+        ex.file_error = std::strerror(errno);
+        return CURL_WRITEFUNC_ERROR;
+    }
+    return bytes;
+}
+
+size_t on_upload_read(char* buffer, size_t size, size_t count, void* user) {
+    auto& ex = *static_cast<Exchange*>(user);
+    const std::string& data = *ex.request.upload;
+    const size_t bytes = std::min(size * count, data.size() - ex.upload_offset);
+    std::memcpy(buffer, data.data() + ex.upload_offset, bytes);
+    ex.upload_offset += bytes;
+    return bytes;
+}
+
+CURLcode on_ssl_context(CURL*, void* ssl_ctx, void* user) {
+    static_cast<const ExtraCa*>(user)->add_to(ssl_ctx);
+    return CURLE_OK;
+}
+
+Failure local_failure(std::string message) {
+    return {FailureKind::local, std::move(message), 0};
+}
+
+// Sets the body and the verb. The verb is sent as a custom request only when it differs
+// from the one the body implies, and only for HTTP (for FTP it would replace LIST).
+void set_body(CURL* h, const Request& request, Exchange& ex, curl_mime* mime) {
+    std::string implied = "GET";
+    if (mime) {
+        curl_easy_setopt(h, CURLOPT_MIMEPOST, mime);
+        implied = "POST";
+    } else if (request.body) {
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body->data());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.body->size()));
+        implied = "POST";
+    } else if (request.upload) {
+        curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(h, CURLOPT_READFUNCTION, on_upload_read);
+        curl_easy_setopt(h, CURLOPT_READDATA, &ex);
+        curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE,
+                         static_cast<curl_off_t>(request.upload->size()));
+        implied = "PUT";
+    } else if (request.method == "POST") {
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, "");
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+        implied = "POST";
+    } else if (request.method == "HEAD") {
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        implied = "HEAD";
+    }
+    if (is_http(request.url) && request.method != implied)
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+}
+
+} // namespace
+
+Result perform(const Request& request) {
+    global_init();
+    Result result;
+    Exchange ex(request, result);
+
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    if (!easy) {
+        result.failure = local_failure("could not create a network handle");
+        return result;
+    }
+    CURL* h = easy.get();
+    char error_text[CURL_ERROR_SIZE] = {};
+
+    Slist headers;
+    bool has_agent = false;
+    bool has_expect = false;
+    for (const auto& [name, value] : request.headers) {
+        if (name.empty() || has_line_break(name) || has_line_break(value) ||
+            name.find(':') != std::string::npos) {
+            result.failure = local_failure("Invalid header: " + name);
+            return result;
+        }
+        has_agent = has_agent || curl_strequal(name.c_str(), "User-Agent");
+        has_expect = has_expect || curl_strequal(name.c_str(), "Expect");
+        append(headers, value.empty() ? name + ";" : name + ": " + value);
+    }
+    if (!has_expect)
+        append(headers, "Expect:"); // no 100-continue round trip before large bodies
+    if (!has_agent)
+        curl_easy_setopt(h, CURLOPT_USERAGENT,
+                         (std::string("Glimbrel/") + build::APP_VERSION).c_str());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+
+    std::unique_ptr<curl_mime, MimeDeleter> mime;
+    if (!request.form.empty()) {
+        mime.reset(curl_mime_init(h));
+        for (const auto& part : request.form) {
+            curl_mimepart* p = curl_mime_addpart(mime.get());
+            curl_mime_name(p, part.name.c_str());
+            curl_mime_data(p, part.data.data(), part.data.size());
+            if (!part.file_name.empty())
+                curl_mime_filename(p, part.file_name.c_str());
+            if (!part.content_type.empty())
+                curl_mime_type(p, part.content_type.c_str());
+        }
+    }
+
+    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, BUFFER_SIZE);
+    curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, BUFFER_SIZE);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &ex);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &ex);
+
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(request.connect_timeout.count()));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.data_timeout.count()));
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                     static_cast<long>(request.data_timeout.count()));
+
+    if (request.follow_redirects) {
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    }
+
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    const auto extra_ca = ExtraCa::from_environment();
+    if (extra_ca) {
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, on_ssl_context);
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, extra_ca.get());
+    }
+
+    if (!request.username.empty())
+        curl_easy_setopt(h, CURLOPT_USERNAME, request.username.c_str());
+    if (!request.password.empty())
+        curl_easy_setopt(h, CURLOPT_PASSWORD, request.password.c_str());
+    if (request.require_tls) {
+        curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        curl_easy_setopt(h, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+    }
+    Slist ftp_commands;
+    for (const auto& command : request.ftp_commands)
+        append(ftp_commands, command);
+    if (ftp_commands)
+        curl_easy_setopt(h, CURLOPT_QUOTE, ftp_commands.get());
+    if (request.no_transfer)
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    if (!request.aws_sigv4.empty())
+        curl_easy_setopt(h, CURLOPT_AWS_SIGV4, request.aws_sigv4.c_str());
+
+    set_body(h, request, ex, mime.get());
+    if (request.raw_options)
+        request.raw_options(h);
+
+    const CURLcode code = curl_easy_perform(h);
+    long status = 0;
+    if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status)
+        result.status = status;
+    if (ex.file) {
+        std::fclose(ex.file);
+        ex.file = nullptr;
+    }
+    if (code != CURLE_OK) {
+        std::string message = error_text[0] ? error_text : curl_easy_strerror(code);
+        if (!ex.file_error.empty())
+            message = "Cannot write " + request.download_to->string() + ": " + ex.file_error;
+        result.failure = Failure{kind_of(code), std::move(message), static_cast<int>(code)};
+    } else if (request.download_to && result.status < 400 && !ex.file_opened) {
+        // An empty body still makes the file.
+        if (std::FILE* empty = std::fopen(request.download_to->c_str(), "wb"))
+            std::fclose(empty);
+        else
+            result.failure = local_failure("Cannot write " + request.download_to->string() + ": " +
+                                           std::strerror(errno));
+    }
+    return result;
+}
+
+} // namespace glimbrel::net

@@ -1,0 +1,19 @@
+// The program's one network client. Every HTTP, FTP and S3 call goes through `perform`.
+//
+// TLS certificates are always checked against the system's trusted roots and the host
+// name. The file named by GLIMBREL_CA_BUNDLE (PEM, one or more certificates) is trusted in
+// addition to the system store, never instead of it. Proxies come from the usual
+// environment variables (http_proxy, https_proxy, no_proxy, ...).
+//
+// Blocking; safe to call from any thread at the same time (each call has its own handle,
+// no signals are used).
+#pragma once
+
+#include "net/request.h"
+#include "net/result.h"
+
+namespace glimbrel::net {
+
+Result perform(const Request& request);
+
+} // namespace glimbrel::net

@@ -1,0 +1,178 @@
+// Exports to bytes and files: composited over black, never with the selection frame, and
+// holding an annotation that is being dragged at its present place.
+#include "canvas_probe.h"
+
+#include "editor/image_encoder.h"
+#include "test_profile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QTest>
+
+using glimbrel::editor::Annotation;
+using glimbrel::test::CanvasProbe;
+
+namespace {
+
+const QColor BLUE(0, 0, 200);
+
+// Left half fully transparent, right half opaque grey.
+QPixmap half_transparent() {
+    QImage image(120, 80, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 60; x < 120; ++x)
+            image.setPixel(x, y, qRgb(128, 128, 128));
+    return QPixmap::fromImage(image);
+}
+
+enum class Export { Bytes, PngFile, JpegFile };
+
+QImage exported(CanvasProbe& canvas, Export kind) {
+    if (kind == Export::Bytes)
+        return QImage::fromData(canvas.render_to_bytes("PNG"));
+    const auto dir = glimbrel::test::scratch_dir("export");
+    const bool jpeg = kind == Export::JpegFile;
+    const QString path = QString::fromStdString((dir / (jpeg ? "out.jpg" : "out.png")).string());
+    if (!canvas.save_to_file(path, jpeg ? "JPEG" : "PNG", jpeg ? 95 : -1))
+        return {};
+    return QImage(path);
+}
+
+bool near(QRgb a, QRgb b, int tolerance) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
+           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance && qAlpha(a) == 255;
+}
+
+} // namespace
+
+class TestCanvasExport : public QObject {
+    Q_OBJECT
+
+    glimbrel::test::TestProfile profile;
+
+    void add_export_rows() {
+        QTest::addColumn<Export>("kind");
+        QTest::addColumn<int>("tolerance");
+        QTest::newRow("bytes") << Export::Bytes << 0;
+        QTest::newRow("PNG file") << Export::PngFile << 0;
+        QTest::newRow("JPEG file") << Export::JpegFile << 8;
+    }
+
+  private slots:
+    void initTestCase() { glimbrel::test::use_annotation_fonts(); }
+
+    void composited_over_black_without_selection_data() { add_export_rows(); }
+    void composited_over_black_without_selection() {
+        QFETCH(Export, kind);
+        QFETCH(int, tolerance);
+        CanvasProbe canvas(half_transparent());
+        // A blur over black and grey paints only its own soft edge; its frame and handles
+        // would show as blue and white.
+        canvas.annotations.emplace_back("blur", BLUE, 6, QList<QPointF>{{20, 20}, {100, 60}});
+        canvas._select(0);
+        const QImage image = exported(canvas, kind);
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.size(), QSize(120, 80));
+        QCOMPARE(canvas._selected_idx, -1);
+        QVERIFY(near(image.pixel(5, 40), qRgb(0, 0, 0), tolerance));
+        QVERIFY(near(image.pixel(115, 40), qRgb(128, 128, 128), tolerance));
+        // Where the "tl" handle and the frame would be.
+        QVERIFY(near(image.pixel(20, 20), qRgb(0, 0, 0), tolerance));
+        QVERIFY(near(image.pixel(12, 40), qRgb(0, 0, 0), tolerance));
+    }
+
+    void export_during_a_drag_holds_the_present_place_data() { add_export_rows(); }
+    void export_during_a_drag_holds_the_present_place() {
+        QFETCH(Export, kind);
+        QFETCH(int, tolerance);
+        CanvasProbe canvas(glimbrel::test::solid_pixmap(120, 80, Qt::black));
+        canvas.annotations.emplace_back("rect", BLUE, 6, QList<QPointF>{{10, 10}, {40, 40}},
+                                        QString(), 24, 0, true);
+        canvas._paint_exclude_idx = 0;
+        canvas._invalidate_cache();
+        glimbrel::test::painted(canvas);
+        canvas.annotations[0].points = {{70, 30}, {100, 60}};
+        const QImage image = exported(canvas, kind);
+        QVERIFY(!image.isNull());
+        QVERIFY(near(image.pixel(25, 25), qRgb(0, 0, 0), tolerance));
+        QVERIFY(qBlue(image.pixel(85, 45)) > 150);
+    }
+
+    void save_reports_failure_and_logs_it() {
+        glimbrel::test::CanvasLogCapture log;
+        CanvasProbe canvas(glimbrel::test::solid_pixmap(20, 20, Qt::gray));
+        const auto dir = glimbrel::test::scratch_dir("unwritable");
+        const QString path = QString::fromStdString((dir / "missing" / "out.png").string());
+        QVERIFY(!canvas.save_to_file(path));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(log.contains("Could not save"));
+    }
+
+    void empty_screenshot_exports_nothing() {
+        glimbrel::test::CanvasLogCapture log;
+        CanvasProbe canvas{QPixmap()};
+        QVERIFY(canvas._render().isNull());
+        QVERIFY(canvas.render_to_bytes().isEmpty());
+        QVERIFY(!canvas.copy_to_clipboard());
+        QVERIFY(log.contains("_render returned null pixmap"));
+    }
+
+    // The encoder keeps every pixel, writes an alpha channel only when needed, and its
+    // bands compressed apart join into one valid stream.
+    void png_encoder_round_trip_data() {
+        using glimbrel::editor::PngFilter;
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<bool>("translucent");
+        QTest::addColumn<bool>("alpha_written");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<PngFilter>("filter");
+        QTest::addColumn<int>("threads");
+        const auto rgb32 = QImage::Format_RGB32;
+        const auto premultiplied = QImage::Format_ARGB32_Premultiplied;
+        QTest::newRow("RGB32") << rgb32 << false << false << 23 << PngFilter::Up << 1;
+        QTest::newRow("opaque premultiplied")
+            << premultiplied << false << false << 23 << PngFilter::Up << 1;
+        QTest::newRow("translucent ARGB32")
+            << QImage::Format_ARGB32 << true << true << 23 << PngFilter::Up << 1;
+        QTest::newRow("translucent premultiplied")
+            << premultiplied << true << true << 23 << PngFilter::Up << 1;
+        QTest::newRow("RGB888") << QImage::Format_RGB888 << false << false << 23 << PngFilter::Up
+                                << 1;
+        QTest::newRow("five bands, up") << rgb32 << false << false << 700 << PngFilter::Up << 5;
+        QTest::newRow("three bands, sub, alpha")
+            << QImage::Format_ARGB32 << true << true << 400 << PngFilter::Sub << 3;
+        QTest::newRow("two bands, paeth")
+            << rgb32 << false << false << 130 << PngFilter::Paeth << 2;
+        QTest::newRow("four bands, none") << rgb32 << false << false << 300 << PngFilter::None << 4;
+    }
+    void png_encoder_round_trip() {
+        QFETCH(QImage::Format, format);
+        QFETCH(bool, translucent);
+        QFETCH(bool, alpha_written);
+        QFETCH(int, height);
+        QFETCH(glimbrel::editor::PngFilter, filter);
+        QFETCH(int, threads);
+        QImage source(437, height, QImage::Format_ARGB32);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x)
+                source.setPixel(
+                    x, y, qRgba(x * 7, y * 11, (x * y) % 256, translucent ? (x * 13) % 256 : 255));
+        const QImage input = source.convertToFormat(format);
+        const QByteArray bytes = glimbrel::editor::encode_png(input, {3, filter, threads});
+        QVERIFY(bytes.startsWith("\x89PNG\r\n\x1a\n"));
+        QBuffer buffer;
+        buffer.setData(bytes);
+        QImageReader reader(&buffer, "PNG");
+        const QImage decoded = reader.read();
+        QVERIFY2(!decoded.isNull(), qPrintable(reader.errorString()));
+        QCOMPARE(decoded.hasAlphaChannel(), alpha_written);
+        const QImage expected = input.convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(decoded.convertToFormat(QImage::Format_ARGB32), expected);
+    }
+};
+
+QTEST_MAIN(TestCanvasExport)
+#include "test_canvas_export.moc"

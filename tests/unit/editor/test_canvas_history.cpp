@@ -1,0 +1,178 @@
+// Undo and redo, and the colour and width choices that record steps.
+#include "canvas_probe.h"
+#include "test_profile.h"
+
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+using glimbrel::editor::Annotation;
+using glimbrel::test::CanvasProbe;
+
+namespace {
+
+Annotation line_at(double y) {
+    return Annotation("line", Qt::red, 6, {{10, y}, {90, y}});
+}
+
+} // namespace
+
+class TestCanvasHistory : public QObject {
+    Q_OBJECT
+
+    glimbrel::test::TestProfile profile;
+    QPixmap screenshot = glimbrel::test::solid_pixmap(100, 100, Qt::gray);
+
+  private slots:
+    void initTestCase() { glimbrel::test::use_annotation_fonts(); }
+
+    void history_keeps_the_last_fifty_steps() {
+        CanvasProbe canvas(screenshot);
+        for (int i = 0; i < 51; ++i)
+            canvas.commit(line_at(i));
+        for (int i = 0; i < 60; ++i)
+            canvas.undo();
+        QCOMPARE(canvas.annotations.size(), 1u);
+        QCOMPARE(canvas.annotations[0].points[0].y(), 0.0);
+        for (int i = 0; i < 60; ++i)
+            canvas.redo();
+        QCOMPARE(canvas.annotations.size(), 51u);
+    }
+
+    void new_change_empties_redo() {
+        CanvasProbe canvas(screenshot);
+        canvas.commit(line_at(1));
+        canvas.commit(line_at(2));
+        canvas.undo();
+        QCOMPARE(canvas._redo_stack.size(), 1u);
+        canvas.commit(line_at(3));
+        QVERIFY(canvas._redo_stack.empty());
+        canvas.redo();
+        QCOMPARE(canvas.annotations.size(), 2u);
+        QCOMPARE(canvas.annotations.back().points[0].y(), 3.0);
+    }
+
+    void undo_restores_the_next_marker_number() {
+        CanvasProbe canvas(screenshot);
+        for (int i = 0; i < 3; ++i) {
+            Annotation marker("number", Qt::red, 6, {{20.0 + 20 * i, 50}});
+            marker.number = canvas._next_number;
+            canvas.commit(marker);
+            ++canvas._next_number;
+        }
+        canvas.undo();
+        QCOMPARE(canvas._next_number, 3);
+        QCOMPARE(canvas.annotations.size(), 2u);
+        canvas.redo();
+        QCOMPARE(canvas._next_number, 4);
+    }
+
+    // A change made in place after the step was recorded is undone too.
+    void snapshots_are_deep_copies() {
+        CanvasProbe canvas(screenshot);
+        canvas.annotations.push_back(line_at(10));
+        canvas._save_undo();
+        canvas.annotations[0].points[0] += QPointF(5, 5);
+        canvas.annotations[0].color = Qt::blue;
+        canvas.undo();
+        QCOMPARE(canvas.annotations[0].points[0], QPointF(10, 10));
+        QCOMPARE(canvas.annotations[0].color, QColor(Qt::red));
+    }
+
+    void undo_and_redo_clear_the_selection() {
+        CanvasProbe canvas(screenshot);
+        canvas.commit(line_at(10));
+        canvas._select(0);
+        canvas.redo();
+        QCOMPARE(canvas._selected_idx, -1);
+    }
+
+    void colour_applies_to_the_selection_only_when_it_differs_data() {
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("same colour") << QColor(Qt::red) << 0;
+        QTest::newRow("new colour") << QColor(Qt::green) << 1;
+    }
+    void colour_applies_to_the_selection_only_when_it_differs() {
+        QFETCH(QColor, color);
+        QFETCH(int, steps);
+        CanvasProbe canvas(screenshot);
+        canvas.annotations.push_back(line_at(10));
+        canvas._select(0);
+        canvas.set_color(color);
+        QCOMPARE(canvas.current_color, color);
+        QCOMPARE(canvas.annotations[0].color, color);
+        QCOMPARE(static_cast<int>(canvas._undo_stack.size()), steps);
+    }
+
+    void width_applies_when_the_toolbar_width_changes_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<int>("own_width");
+        QTest::addColumn<int>("new_width");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("font_size");
+        // The canvas starts at width 6.
+        QTest::newRow("unchanged toolbar width") << "text" << 2 << 6 << 0 << 99;
+        QTest::newRow("text takes the size of its width") << "text" << 6 << 9 << 1 << 40;
+        QTest::newRow("arrow label too") << "arrowtext" << 6 << 14 << 1 << 56;
+        QTest::newRow("not a preset") << "textbold" << 6 << 7 << 1 << 24;
+        QTest::newRow("line keeps its size") << "line" << 6 << 2 << 1 << 99;
+    }
+    void width_applies_when_the_toolbar_width_changes() {
+        QFETCH(QString, tool);
+        QFETCH(int, own_width);
+        QFETCH(int, new_width);
+        QFETCH(int, steps);
+        QFETCH(int, font_size);
+        CanvasProbe canvas(screenshot);
+        canvas.annotations.emplace_back(tool, Qt::red, own_width,
+                                        QList<QPointF>{{10, 50}, {90, 50}}, "label", 99);
+        canvas._select(0);
+        canvas.set_width(new_width);
+        QCOMPARE(static_cast<int>(canvas._undo_stack.size()), steps);
+        QCOMPARE(canvas.annotations[0].width, steps ? new_width : own_width);
+        QCOMPARE(canvas.annotations[0].font_size, font_size);
+    }
+
+    void undo_while_typing_commits_then_undoes_the_text() {
+        CanvasProbe canvas(screenshot);
+        auto* entry = new QPlainTextEdit(&canvas);
+        entry->setPlainText("  typed\n");
+        entry->show();
+        canvas._text_edit = entry;
+        canvas._text_image_pos = QPointF(10, 10);
+        QSignalSpy added(&canvas, &CanvasProbe::annotation_added);
+        canvas.undo();
+        QCOMPARE(added.count(), 1);
+        QVERIFY(canvas.annotations.empty());
+        QVERIFY(!canvas.has_active_text());
+        canvas.redo();
+        QCOMPARE(canvas.annotations.size(), 1u);
+        QCOMPARE(canvas.annotations[0].text, QStringLiteral("typed"));
+        QCOMPARE(canvas.annotations[0].font_size, 30);
+    }
+
+    void entry_font_follows_the_width_at_the_zoom_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("point_size");
+        QTest::newRow("never below 8") << 0.25 << 2 << 8;
+        QTest::newRow("at zoom 1") << 1.0 << 9 << 40;
+        QTest::newRow("half rounds to even") << 0.5 << 14 << 28;
+        QTest::newRow("zoomed in") << 2.0 << 4 << 44;
+    }
+    void entry_font_follows_the_width_at_the_zoom() {
+        QFETCH(double, zoom);
+        QFETCH(int, width);
+        QFETCH(int, point_size);
+        CanvasProbe canvas(glimbrel::test::solid_pixmap(800, 800, Qt::gray), zoom);
+        auto* entry = new QPlainTextEdit(&canvas);
+        entry->show();
+        canvas._text_edit = entry;
+        canvas.set_width(width);
+        QCOMPARE(entry->font().pointSize(), point_size);
+    }
+};
+
+QTEST_MAIN(TestCanvasHistory)
+#include "test_canvas_history.moc"

@@ -1,0 +1,129 @@
+// Widget size and zoom, the backing image's life, and what the canvas shows on screen.
+#include "canvas_probe.h"
+#include "test_profile.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using glimbrel::editor::Annotation;
+using glimbrel::test::CanvasProbe;
+using glimbrel::test::painted;
+using glimbrel::test::solid_pixmap;
+
+namespace {
+
+const QColor BLUE(0, 0, 200);
+
+bool near(QRgb a, QRgb b, int tolerance) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
+           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+} // namespace
+
+class TestCanvasView : public QObject {
+    Q_OBJECT
+
+    glimbrel::test::TestProfile profile;
+  private slots:
+    void initTestCase() { glimbrel::test::use_annotation_fonts(); }
+
+    void size_follows_the_zoom_data() {
+        QTest::addColumn<double>("asked");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("fit") << 0.42 << 0.42 << QSize(126, 84);
+        QTest::newRow("above the limit") << 10.0 << 5.0 << QSize(1500, 1000);
+        QTest::newRow("below the limit") << 0.05 << 0.1 << QSize(30, 20);
+    }
+    void size_follows_the_zoom() {
+        QFETCH(double, asked);
+        QFETCH(double, zoom);
+        QFETCH(QSize, size);
+        CanvasProbe built(solid_pixmap(300, 200, Qt::gray), asked);
+        QCOMPARE(built.zoom(), zoom);
+        QCOMPARE(built.size(), size);
+        CanvasProbe zoomed(solid_pixmap(300, 200, Qt::gray));
+        QSignalSpy changed(&zoomed, &CanvasProbe::zoom_changed);
+        zoomed.set_zoom(asked);
+        QCOMPARE(zoomed.zoom(), zoom);
+        QCOMPARE(zoomed.size(), size);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toDouble(), zoom);
+        zoomed.set_zoom(zoom + 0.0009);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(zoomed.zoom(), zoom);
+    }
+
+    void tiny_screenshot_keeps_one_pixel() {
+        CanvasProbe canvas(solid_pixmap(3, 3, Qt::gray), 0.1);
+        QCOMPARE(canvas.size(), QSize(1, 1));
+    }
+
+    // Dragging moves an annotation that is left out of the backing image: the image is
+    // built once at the press and again after the release, never in between.
+    void drag_never_rebuilds_the_backing_image() {
+        CanvasProbe canvas(solid_pixmap(200, 100, Qt::black));
+        canvas.annotations.emplace_back("rect", BLUE, 6, QList<QPointF>{{20, 20}, {60, 60}});
+        canvas.annotations.emplace_back("line", BLUE, 6, QList<QPointF>{{100, 50}, {190, 50}});
+        painted(canvas);
+        canvas._paint_exclude_idx = 0;
+        canvas._invalidate_cache();
+        painted(canvas);
+        const qint64 pressed = canvas._cache_img.cacheKey();
+        for (int step = 1; step <= 5; ++step) {
+            canvas.annotations[0].points = {{20.0 + 10 * step, 20}, {60.0 + 10 * step, 60}};
+            const QImage frame = painted(canvas);
+            QCOMPARE(canvas._cache_img.cacheKey(), pressed);
+            QVERIFY(!canvas._cache_dirty);
+            QCOMPARE(frame.pixel(20 + 10 * step, 40), qRgb(0, 0, 200));
+        }
+        // The backing image does not hold the dragged rectangle.
+        QCOMPARE(canvas._cache_img.pixel(20, 40), qRgb(0, 0, 0));
+        canvas.set_zoom(2.0);
+        painted(canvas);
+        QCOMPARE(canvas._cache_img.cacheKey(), pressed);
+    }
+
+    // Below zoom 1 the picture comes from a scaled copy; it must follow every change.
+    void zoomed_out_view_follows_changes() {
+        CanvasProbe canvas(solid_pixmap(400, 200, Qt::black), 0.5);
+        const QImage before = painted(canvas);
+        QCOMPARE(before.pixel(50, 50), qRgb(0, 0, 0));
+        canvas.commit(Annotation("rect", BLUE, 6, {{60, 60}, {340, 140}}, {}, 24, 0, true));
+        const QImage after = painted(canvas);
+        QVERIFY2(qBlue(after.pixel(100, 50)) > 120,
+                 qPrintable(QString::number(after.pixel(100, 50), 16)));
+        canvas.set_zoom(0.25);
+        const QImage smaller = painted(canvas);
+        QCOMPARE(smaller.size(), QSize(100, 50));
+        QVERIFY(qBlue(smaller.pixel(50, 25)) > 120);
+        QVERIFY(near(smaller.pixel(5, 5), qRgb(0, 0, 0), 0));
+    }
+
+    // Frame and handles keep their screen size at every zoom.
+    void selection_handles_keep_their_screen_size_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("0.5") << 0.5;
+        QTest::newRow("1") << 1.0;
+        QTest::newRow("2") << 2.0;
+    }
+    void selection_handles_keep_their_screen_size() {
+        QFETCH(double, zoom);
+        CanvasProbe canvas(solid_pixmap(200, 200, Qt::black), zoom);
+        // A blur over black paints nothing of its own; its "tl" handle sits at (50, 50).
+        canvas.annotations.emplace_back("blur", BLUE, 2, QList<QPointF>{{50, 50}, {150, 150}});
+        canvas._select(0);
+        const QImage image = painted(canvas);
+        const int cx = static_cast<int>(50 * zoom), cy = cx;
+        // From the centre of the white disc to the outer edge of its ring (2 px wide).
+        int right = cx;
+        while (qBlue(image.pixel(right + 1, cy)) > 100)
+            ++right;
+        QVERIFY2(right - cx >= 5 && right - cx <= 6, qPrintable(QString::number(right - cx)));
+    }
+};
+
+QTEST_MAIN(TestCanvasView)
+#include "test_canvas_view.moc"
