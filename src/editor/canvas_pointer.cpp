@@ -82,12 +82,9 @@ void AnnotationCanvas::_press(QPointF pos) {
         // Markers are placed on press.
         Annotation marker(current_tool, current_color, current_width, {pos});
         marker.number = _next_number;
-        _save_undo();
-        annotations.push_back(std::move(marker));
+        const int index = _commit_annotation(std::move(marker));
         ++_next_number;
-        _invalidate_cache();
-        emit annotation_added();
-        _select(static_cast<int>(annotations.size()) - 1);
+        _select(index);
         update();
         return;
     }
@@ -199,11 +196,7 @@ void AnnotationCanvas::_commit_drawn() {
     current_ann.reset();
     _arrow_draw_click_pos.reset();
     if (QLineF(ann.points.first(), ann.points.last()).length() > 3 || is_stroke_kind(ann.tool)) {
-        _save_undo();
-        annotations.push_back(std::move(ann));
-        const int index = static_cast<int>(annotations.size()) - 1;
-        _invalidate_cache();
-        emit annotation_added();
+        const int index = _commit_annotation(std::move(ann));
         _select(index);
         if (annotations[index].tool == QLatin1String("arrowtext"))
             _start_arrowtext_inline(annotations[index], index);

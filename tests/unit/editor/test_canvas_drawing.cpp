@@ -11,7 +11,9 @@
 #include <cmath>
 
 using glimbrel::editor::Annotation;
+using glimbrel::test::BLUE;
 using glimbrel::test::CanvasProbe;
+using glimbrel::test::near;
 using glimbrel::test::painted;
 using glimbrel::test::Pointer;
 using glimbrel::test::solid_pixmap;
@@ -19,14 +21,7 @@ using Mods = Qt::KeyboardModifiers;
 
 namespace {
 
-const QColor BLUE(0, 0, 200);
 const double ZOOMS[] = {0.5, 1.0, 2.0};
-
-bool near(QRgb a, QRgb b, int tolerance) {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
-           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
 
 // Every pixel tells where it is, so a cut-out shows which part of the image it came from.
 QPixmap gradient_pixmap(int width, int height) {

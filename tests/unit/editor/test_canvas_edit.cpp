@@ -7,6 +7,7 @@
 #include <QTest>
 
 using glimbrel::editor::Annotation;
+using glimbrel::test::BLUE;
 using glimbrel::test::CanvasProbe;
 using glimbrel::test::painted;
 using glimbrel::test::Pointer;
@@ -15,7 +16,6 @@ using Points = QList<QPointF>;
 
 namespace {
 
-const QColor BLUE(0, 0, 200);
 const QPointF SPOTS[] = {{60, 60}, {160, 60}, {260, 60}};
 
 QList<int> numbers(const CanvasProbe& canvas) {

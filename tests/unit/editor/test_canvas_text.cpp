@@ -14,6 +14,7 @@
 
 using glimbrel::editor::Annotation;
 using glimbrel::editor::annotation_font;
+using glimbrel::test::BLUE;
 using glimbrel::test::CanvasProbe;
 using glimbrel::test::painted;
 using glimbrel::test::Pointer;
@@ -21,8 +22,6 @@ using glimbrel::test::solid_pixmap;
 using Points = QList<QPointF>;
 
 namespace {
-
-const QColor BLUE(0, 0, 200);
 
 double ascent(int size, bool bold = false) {
     return QFontMetricsF(annotation_font(size, bold)).ascent();
