@@ -310,6 +310,28 @@ class TestCanvasDrawing : public QObject {
         QCOMPARE(canvas.annotations[0].points.last(), last);
     }
 
+    // Letting go of Alt mid-drag anchors the shape at the press point again.
+    void alt_let_go_mid_drag_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("arrow at 0.5") << 0.5 << "arrow";
+        QTest::newRow("labelled arrow at 2") << 2.0 << "arrowtext";
+        QTest::newRow("ellipse at 1") << 1.0 << "ellipse";
+    }
+    void alt_let_go_mid_drag() {
+        QFETCH(double, zoom);
+        QFETCH(QString, tool);
+        CanvasProbe canvas(black, zoom);
+        canvas.set_tool(tool);
+        Pointer pointer(canvas);
+        const QPointF from(200, 152), to(280, 200);
+        pointer.press(from, Qt::AltModifier);
+        pointer.move(QPointF(240, 176), Qt::AltModifier);
+        pointer.move(to);
+        pointer.release(to);
+        QCOMPARE(canvas.annotations[0].points, (QList<QPointF>{from, to}));
+    }
+
     // Ctrl is read at every move: the state at the last move before release counts.
     void fill_follows_ctrl_at_the_last_move_data() {
         QTest::addColumn<double>("zoom");
