@@ -121,7 +121,7 @@ void AnnotationCanvas::_move(QPointF pos, Qt::KeyboardModifiers modifiers) {
 // Reshapes the annotation being dragged out; the modifiers are read afresh at every move.
 void AnnotationCanvas::_drag_out(QPointF pos, Qt::KeyboardModifiers modifiers) {
     Annotation& ann = *current_ann;
-    if (ann.points.isEmpty())
+    if (ann.points.isEmpty()) // first() and last() below need a point
         ann.points.append(pos);
     const QPointF anchor = _arrow_draw_click_pos.value_or(ann.points.first());
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
@@ -135,10 +135,6 @@ void AnnotationCanvas::_drag_out(QPointF pos, Qt::KeyboardModifiers modifiers) {
             return;
         }
         ann.points.append(pos);
-        if (ann.points.size() < 2) {
-            update();
-            return;
-        }
         update(segment_repaint_rect(ann.points[ann.points.size() - 2], ann.points.last(), ann.width,
                                     _zoom));
         return;
