@@ -11,6 +11,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -20,10 +21,12 @@ class CanvasProbe : public editor::AnnotationCanvas {
   public:
     using AnnotationCanvas::AnnotationCanvas;
 
+    using AnnotationCanvas::_active_arrowtext_idx;
     using AnnotationCanvas::_ann_bounding_rect;
     using AnnotationCanvas::_arrowtext_label_rect;
     using AnnotationCanvas::_cache_dirty;
     using AnnotationCanvas::_cache_img;
+    using AnnotationCanvas::_drag_mode;
     using AnnotationCanvas::_ensure_cache;
     using AnnotationCanvas::_get_handles;
     using AnnotationCanvas::_invalidate_cache;
@@ -38,6 +41,7 @@ class CanvasProbe : public editor::AnnotationCanvas {
     using AnnotationCanvas::_text_edit;
     using AnnotationCanvas::_text_image_pos;
     using AnnotationCanvas::_undo_stack;
+    using AnnotationCanvas::DragMode;
 
     // Appends `ann` as a committed change: one undo step, the backing image invalidated.
     void commit(editor::Annotation ann) {
@@ -50,6 +54,16 @@ class CanvasProbe : public editor::AnnotationCanvas {
 // "Arial" must resolve to Liberation Sans here, as it does for the application.
 inline void use_annotation_fonts() {
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+}
+
+// The colour most test annotations are drawn in.
+inline const QColor BLUE(0, 0, 200);
+
+// Whether two pixels differ by at most `tolerance` in each colour channel.
+inline bool near(QRgb a, QRgb b, int tolerance) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
+           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 inline QPixmap solid_pixmap(int width, int height, const QColor& color) {
