@@ -2,7 +2,9 @@
 
 #include "app/build_info.h"
 #include "app/logging.h"
+#include "capture/region_selector.h"
 #include "editor/tooltip_manager.h"
+#include "platform/hotkeys.h"
 
 #include <QMessageBox>
 #include <QMetaObject>

@@ -18,8 +18,16 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+namespace glimbrel::capture {
+class RegionSelector;
+}
+namespace glimbrel::platform {
+class GlobalHotkeys;
+}
 
 namespace glimbrel::app {
 
@@ -77,12 +85,25 @@ class Glimbrel : public QObject {
     // Every tray balloon, as it is shown.
     void balloon_shown(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon,
                        int msecs);
+    // A capture's picture, as it goes to a new editor.
+    void capture_completed(const QImage& image);
 
   private:
     void _capture_previous_area();
     void _open_editor(const QImage& image);
     void _on_hotkey(int id);
     void _install_hotkey_filter();
+    platform::GlobalHotkeys& _global_hotkeys();
+
+    // The capture procedure: on_complete gets the screenshot on the GUI thread.
+    void _perform_capture(std::function<void(const QImage&)> on_complete, int delay_ms = 50);
+    // Logs and says yes while a capture is in progress.
+    bool _refuse_capture() const;
+    void _run_capture_mode(bool auto_upload, std::function<void(const QImage&)> on_complete);
+    void _show_region_selector(const QImage& image);
+    void _on_region_selected(const QImage& image);
+    void _on_cancel();
+    void _hand_over(const QImage& image);
 
     void _init_telemetry();
     void _start_update_check();
@@ -103,8 +124,8 @@ class Glimbrel : public QObject {
     void _open_feedback();
     void _release_tooltips();
 
-    // The region selector on screen (the capture module), or null.
-    QPointer<QWidget> _selector;
+    // The region selector; kept when closed, for the next capture.
+    std::unique_ptr<capture::RegionSelector> _selector;
     // The next editor that _open_editor opens starts an upload by itself.
     bool _auto_upload = false;
     // The last region selection, in full-resolution screenshot pixels.
@@ -120,6 +141,7 @@ class Glimbrel : public QObject {
     std::unique_ptr<QMenu> _tray_menu;
     // Since a click on the icon popped the menu up; invalid while the menu is closed.
     QElapsedTimer _menu_popped;
+    std::unique_ptr<platform::GlobalHotkeys> _hotkeys;
     std::unique_ptr<QAbstractNativeEventFilter> _hotkey_filter;
     bool _capture_in_progress = false;
     QPointer<QWidget> _settings_dlg;

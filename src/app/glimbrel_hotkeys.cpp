@@ -1,20 +1,115 @@
-// The global hotkeys. Awaiting the hotkey module: registration from the settings, the
-// native event filter that receives the presses, and the dispatch by hotkey id.
+// The global hotkeys: registration from the settings, the native event filter that
+// receives the presses, and the dispatch by hotkey id.
 #include "app/glimbrel.h"
 
+#include "app/hotkey_filter.h"
+#include "app/hotkey_ids.h"
+#include "app/hotkey_string.h"
+#include "app/logging.h"
+#include "platform/hotkeys.h"
+#include "platform/qt_glue.h"
+
+#include <QMetaObject>
+#include <QStringList>
+#include <QTimer>
+
 namespace glimbrel::app {
+namespace {
 
-void Glimbrel::_register_hotkeys() {}
+settings::Record configured_hotkeys() {
+    try {
+        const auto record = settings::load_settings();
+        const auto it = record.find("hotkeys");
+        if (it != record.end() && it->is_object())
+            return *it;
+    } catch (const std::exception& e) {
+        log::get("glimbrel")->warn("hotkey settings unreadable: {}", log::describe(e));
+    }
+    return settings::Record::object();
+}
 
-void Glimbrel::_unregister_hotkeys() {}
+} // namespace
+
+platform::GlobalHotkeys& Glimbrel::_global_hotkeys() {
+    if (!_hotkeys)
+        _hotkeys = platform::create_global_hotkeys(platform::native_display());
+    return *_hotkeys;
+}
+
+void Glimbrel::_register_hotkeys() {
+    auto& hotkeys = _global_hotkeys();
+    if (!hotkeys.available()) {
+        log::get("glimbrel")->warn("global hotkeys are not available on this display");
+        return;
+    }
+    const settings::Record configured = configured_hotkeys();
+    QStringList failed;
+    for (const auto& hotkey : HOTKEYS) {
+        const auto it = configured.find(hotkey.settings_key);
+        const QString text = it != configured.end() && it->is_string()
+                                 ? QString::fromStdString(it->get<std::string>())
+                                 : QString::fromLatin1(hotkey.default_text);
+        auto [modifiers, key] = parse_hotkey_string(text);
+        if (key == 0) {
+            modifiers = platform::MOD_CONTROL | platform::MOD_ALT;
+            key = hotkey.default_virtual_key;
+        }
+        if (const auto error = hotkeys.register_hotkey(hotkey.id, modifiers, key))
+            failed << (error->in_use ? QStringLiteral("%1 (in use by another app)").arg(text)
+                                     : QStringLiteral("%1 (error %2)").arg(text).arg(error->code));
+    }
+    if (failed.isEmpty())
+        return;
+    QTimer::singleShot(1000, this, [this, failed] {
+        _show_balloon("Glimbrel — Hotkey Warning",
+                      "Could not register: " + failed.join(", ") +
+                          "\nClose any conflicting apps (Tarnwick, etc.) and restart.",
+                      QSystemTrayIcon::Warning, 5000);
+    });
+}
+
+void Glimbrel::_unregister_hotkeys() {
+    if (!_hotkeys)
+        return;
+    for (const auto& hotkey : HOTKEYS)
+        _hotkeys->unregister_hotkey(hotkey.id);
+}
 
 void Glimbrel::reregister_hotkeys() {
     _unregister_hotkeys();
     _register_hotkeys();
 }
 
-void Glimbrel::_install_hotkey_filter() {}
+void Glimbrel::_install_hotkey_filter() {
+    // The press is handled after the native event that carries it, outside the toolkit's
+    // own event processing: the capture procedure runs an event loop of its own.
+    _hotkey_filter = std::make_unique<HotkeyFilter>(_global_hotkeys(), [this](int id) {
+        QMetaObject::invokeMethod(
+            this, [this, id] { _on_hotkey(id); }, Qt::QueuedConnection);
+    });
+    app->installNativeEventFilter(_hotkey_filter.get());
+}
 
-void Glimbrel::_on_hotkey(int) {}
+void Glimbrel::_on_hotkey(int id) {
+    switch (id) {
+    case HOTKEY_REGION:
+        capture_region();
+        break;
+    case HOTKEY_FULLSCREEN:
+        capture_fullscreen();
+        break;
+    case HOTKEY_UPLOAD_REGION:
+        capture_upload_region();
+        break;
+    case HOTKEY_OPEN_CLIPBOARD:
+        open_from_clipboard();
+        break;
+    case HOTKEY_OPEN_LATEST:
+        open_latest_image();
+        break;
+    default:
+        break;
+    }
+}
 
 } // namespace glimbrel::app

@@ -1,33 +1,28 @@
 #include "app/hotkey_suspension.h"
 
+#include "app/glimbrel.h"
 #include "app/logging.h"
-
-#include <QCoreApplication>
-#include <QVariant>
 
 namespace glimbrel::app {
 namespace {
 
-void ask_controller(const char* method) {
+template <typename Call> void ask_controller(const char* what, Call call) {
     try {
-        auto* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        if (auto* controller = app->property("_glimbrel_controller").value<QObject*>())
-            QMetaObject::invokeMethod(controller, method, Qt::DirectConnection);
+        if (Glimbrel* controller = Glimbrel::instance())
+            call(*controller);
     } catch (const std::exception& e) {
-        log::get("glimbrel")->warn("{} failed: {}", method, log::describe(e));
+        log::get("glimbrel")->warn("{} failed: {}", what, log::describe(e));
     }
 }
 
 } // namespace
 
 void suspend_global_hotkeys() {
-    ask_controller("_unregister_hotkeys");
+    ask_controller("suspending the hotkeys", [](Glimbrel& c) { c._unregister_hotkeys(); });
 }
 
 void resume_global_hotkeys() {
-    ask_controller("_register_hotkeys");
+    ask_controller("restoring the hotkeys", [](Glimbrel& c) { c._register_hotkeys(); });
 }
 
 } // namespace glimbrel::app

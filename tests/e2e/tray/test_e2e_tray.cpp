@@ -121,10 +121,21 @@ class TestE2eTray : public QObject {
         const QString x = QString::number(icon.geometry.center().x());
         const QString y = QString::number(icon.geometry.center().y());
 
-        // A double click is a capture, not a menu: the menu of its first click closes again.
+        // A double click is a capture, not a menu: the menu of its first click closes again,
+        // and the capture's overlay (the whole desktop and a pixel beyond) shows; Escape ends it.
         run("xdotool", {"mousemove", x, y, "click", "--repeat", "2", "--delay", "80", "1"});
-        QTest::qWait(DOUBLE_CLICK_SETTLE_MS);
+        const auto overlay = [&before]() -> std::optional<XWindow> {
+            for (const QString& id : visible_windows())
+                if (auto window = describe(id);
+                    window && !before.contains(id) && window->geometry == QRect(-1, -1, 1922, 1082))
+                    return window;
+            return std::nullopt;
+        };
+        QVERIFY2(poll(5000, overlay), "a double click showed no capture overlay");
         QVERIFY2(!open_menu(), "a double click left the menu open");
+        run("xdotool", {"key", "Escape"});
+        QVERIFY(poll(5000, [&] { return !overlay(); }));
+        QTest::qWait(DOUBLE_CLICK_SETTLE_MS);
 
         run("xdotool", {"click", "1"});
         QVERIFY2(poll(5000, open_menu), "no menu opened on a click");

@@ -1,6 +1,7 @@
 // Two monitors of different sizes on a real X server (Xorg, dummy driver): the primary
 // 1280 x 720 on the right, a 1024 x 768 one on the left at the desktop's origin. Built a
 // second time with MIXED_DPI: the right monitor then has scale factor 1.5, the left 1.
+#include "app/glimbrel.h"
 #include "capture/capture_screen.h"
 #include "dummy_xorg.h"
 #include "selector_support.h"
@@ -132,6 +133,50 @@ class TestTwoMonitors : public QObject {
                          QPoint(1053, 209), QPoint(1054, 209), QPoint(2303, 719)})
             QVERIFY2(dimmed_from(shown.pixel(p), shot.pixel(p)),
                      qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+    }
+
+    // Runs last: it takes the right monitor away. "Capture previous area" then opens the
+    // part of the rectangle that lies on what is left of the desktop.
+    void previous_area_is_cut_to_a_smaller_desktop() {
+        glimbrel::app::Glimbrel controller(qApp);
+        qApp->setProperty(glimbrel::app::CONTROLLER_PROPERTY,
+                          QVariant::fromValue<QObject*>(&controller));
+        QSignalSpy completed(&controller, &glimbrel::app::Glimbrel::capture_completed);
+        // This server has no tray host: the (modal) notice about it goes first.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QMessageBox"))
+                w->close();
+        controller.capture_region();
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (qobject_cast<RegionSelector*>(w) && w->isVisible())
+                        return true;
+                return false;
+            },
+            3000));
+        QTest::qWait(80);
+        QVERIFY(xdotool({"mousemove", "900", "100", "mousedown", "1", "mousemove", "1100", "150",
+                         "mousemove", "1199", "199", "mouseup", "1"}));
+        QTRY_COMPARE(completed.count(), 1);
+        const QSize selected = completed.at(0).at(0).value<QImage>().size();
+        QVERIFY(qAbs(selected.width() - 300) <= 2 && qAbs(selected.height() - 100) <= 2);
+
+        QVERIFY(run("xrandr", {"--output", "DUMMY0", "--off"}));
+        QTRY_COMPARE(QGuiApplication::screens().size(), 1);
+        QAction* previous = nullptr;
+        for (QAction* action : controller.tray->contextMenu()->actions())
+            if (action->text() == "Capture previous area")
+                previous = action;
+        QVERIFY(previous);
+        previous->trigger();
+        QTRY_COMPARE(completed.count(), 2);
+        const QImage cut = completed.at(1).at(0).value<QImage>();
+        // From the rectangle's left edge (900) to the end of the 1024 pixel wide desktop.
+        QCOMPARE(cut.height(), selected.height());
+        QVERIFY2(qAbs(cut.width() - 124) <= 1, qPrintable(QString::number(cut.width())));
+        QCOMPARE(cut.pixel(cut.width() - 1, 60), qRgb(255, 0, 0));
+        controller.cleanup();
     }
 };
 

@@ -1,0 +1,204 @@
+// The controller's capture modes and global hotkeys in this process, on the test session's
+// real X server: key presses and mouse gestures come from xdotool, the image the controller
+// hands to its editor is observed through capture_completed.
+#include "app/glimbrel.h"
+#include "app/hotkey_capture.h"
+#include "capture/region_selector.h"
+#include "test_profile.h"
+#include "x11_support.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+
+using glimbrel::app::Glimbrel;
+using glimbrel::capture::RegionSelector;
+using namespace glimbrel::test;
+
+namespace {
+
+RegionSelector* visible_selector() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<RegionSelector*>(w); s && s->isVisible())
+            return s;
+    return nullptr;
+}
+
+QAction* tray_action(Glimbrel& controller, const QString& text) {
+    for (QAction* action : controller.tray->contextMenu()->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+// The overlay takes the mouse 30 ms after it shows.
+bool overlay_ready() {
+    if (!QTest::qWaitFor([] { return visible_selector() != nullptr; }, 3000))
+        return false;
+    QTest::qWait(80);
+    return true;
+}
+
+} // namespace
+
+class TestCaptureController : public QObject {
+    Q_OBJECT
+
+    TestProfile profile_;
+    std::unique_ptr<Glimbrel> controller_;
+
+    void start(const glimbrel::settings::Record& hotkeys = glimbrel::settings::Record::object()) {
+        auto record = glimbrel::settings::load_settings();
+        record["hotkeys"] = hotkeys;
+        glimbrel::settings::save_settings(record);
+        controller_ = std::make_unique<Glimbrel>(qApp);
+        qApp->setProperty(glimbrel::app::CONTROLLER_PROPERTY,
+                          QVariant::fromValue<QObject*>(controller_.get()));
+    }
+
+  private slots:
+    void cleanup() {
+        if (controller_)
+            controller_->cleanup();
+        controller_.reset();
+        QTest::qWait(50);
+    }
+
+    void hotkeys_drive_every_capture_mode() {
+        start();
+        QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
+
+        QVERIFY(xdotool({"key", "ctrl+alt+5"}));
+        QVERIFY(overlay_ready());
+        QVERIFY(xdotool({"mousemove", "100", "100", "mousedown", "1", "mousemove", "200", "150",
+                         "mousemove", "299", "199", "mouseup", "1"}));
+        QTRY_COMPARE(completed.count(), 1);
+        QCOMPARE(completed.at(0).at(0).value<QImage>().size(), QSize(200, 100));
+        QVERIFY(!visible_selector());
+
+        // A click takes the whole desktop and leaves the previous area as it was.
+        QVERIFY(xdotool({"key", "ctrl+alt+5"}));
+        QVERIFY(overlay_ready());
+        QVERIFY(xdotool({"mousemove", "700", "500", "click", "1"}));
+        QTRY_COMPARE(completed.count(), 2);
+        QCOMPARE(completed.at(1).at(0).value<QImage>().size(), QSize(1920, 1080));
+
+        tray_action(*controller_, "Capture previous area")->trigger();
+        QTRY_COMPARE(completed.count(), 3);
+        QCOMPARE(completed.at(2).at(0).value<QImage>().size(), QSize(200, 100));
+
+        QVERIFY(xdotool({"key", "ctrl+alt+6"}));
+        QTRY_COMPARE(completed.count(), 4);
+        const QImage full = completed.at(3).at(0).value<QImage>();
+        QCOMPARE(full.size(), QSize(1920, 1080));
+        QCOMPARE(full.devicePixelRatio(), 1.0);
+
+        QVERIFY(xdotool({"key", "ctrl+alt+7"}));
+        QVERIFY(overlay_ready());
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_VERIFY(!visible_selector());
+        QTest::qWait(100);
+        QCOMPARE(completed.count(), 4);
+    }
+
+    void a_second_press_during_a_capture_is_ignored() {
+        start();
+        QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
+        QVERIFY(xdotool({"key", "ctrl+alt+6", "ctrl+alt+6"}));
+        QTRY_COMPARE(completed.count(), 1);
+        QTest::qWait(300);
+        QCOMPARE(completed.count(), 1);
+    }
+
+    void previous_area_needs_a_region_first() {
+        start();
+        QSignalSpy balloons(controller_.get(), &Glimbrel::balloon_shown);
+        QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
+        tray_action(*controller_, "Capture previous area")->trigger();
+        QCOMPARE(balloons.count(), 1);
+        QCOMPARE(balloons.at(0).at(0).toString(), QStringLiteral("Glimbrel"));
+        QCOMPARE(balloons.at(0).at(1).toString(),
+                 QStringLiteral("No previous capture area. Take a region capture first."));
+        QCOMPARE(balloons.at(0).at(2).value<QSystemTrayIcon::MessageIcon>(),
+                 QSystemTrayIcon::Information);
+        QCOMPARE(balloons.at(0).at(3).toInt(), 3000);
+        QTest::qWait(200);
+        QCOMPARE(completed.count(), 0);
+    }
+
+    // An unparsable string falls back to the id's default; a valid one replaces it.
+    void configured_combinations() {
+        start({{"region", "Ctrl+Alt"}, {"fullscreen", "Ctrl+Shift+F9"}});
+        QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
+        QVERIFY(xdotool({"key", "ctrl+alt+5"}));
+        QVERIFY(overlay_ready());
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_VERIFY(!visible_selector());
+        QVERIFY(xdotool({"key", "ctrl+alt+6"}));
+        QTest::qWait(300);
+        QCOMPARE(completed.count(), 0);
+        QVERIFY(xdotool({"key", "ctrl+shift+F9"}));
+        QTRY_COMPARE(completed.count(), 1);
+    }
+
+    // While a recording is under way the combination is recorded, not acted on.
+    void recording_suspends_the_hotkeys() {
+        start();
+        QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
+        glimbrel::app::HotkeyCapture button(QStringLiteral("Ctrl+Alt+9"));
+        button.move(600, 400);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QVERIFY(button.capturing());
+        QVERIFY(xdotool({"key", "ctrl+alt+5"}));
+        QTRY_COMPARE(button.hotkey(), QStringLiteral("Ctrl+Alt+5"));
+        QTest::qWait(200);
+        QVERIFY(!visible_selector());
+
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_VERIFY(!button.capturing());
+        QVERIFY(xdotool({"key", "ctrl+alt+5"}));
+        QVERIFY(overlay_ready());
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_VERIFY(!visible_selector());
+        QCOMPARE(completed.count(), 0);
+    }
+
+    // A second running copy finds every combination held by the first.
+    void second_copy_reports_every_combination_in_use() {
+        TestProfile other_profile;
+        QProcess first;
+        first.setProcessChannelMode(QProcess::ForwardedChannels);
+        first.start(GLIMBREL_BINARY, {});
+        QVERIFY(first.waitForStarted());
+        // Ready once its grab of Ctrl+Alt+5 makes the overlay appear.
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                xdotool({"key", "ctrl+alt+5"});
+                QTest::qWait(300);
+                return run("sh", {"-c", "xwininfo -root -tree | grep -q '1922x1082+-1+-1'"});
+            },
+            15000));
+        QVERIFY(xdotool({"key", "Escape"}));
+
+        start();
+        QSignalSpy balloons(controller_.get(), &Glimbrel::balloon_shown);
+        QTRY_COMPARE_WITH_TIMEOUT(balloons.count(), 1, 3000);
+        first.kill();
+        first.waitForFinished();
+        QCOMPARE(balloons.at(0).at(0).toString(), QStringLiteral("Glimbrel — Hotkey Warning"));
+        QCOMPARE(balloons.at(0).at(1).toString(),
+                 QStringLiteral("Could not register: Ctrl+Alt+5 (in use by another app), "
+                                "Ctrl+Alt+6 (in use by another app), Ctrl+Alt+7 (in use by "
+                                "another app), Ctrl+Alt+1 (in use by another app), Ctrl+Alt+0 "
+                                "(in use by another app)\nClose any conflicting apps (Tarnwick, "
+                                "etc.) and restart."));
+        QCOMPARE(balloons.at(0).at(2).value<QSystemTrayIcon::MessageIcon>(),
+                 QSystemTrayIcon::Warning);
+        QCOMPARE(balloons.at(0).at(3).toInt(), 5000);
+    }
+};
+
+QTEST_MAIN(TestCaptureController)
+#include "test_capture_controller.moc"
