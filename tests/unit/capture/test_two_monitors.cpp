@@ -57,15 +57,10 @@ class TestTwoMonitors : public QObject {
         QCOMPARE(QGuiApplication::screens().size(), 2);
         QCOMPARE(QGuiApplication::primaryScreen()->geometry(),
                  QRect(1024, 0, 1280 / RIGHT_SCALE, 720 / RIGHT_SCALE));
-        QVERIFY(run("xsetroot", {"-solid", "#808080"}));
         // Device pixels 1000..1023 x 150..209 red, 1024..1053 green.
-        left_.setGeometry(1000, 150, 24, 60);
-        right_.setGeometry(1024, 150 / RIGHT_SCALE, 30 / RIGHT_SCALE, 60 / RIGHT_SCALE);
-        left_.show();
-        right_.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&left_));
-        QVERIFY(QTest::qWaitForWindowExposed(&right_));
-        QTest::qWait(100);
+        QVERIFY(set_scene("#808080", {{&left_, QRect(1000, 150, 24, 60)},
+                                      {&right_, QRect(1024, 150 / RIGHT_SCALE, 30 / RIGHT_SCALE,
+                                                      60 / RIGHT_SCALE)}}));
     }
 
     void grab_covers_both_monitors() {

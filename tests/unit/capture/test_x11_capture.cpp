@@ -20,11 +20,7 @@ class TestX11Capture : public QObject {
   private slots:
     void initTestCase() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        QVERIFY(run("xsetroot", {"-solid", "#204060"}));
-        window_.setGeometry(300, 200, 200, 100);
-        window_.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window_));
-        QTest::qWait(100);
+        QVERIFY(set_scene("#204060", {{&window_, QRect(300, 200, 200, 100)}}));
     }
 
     void grabs_the_desktop_in_device_pixels() {

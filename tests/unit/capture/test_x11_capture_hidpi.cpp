@@ -21,11 +21,8 @@ class TestX11CaptureHidpi : public QObject {
     void initTestCase() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1280, 720));
-        QVERIFY(run("xsetroot", {"-solid", "#406020"}));
-        window_.setGeometry(200, 100, 200, 100); // device 300,150 .. 600,300
-        window_.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window_));
-        QTest::qWait(100);
+        // Device pixels 300,150 .. 600,300.
+        QVERIFY(set_scene("#406020", {{&window_, QRect(200, 100, 200, 100)}}));
     }
 
     void selection_is_exact_in_device_pixels() {

@@ -18,6 +18,22 @@ inline bool xdotool(const QStringList& args) {
     return run(QStringLiteral("xdotool"), args);
 }
 
+// The root window in one colour and the windows at their places, painted.
+inline bool set_scene(const QString& root_colour,
+                      std::initializer_list<std::pair<QWidget*, QRect>> windows) {
+    if (!run(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), root_colour}))
+        return false;
+    for (const auto& [window, geometry] : windows) {
+        window->setGeometry(geometry);
+        window->show();
+    }
+    for (const auto& [window, geometry] : windows)
+        if (!QTest::qWaitForWindowExposed(window))
+            return false;
+    QTest::qWait(100);
+    return true;
+}
+
 // Four quadrants: red, green / blue, white.
 class Quadrants : public QWidget {
   public:
