@@ -7,6 +7,7 @@
 #include "test_profile.h"
 #include "x11_support.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 
@@ -46,9 +47,11 @@ class TestCaptureController : public QObject {
     TestProfile profile_;
     std::unique_ptr<Glimbrel> controller_;
 
-    void start(const glimbrel::settings::Record& hotkeys = glimbrel::settings::Record::object()) {
+    void start(const glimbrel::settings::Record& hotkeys = glimbrel::settings::Record::object(),
+               bool include_own_windows = true) {
         auto record = glimbrel::settings::load_settings();
         record["hotkeys"] = hotkeys;
+        record["capture_include_own_windows"] = include_own_windows;
         glimbrel::settings::save_settings(record);
         controller_ = std::make_unique<Glimbrel>(qApp);
         qApp->setProperty(glimbrel::app::CONTROLLER_PROPERTY,
@@ -138,6 +141,29 @@ class TestCaptureController : public QObject {
         QCOMPARE(completed.count(), 0);
         QVERIFY(xdotool({"key", "ctrl+shift+F9"}));
         QTRY_COMPARE(completed.count(), 1);
+    }
+
+    // The program's own windows are in the picture, or hidden for the grab and back after.
+    void own_windows_in_the_picture_data() {
+        QTest::addColumn<bool>("include");
+        QTest::newRow("included") << true;
+        QTest::newRow("left out") << false;
+    }
+    void own_windows_in_the_picture() {
+        QFETCH(bool, include);
+        start(glimbrel::settings::Record::object(), include);
+        QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
+        Quadrants window;
+        QVERIFY(set_scene("#204060", {{&window, QRect(300, 200, 200, 100)}}));
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(xdotool({"key", "ctrl+alt+6"}));
+        QTRY_COMPARE(completed.count(), 1);
+        const QImage shot = completed.at(0).at(0).value<QImage>();
+        QCOMPARE(shot.pixel(310, 210), include ? qRgb(255, 0, 0) : qRgb(0x20, 0x40, 0x60));
+        if (!include)
+            QVERIFY(took.elapsed() >= 120); // the longer wait for hidden windows
+        QVERIFY(window.isVisible());
     }
 
     // While a recording is under way the combination is recorded, not acted on.
