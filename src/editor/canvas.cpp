@@ -45,9 +45,7 @@ void AnnotationCanvas::_apply_zoom_size() {
 }
 
 void AnnotationCanvas::_update_cursor() {
-    const bool text =
-        current_tool == QLatin1String("text") || current_tool == QLatin1String("textbold");
-    setCursor(text ? Qt::IBeamCursor : Qt::CrossCursor);
+    setCursor(is_text_kind(current_tool) ? Qt::IBeamCursor : Qt::CrossCursor);
 }
 
 void AnnotationCanvas::_select(int index) {
@@ -57,13 +55,24 @@ void AnnotationCanvas::_select(int index) {
 
 void AnnotationCanvas::_deselect() {
     _selected_idx = -1;
+    _drag_mode = DragMode::none;
+    _active_handle.reset();
+    _drag_start.reset();
+    _drag_start_points.clear();
+    _drag_fixed_corner.reset();
+    // A drag cut short must not leave its annotation out of the backing image: the release
+    // that would put it back no longer sees a drag.
+    if (_paint_exclude_idx != -1) {
+        _paint_exclude_idx = -1;
+        _invalidate_cache();
+    }
     update();
 }
 
 void AnnotationCanvas::set_color(const QColor& color) {
     current_color = color;
     if (_text_edit)
-        run_quietly([&] { _text_edit->setStyleSheet(_text_style()); });
+        run_quietly([&] { _text_edit->setStyleSheet(_text_style(current_color)); });
     if (!_is_valid_index(_selected_idx) || annotations[_selected_idx].color == color)
         return;
     _save_undo();
@@ -88,8 +97,7 @@ void AnnotationCanvas::set_width(int width) {
     _save_undo();
     Annotation& ann = annotations[_selected_idx];
     ann.width = width;
-    if (ann.tool == QLatin1String("text") || ann.tool == QLatin1String("textbold") ||
-        ann.tool == QLatin1String("arrowtext"))
+    if (is_text_kind(ann.tool) || ann.tool == QLatin1String("arrowtext"))
         ann.font_size = text_size_for(width);
     _invalidate_cache();
     update();

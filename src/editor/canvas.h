@@ -10,6 +10,12 @@
 //   canvas_draw_text.cpp     outlined text and arrow labels
 //   canvas_draw_effects.cpp  the pixelating blur and the crop preview
 //   canvas_geometry.cpp      bounding boxes and handles used by picking and selection
+//   canvas_hit_test.cpp      picking the annotation or handle under the pointer; hover shapes
+//   canvas_constraints.cpp   Shift and Alt rules for shapes being dragged out
+//   canvas_pointer.cpp       press, move, release and double-click: drawing new annotations
+//   canvas_drag.cpp          moving the selected annotation and resizing it by its handles
+//   canvas_edit.cpp          tool choice, delete, nudge and duplicate of the selection
+//   canvas_text_open.cpp     opening a text entry: new text, arrow label, re-edit, paste
 //   canvas_text_entry.cpp    the open inline text entry: its look, size and commit
 #pragma once
 
@@ -25,6 +31,7 @@
 #include <vector>
 
 class QFont;
+class QMouseEvent;
 class QPainter;
 class QPlainTextEdit;
 class QTimer;
@@ -55,6 +62,15 @@ class AnnotationCanvas : public QWidget {
     void undo();
     void redo();
 
+    // The kind that new annotations get; finalises any open text entry, keeps the selection.
+    void set_tool(const QString& tool);
+    // Edits of the selected annotation; nothing happens without a selection.
+    void delete_selected();
+    void nudge_selected(int dx, int dy);
+    void duplicate_selected();
+    // A "text" annotation from pasted text, centred on the screenshot.
+    void paste_text_annotation(const QString& text);
+
     // Exports of the finished image (no selection frame, nothing being dragged out), all
     // composited over black. `copy_to_clipboard` and `save_to_file` report success.
     bool copy_to_clipboard();
@@ -83,6 +99,43 @@ class AnnotationCanvas : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+    // The pointer algorithms in image coordinates.
+    void _press(QPointF pos);
+    void _move(QPointF pos, Qt::KeyboardModifiers modifiers);
+    void _release(QPointF pos);
+    void _double_click(QPointF pos);
+    void _drag_out(QPointF pos, Qt::KeyboardModifiers modifiers);
+    void _commit_drawn();
+    void _apply_crop(const Annotation& crop);
+
+    // Moving and handle resizing of the selected annotation.
+    void _prepare_move(int index, QPointF pos);
+    void _move_selected(QPointF pos, Qt::KeyboardModifiers modifiers);
+    void _start_handle_drag(const QString& handle, QPointF pos);
+    void _apply_handle_resize(QPointF pos);
+    void _end_drag(QPointF pos);
+
+    // Picking: the topmost annotation containing `pos`, or -1; the first handle of `ann`
+    // within HANDLE_HIT_RADIUS screen pixels.
+    int _hit_test(QPointF pos) const;
+    bool _ann_contains(const Annotation& ann, QPointF pos) const;
+    std::optional<QString> _handle_at(QPointF pos, const Annotation& ann) const;
+    void _update_hover_cursor(QPointF pos);
+    static double _point_to_segment_dist(QPointF p, QPointF a, QPointF b);
+    static bool _point_near_rect_edge(QPointF p, const QRectF& rect, double tolerance);
+    static bool _point_near_ellipse_edge(QPointF p, const QRectF& rect, double tolerance);
+
+    // Modifier rules, anchored at the press position `a`, for the pointer at `q`.
+    static QPointF _constrain_line(QPointF a, QPointF q);
+    static QPointF _constrain_square(QPointF a, QPointF q);
+    static QPointF _constrain_circle(QPointF a, QPointF q);
+    static QPointF _constrain_straight(QPointF a, QPointF q);
+    static QList<QPointF> _draw_from_center(QPointF a, QPointF q);
 
     // Painting routines: each paints one annotation in image coordinates and sets its own
     // pen and brush; the caller sets antialiasing and any zoom scaling.
@@ -138,8 +191,15 @@ class AnnotationCanvas : public QWidget {
     void _save_undo();
 
     // Inline text entry.
+    void _start_text(QPointF pos, bool bold);
+    void _start_arrowtext_inline(const Annotation& ann, int index);
+    void _edit_text_annotation(int index, QPointF click_pos);
+    void _abandon_arrowtext_edit();
+    // Hides and disposes of the entry, if any, and forgets it.
+    void _close_text_edit();
     void _finalize_text();
-    QString _text_style() const;
+    // The entry's look in `color`.
+    static QString _text_style(const QColor& color);
     int _text_display_size(int width) const;
     void _auto_resize_text();
     void _do_auto_resize_text();
@@ -152,6 +212,19 @@ class AnnotationCanvas : public QWidget {
     int _paint_exclude_idx = -1;
     int _selected_idx = -1;
     int _next_number = 1;
+
+    // Press position of the annotation being dragged out: the anchor of the modifier rules.
+    std::optional<QPointF> _arrow_draw_click_pos;
+
+    enum class DragMode { none, pending, move, handle };
+    DragMode _drag_mode = DragMode::none;
+    std::optional<QString> _active_handle;
+    std::optional<QPointF> _drag_start;
+    QList<QPointF> _drag_start_points;
+    // The corner that stays put while a box is resized.
+    std::optional<QPointF> _drag_fixed_corner;
+    std::optional<int> _drag_start_font_size;
+    std::optional<QRectF> _drag_start_text_rect;
 
     QPointer<QPlainTextEdit> _text_edit;
     std::optional<QPointF> _text_image_pos;

@@ -7,20 +7,6 @@
 namespace glimbrel::editor {
 namespace {
 
-bool is_text_kind(const QString& tool) {
-    return tool == QLatin1String("text") || tool == QLatin1String("textbold");
-}
-
-bool is_box_kind(const QString& tool) {
-    return tool == QLatin1String("rect") || tool == QLatin1String("ellipse") ||
-           tool == QLatin1String("blur");
-}
-
-bool is_segment_kind(const QString& tool) {
-    return tool == QLatin1String("arrow") || tool == QLatin1String("line") ||
-           tool == QLatin1String("arrowtext");
-}
-
 QRectF grown(const QRectF& rect, double by) {
     return rect.adjusted(-by, -by, by, by);
 }
@@ -74,7 +60,7 @@ QRectF AnnotationCanvas::_ann_bounding_rect(const Annotation& ann) {
     }
     if (is_text_kind(tool))
         return _text_bounding_rect(ann);
-    if ((tool == QLatin1String("pen") || tool == QLatin1String("marker")) && ann.points.size() >= 2)
+    if (is_stroke_kind(tool) && ann.points.size() >= 2)
         return grown(_polyline_bounds(ann.points), rim + 2);
     if (tool == QLatin1String("number") && !ann.points.isEmpty()) {
         const double half = marker_radius(ann.width) + OUTLINE + 2;

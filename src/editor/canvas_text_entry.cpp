@@ -17,8 +17,8 @@ bool AnnotationCanvas::has_active_text() const {
     return _text_edit && _text_edit->isVisible();
 }
 
-QString AnnotationCanvas::_text_style() const {
-    const QString color = current_color.name(QColor::HexRgb);
+QString AnnotationCanvas::_text_style(const QColor& text_color) {
+    const QString color = text_color.name(QColor::HexRgb);
     return QStringLiteral("QPlainTextEdit { background: transparent; border: none; color: %1; "
                           "padding: 2px; selection-background-color: %1; "
                           "selection-color: #fff; }")
@@ -81,13 +81,6 @@ void AnnotationCanvas::_finalize_text() {
     QString text;
     run_quietly([&] { text = edit->toPlainText().trimmed(); });
 
-    const auto close_entry = [&] {
-        edit->hide();
-        edit->deleteLater();
-        _text_edit = nullptr;
-        _text_image_pos.reset();
-    };
-
     if (_active_arrowtext_idx >= 0) {
         const int index = _active_arrowtext_idx;
         _active_arrowtext_idx = -1;
@@ -106,7 +99,7 @@ void AnnotationCanvas::_finalize_text() {
                     _undo_stack.pop_back();
             }
         }
-        close_entry();
+        _close_text_edit();
         _invalidate_cache();
         update();
         return;
@@ -125,7 +118,7 @@ void AnnotationCanvas::_finalize_text() {
         _invalidate_cache();
         emit annotation_added();
     }
-    close_entry();
+    _close_text_edit();
     if (_pre_edit_color) {
         current_color = *_pre_edit_color;
         _pre_edit_color.reset();

@@ -20,10 +20,12 @@ class CanvasProbe : public editor::AnnotationCanvas {
   public:
     using AnnotationCanvas::AnnotationCanvas;
 
+    using AnnotationCanvas::_active_arrowtext_idx;
     using AnnotationCanvas::_ann_bounding_rect;
     using AnnotationCanvas::_arrowtext_label_rect;
     using AnnotationCanvas::_cache_dirty;
     using AnnotationCanvas::_cache_img;
+    using AnnotationCanvas::_drag_mode;
     using AnnotationCanvas::_ensure_cache;
     using AnnotationCanvas::_get_handles;
     using AnnotationCanvas::_invalidate_cache;
@@ -38,6 +40,7 @@ class CanvasProbe : public editor::AnnotationCanvas {
     using AnnotationCanvas::_text_edit;
     using AnnotationCanvas::_text_image_pos;
     using AnnotationCanvas::_undo_stack;
+    using AnnotationCanvas::DragMode;
 
     // Appends `ann` as a committed change: one undo step, the backing image invalidated.
     void commit(editor::Annotation ann) {
