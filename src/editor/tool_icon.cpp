@@ -1,0 +1,90 @@
+#include "editor/tool_icon.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace glimbrel::editor {
+
+namespace {
+
+void draw_centred_text(QPainter& p, const QRectF& box, const QString& text, int points, bool bold,
+                       const QColor& color) {
+    QFont font("Arial", points);
+    font.setBold(bold);
+    p.setFont(font);
+    p.setPen(color);
+    p.drawText(box, Qt::AlignCenter, text);
+}
+
+void draw_icon(QPainter& p, const QString& kind, const QColor& c) {
+    const QRectF whole(0, 0, 22, 22);
+    if (kind == "arrow") {
+        p.setPen(QPen(c, 2));
+        p.drawLine(QPointF(5, 17), QPointF(17, 5));
+        p.drawLine(QPointF(17, 5), QPointF(12, 5));
+        p.drawLine(QPointF(17, 5), QPointF(17, 10));
+    } else if (kind == "arrowtext") {
+        p.setPen(QPen(c, 1.8));
+        p.drawLine(QPointF(7, 15), QPointF(17, 4));
+        p.drawLine(QPointF(17, 4), QPointF(13, 4));
+        p.drawLine(QPointF(17, 4), QPointF(17, 8));
+        draw_centred_text(p, QRectF(2, 9, 11, 11), "T", 7, true, c);
+    } else if (kind == "line") {
+        p.setPen(QPen(c, 2.5));
+        p.drawLine(QPointF(3, 19), QPointF(19, 3));
+    } else if (kind == "rect") {
+        p.setPen(QPen(c, 2));
+        p.drawRect(QRectF(4, 5, 14, 12));
+    } else if (kind == "ellipse") {
+        p.setPen(QPen(c, 2));
+        p.drawEllipse(QRectF(4, 5, 14, 12));
+    } else if (kind == "pen") {
+        p.setPen(QPen(c, 2));
+        QPainterPath wave(QPointF(3, 14.2));
+        wave.cubicTo(QPointF(7.8, 3), QPointF(12.6, 19), QPointF(19, 7.8));
+        p.drawPath(wave);
+    } else if (kind == "marker") {
+        p.setPen(QPen(c, 5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 18), QPointF(18, 4));
+    } else if (kind == "text" || kind == "textbold") {
+        draw_centred_text(p, whole, "Aa", 11, kind == "textbold", c);
+    } else if (kind == "blur") {
+        QColor fill = c;
+        fill.setAlpha(50);
+        p.setPen(QPen(c, 1.5));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(4, 4, 14, 14), 3, 3);
+        p.setPen(QPen(c, 1));
+        for (const double y : {8.0, 12.0, 16.0})
+            p.drawLine(QPointF(7, y), QPointF(15, y));
+    } else if (kind == "crop") {
+        p.setPen(QPen(c, 2));
+        p.drawLine(QPointF(7, 3), QPointF(7, 15));
+        p.drawLine(QPointF(3, 15), QPointF(15, 15));
+        p.drawLine(QPointF(15, 7), QPointF(15, 19));
+        p.drawLine(QPointF(7, 7), QPointF(19, 7));
+    } else if (kind == "number") {
+        p.setPen(QPen(c, 1.5));
+        p.setBrush(c);
+        p.drawEllipse(QRectF(4, 4, 14, 14));
+        draw_centred_text(p, whole, "1", 9, true, QColor(40, 40, 40));
+    }
+}
+
+} // namespace
+
+QIcon _make_tool_icon(const QString& kind, int size, const QColor& color) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(size / 22.0, size / 22.0);
+    draw_icon(p, kind, color);
+    p.end();
+    return QIcon(pixmap);
+}
+
+} // namespace glimbrel::editor

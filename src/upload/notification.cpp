@@ -1,0 +1,203 @@
+#include "upload/notification.h"
+
+#include "platform/shell.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace glimbrel::upload {
+
+namespace {
+
+QList<QPointer<ToastNotification>>& stack() {
+    static QList<QPointer<ToastNotification>> toasts;
+    return toasts;
+}
+
+void prune() {
+    stack().removeAll(QPointer<ToastNotification>());
+}
+
+QRect available_area() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QPoint slot_position(int slot, QSize size) {
+    const QRect area = available_area();
+    return {area.right() - size.width() - TOAST_MARGIN,
+            area.bottom() - size.height() - TOAST_MARGIN - slot * (size.height() + TOAST_GAP)};
+}
+
+struct IconLook {
+    const char* character;
+    const char* color;
+    const char* circle;
+};
+
+IconLook icon_look(const QString& icon_type) {
+    if (icon_type == "success")
+        return {"✓", "#4cd964", "#2a3a2a"};
+    if (icon_type == "error")
+        return {"✗", "#ff3b30", "#3a2a2a"};
+    return {"↑", "#007aff", "#2a2a3a"};
+}
+
+QLabel* make_text_label(const QString& text, const QFont& font, const QString& color,
+                        QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setStyleSheet(QString("color: %1; background: transparent;").arg(color));
+    return label;
+}
+
+} // namespace
+
+ToastNotification::ToastNotification(const QString& title, const QString& message,
+                                     const QString& icon_type, int duration_ms)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
+                           Qt::WindowDoesNotAcceptFocus),
+      _duration_ms(duration_ms) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(TOAST_WIDTH, TOAST_HEIGHT);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(12);
+
+    const IconLook look = icon_look(icon_type);
+    auto* icon = new QLabel(QString::fromUtf8(look.character), this);
+    icon->setObjectName("toast_icon");
+    icon->setFixedSize(32, 32);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QString("color: %1; background: %2; border-radius: 16px;"
+                                " font-size: 22px; font-weight: bold;")
+                            .arg(look.color, look.circle));
+    layout->addWidget(icon);
+
+    auto* text = new QVBoxLayout();
+    text->setContentsMargins(0, 0, 0, 0);
+    text->setSpacing(2);
+    QFont title_font("Segoe UI", 10);
+    title_font.setBold(true);
+    auto* title_label = make_text_label(title, title_font, "white", this);
+    title_label->setObjectName("toast_title");
+    text->addWidget(title_label);
+    auto* message_label = make_text_label(message, QFont("Segoe UI", 8), "#aaaaaa", this);
+    message_label->setObjectName("toast_message");
+    message_label->setWordWrap(true);
+    text->addWidget(message_label);
+    layout->addLayout(text, 1);
+
+    _slide = new QPropertyAnimation(this, "pos", this);
+    _slide->setDuration(300);
+    _slide->setEasingCurve(QEasingCurve::OutCubic);
+    _reposition = new QPropertyAnimation(this, "pos", this);
+    _reposition->setDuration(200);
+    _reposition->setEasingCurve(QEasingCurve::OutCubic);
+    _fade = new QPropertyAnimation(this, "windowOpacity", this);
+    _fade->setDuration(400);
+    _fade->setStartValue(1.0);
+    _fade->setEndValue(0.0);
+    _fade->setEasingCurve(QEasingCurve::InQuad);
+    connect(_fade, &QPropertyAnimation::finished, this, &QWidget::close);
+}
+
+ToastNotification::~ToastNotification() {
+    _leave_stack();
+}
+
+void ToastNotification::set_click_url(const QString& url) {
+    _click_url = url;
+    setCursor(Qt::PointingHandCursor);
+}
+
+QList<ToastNotification*> ToastNotification::active_toasts() {
+    prune();
+    QList<ToastNotification*> toasts;
+    for (const auto& toast : stack())
+        toasts.append(toast.data());
+    return toasts;
+}
+
+void ToastNotification::show_animated() {
+    prune();
+    const int slot = static_cast<int>(stack().size());
+    stack().append(this);
+    const QPoint target = slot_position(slot, size());
+    move(target.x(), available_area().bottom() + 10);
+    show();
+    _slide->setStartValue(pos());
+    _slide->setEndValue(target);
+    _slide->start();
+    QTimer::singleShot(_duration_ms, this, &ToastNotification::_dismiss);
+}
+
+void ToastNotification::_dismiss() {
+    if (_dismissed)
+        return;
+    _dismissed = true;
+    _leave_stack();
+    _fade->start();
+}
+
+void ToastNotification::mousePressEvent(QMouseEvent*) {
+    if (!_click_url.isEmpty())
+        platform::open_url(_click_url.toStdString());
+    if (_dismissed)
+        return;
+    _dismissed = true;
+    _leave_stack();
+    close();
+}
+
+void ToastNotification::closeEvent(QCloseEvent* event) {
+    _dismissed = true;
+    _leave_stack();
+    QWidget::closeEvent(event);
+}
+
+void ToastNotification::_leave_stack() {
+    if (stack().removeAll(this) > 0)
+        _layout_stack();
+}
+
+void ToastNotification::_move_to_slot(int slot) {
+    // A toast still sliding in would otherwise end in the slot it started for.
+    _slide->stop();
+    _reposition->stop();
+    _reposition->setStartValue(pos());
+    _reposition->setEndValue(slot_position(slot, size()));
+    _reposition->start();
+}
+
+void ToastNotification::_layout_stack() {
+    prune();
+    const auto toasts = stack();
+    for (int i = 0; i < toasts.size(); ++i)
+        if (toasts[i])
+            toasts[i]->_move_to_slot(i);
+}
+
+void ToastNotification::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 1));
+    p.setBrush(QColor(30, 30, 30, 240));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+}
+
+} // namespace glimbrel::upload

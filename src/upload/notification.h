@@ -1,0 +1,58 @@
+// A toast: a small dark popup that slides up into the bottom-right corner of the primary
+// screen, stacks above the toasts already there, goes away after its display time (fading)
+// or at once when clicked, and never takes the keyboard focus. It deletes itself when it
+// closes, so keep it in a QPointer.
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QPropertyAnimation;
+
+namespace glimbrel::upload {
+
+inline constexpr int TOAST_WIDTH = 340;
+inline constexpr int TOAST_HEIGHT = 80;
+inline constexpr int TOAST_MARGIN = 16; // from the available area's right and bottom
+inline constexpr int TOAST_GAP = 8;     // between stacked toasts
+
+class ToastNotification : public QWidget {
+    Q_OBJECT
+
+  public:
+    // icon_type: "success", "error", or anything else for the blue upload arrow.
+    ToastNotification(const QString& title, const QString& message,
+                      const QString& icon_type = "success", int duration_ms = 4000);
+    ~ToastNotification() override;
+
+    // Slides the toast into the next free slot and starts its display time.
+    void show_animated();
+    // A click opens this address in the web browser before the toast goes away.
+    void set_click_url(const QString& url);
+    bool is_dismissed() const { return _dismissed; }
+
+    // The toasts on screen, oldest (lowest) first.
+    static QList<ToastNotification*> active_toasts();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void _dismiss();
+    void _leave_stack();
+    void _move_to_slot(int slot);
+    static void _layout_stack();
+
+    int _duration_ms;
+    bool _dismissed = false;
+    QString _click_url;
+    QPropertyAnimation* _slide = nullptr;
+    QPropertyAnimation* _reposition = nullptr;
+    QPropertyAnimation* _fade = nullptr;
+};
+
+} // namespace glimbrel::upload

@@ -1,0 +1,23 @@
+// The toasts of an upload: in progress, done, failed, and the service's suggestions. Each is
+// shown at once and returned so the caller can close it early; it deletes itself when it
+// goes away, which the returned QPointer follows.
+#pragma once
+
+#include "upload/notification.h"
+
+#include <QPointer>
+#include <QString>
+
+namespace glimbrel::upload {
+
+// The link itself below 50 characters; else its first 20, "..." and its last 25.
+QString shorten_link(const QString& url);
+
+QPointer<ToastNotification> show_upload_success(const QString& url, qint64 elapsed_ms = 0);
+QPointer<ToastNotification> show_upload_error(const QString& error);
+QPointer<ToastNotification> show_uploading();
+// Opens `url` in the web browser when clicked. Null when the toast could not be shown.
+QPointer<ToastNotification> show_cta_notification(const QString& title, const QString& subtitle,
+                                                  const QString& url);
+
+} // namespace glimbrel::upload

@@ -1,0 +1,109 @@
+#include "upload/upload_history.h"
+
+#include "app/logging.h"
+#include "app/settings.h"
+#include "app/settings_file_format.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+
+namespace glimbrel::upload {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+QString qt_path(const std::filesystem::path& path) {
+    const auto text = path.u8string();
+    return QString::fromUtf8(reinterpret_cast<const char*>(text.data()),
+                             static_cast<qsizetype>(text.size()));
+}
+
+// The parsed file: nothing when it is missing or not JSON at all. Throws when it exists but
+// cannot be read.
+std::optional<Json> read_history_file() {
+    QFile file(qt_path(upload_history_path()));
+    if (!file.exists())
+        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the history: " + file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (parsed.is_discarded())
+        return std::nullopt;
+    return parsed;
+}
+
+void write_history_file(const Json& history) {
+    const std::string bytes = settings::format_settings_file(history);
+    QSaveFile file(qt_path(upload_history_path()));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()) ||
+        !file.commit())
+        throw std::runtime_error("cannot write the history: " + file.errorString().toStdString());
+}
+
+std::int64_t now_seconds() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+std::filesystem::path upload_history_path() {
+    return settings::user_dir() / "upload_history.json";
+}
+
+void save_upload_entry(const std::string& url, const std::string& filename) {
+    try {
+        Json history = read_history_file().value_or(Json::array());
+        if (!history.is_array())
+            throw std::runtime_error("the history file holds JSON other than a list");
+        Json entry = Json::object();
+        entry["url"] = url;
+        entry["filename"] = filename;
+        entry["ts"] = now_seconds();
+        history.insert(history.begin(), std::move(entry));
+        if (history.size() > HISTORY_LIMIT)
+            history.erase(history.begin() + HISTORY_LIMIT, history.end());
+        write_history_file(history);
+    } catch (const std::exception& e) {
+        log::get("glimbrel")->debug("Failed to save upload history: {}", log::describe(e));
+    }
+}
+
+std::vector<UploadEntry> load_upload_history() {
+    std::vector<UploadEntry> entries;
+    try {
+        const std::optional<Json> history = read_history_file();
+        if (!history || !history->is_array())
+            return entries;
+        for (const Json& item : *history) {
+            if (!item.is_object())
+                continue;
+            UploadEntry entry;
+            if (const auto it = item.find("url"); it != item.end() && it->is_string())
+                entry.url = it->get<std::string>();
+            if (const auto it = item.find("filename"); it != item.end() && it->is_string())
+                entry.filename = it->get<std::string>();
+            if (const auto it = item.find("ts"); it != item.end() && it->is_number_integer())
+                entry.ts = it->get<std::int64_t>();
+            else if (it != item.end() && it->is_number_float())
+                entry.ts = static_cast<std::int64_t>(it->get<double>());
+            entries.push_back(std::move(entry));
+        }
+    } catch (const std::exception& e) {
+        log::get("glimbrel")->debug("Failed to load upload history: {}", log::describe(e));
+    }
+    return entries;
+}
+
+} // namespace glimbrel::upload

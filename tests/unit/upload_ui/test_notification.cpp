@@ -1,0 +1,171 @@
+#include "upload/notification.h"
+#include "upload/notification_presets.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
+
+#include "url_catcher.h"
+
+using glimbrel::upload::ToastNotification;
+
+namespace {
+
+QRect area() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+int slot_top(int slot) {
+    return area().bottom() - 96 - slot * 88;
+}
+
+QString text_of(ToastNotification* toast, const char* name) {
+    return toast->findChild<QLabel*>(name)->text();
+}
+
+QPointer<ToastNotification> show(int duration_ms = 60000) {
+    auto* toast = new ToastNotification("Title", "Message", "info", duration_ms);
+    toast->show_animated();
+    return toast;
+}
+
+} // namespace
+
+class TestNotification : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void cleanup() {
+        for (ToastNotification* toast : ToastNotification::active_toasts())
+            delete toast;
+        QVERIFY(ToastNotification::active_toasts().isEmpty());
+    }
+
+    void three_toasts_stack_upwards_from_the_corner() {
+        QList<QPointer<ToastNotification>> toasts;
+        for (int i = 0; i < 3; ++i) {
+            toasts << show();
+            // Each starts just below the screen and slides up.
+            QCOMPARE(toasts.last()->y(), area().bottom() + 10);
+        }
+        for (int i = 0; i < 3; ++i) {
+            QTRY_COMPARE(toasts[i]->y(), slot_top(i));
+            QCOMPARE(toasts[i]->x(), area().right() - 340 - 16);
+            QCOMPARE(toasts[i]->size(), QSize(340, 80));
+        }
+        QCOMPARE(ToastNotification::active_toasts(),
+                 (QList<ToastNotification*>{toasts[0], toasts[1], toasts[2]}));
+    }
+
+    void clicking_the_lowest_removes_it_and_the_others_slide_down() {
+        QList<QPointer<ToastNotification>> toasts{show(), show(), show()};
+        QTRY_COMPARE(toasts[2]->y(), slot_top(2));
+
+        QTest::mouseClick(toasts[0], Qt::LeftButton);
+        QVERIFY(!toasts[0] || !toasts[0]->isVisible());
+        QTRY_VERIFY(!toasts[0]);
+        QTRY_COMPARE(toasts[1]->y(), slot_top(0));
+        QTRY_COMPARE(toasts[2]->y(), slot_top(1));
+        QCOMPARE(ToastNotification::active_toasts().size(), 2);
+    }
+
+    void a_toast_still_sliding_in_moves_to_its_new_slot() {
+        QPointer<ToastNotification> first = show();
+        QPointer<ToastNotification> second = show();
+        QTest::mouseClick(first, Qt::LeftButton);
+        QTRY_COMPARE(second->y(), slot_top(0));
+        QTest::qWait(350); // past the end of the slide-in
+        QCOMPARE(second->y(), slot_top(0));
+    }
+
+    void closed_by_its_owner_it_frees_the_lowest_slot_at_once() {
+        QPointer<ToastNotification> uploading = glimbrel::upload::show_uploading();
+        uploading->close();
+        QPointer<ToastNotification> success =
+            glimbrel::upload::show_upload_success("https://x.test/a.png", 120);
+        QCOMPARE(ToastNotification::active_toasts(), QList<ToastNotification*>{success});
+        QTRY_COMPARE(success->y(), slot_top(0));
+        QTRY_VERIFY(!uploading);
+    }
+
+    void the_display_time_ends_in_a_fade_and_frees_the_slot() {
+        QPointer<ToastNotification> short_lived = show(50);
+        QPointer<ToastNotification> above = show();
+        QTRY_VERIFY(short_lived->is_dismissed());
+        QCOMPARE(ToastNotification::active_toasts(), QList<ToastNotification*>{above});
+        QTRY_COMPARE(above->y(), slot_top(0));
+        QTRY_VERIFY_WITH_TIMEOUT(!short_lived, 3000); // deleted once the 400 ms fade ends
+    }
+
+    void a_timer_after_a_click_does_nothing() {
+        QPointer<ToastNotification> clicked = show(100);
+        QPointer<ToastNotification> other = show();
+        QTest::mouseClick(clicked, Qt::LeftButton);
+        QTest::qWait(250);
+        QVERIFY(!clicked);
+        QCOMPARE(ToastNotification::active_toasts(), QList<ToastNotification*>{other});
+        QVERIFY(!other->is_dismissed());
+    }
+
+    void preset_texts_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<qint64>("elapsed_ms");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        const QString link49 = "https://glimbrel.test/" + QString(27, 'a');
+        const QString link50 = "https://glimbrel.test/" + QString(23, 'b') + "c.png";
+        QTest::newRow("49-character link whole") << "success" << link49 << qint64(0) << "Uploaded"
+                                                 << "Link copied: " + link49;
+        QTest::newRow("50-character link shortened")
+            << "success" << link50 << qint64(812) << "Uploaded (812ms)"
+            << "Link copied: " + link50.left(20) + "..." + link50.right(25);
+        QTest::newRow("error cut after 80") << "error" << QString(79, 'e') + "XY" << qint64(0)
+                                            << "Upload Failed" << QString(79, 'e') + "X";
+        QTest::newRow("uploading") << "uploading" << QString() << qint64(0) << "Uploading..."
+                                   << "Sending screenshot to server";
+    }
+    void preset_texts() {
+        QFETCH(QString, kind);
+        QFETCH(QString, argument);
+        QFETCH(qint64, elapsed_ms);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QPointer<ToastNotification> toast =
+            kind == "success" ? glimbrel::upload::show_upload_success(argument, elapsed_ms)
+            : kind == "error" ? glimbrel::upload::show_upload_error(argument)
+                              : glimbrel::upload::show_uploading();
+        QCOMPARE(text_of(toast, "toast_title"), title);
+        QCOMPARE(text_of(toast, "toast_message"), message);
+    }
+
+    void shortened_link_has_48_characters() {
+        const QString link = QString(30, 'x') + QString(30, 'y');
+        const QString shortened = glimbrel::upload::shorten_link(link);
+        QCOMPARE(shortened.size(), 48);
+        QCOMPARE(shortened, QString(20, 'x') + "..." + QString(25, 'y'));
+    }
+
+    void server_text_is_shown_as_plain_text() {
+        QPointer<ToastNotification> toast = glimbrel::upload::show_upload_error("<b>bad</b>");
+        QCOMPARE(toast->findChild<QLabel*>("toast_message")->textFormat(), Qt::PlainText);
+    }
+
+    void a_suggestion_opens_its_page_when_clicked() {
+        UrlCatcher catcher({"https"});
+        QPointer<ToastNotification> toast = glimbrel::upload::show_cta_notification(
+            "Running low on free uploads", "Sign up for 500 uploads/month + library",
+            "https://svc.test/signup");
+        QVERIFY(toast);
+        QCOMPARE(text_of(toast, "toast_title"), QString("Running low on free uploads"));
+        QCOMPARE(toast->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(toast, Qt::LeftButton);
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl("https://svc.test/signup")});
+        QTRY_VERIFY(!toast);
+        QVERIFY(ToastNotification::active_toasts().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestNotification)
+#include "test_notification.moc"

@@ -1,0 +1,208 @@
+#include "test_profile.h"
+#include "upload/latest_uploads_window.h"
+#include "upload/upload_history.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "url_catcher.h"
+
+#include "url_catcher.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+using glimbrel::upload::LatestUploadsWindow;
+using glimbrel::upload::load_upload_history;
+using glimbrel::upload::save_upload_entry;
+
+namespace {
+
+std::string read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::int64_t now_seconds() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+QStringList texts(QWidget* window, const char* name) {
+    QStringList found;
+    for (QLabel* label : window->findChildren<QLabel*>(name))
+        found << label->text();
+    return found;
+}
+
+QPushButton* button(QWidget* window, const QString& text, int row = 0) {
+    QList<QPushButton*> matches;
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text() == text)
+            matches << b;
+    return matches.value(row);
+}
+
+} // namespace
+
+class TestUploadHistory : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<glimbrel::test::TestProfile> profile;
+
+    std::filesystem::path history_file() const {
+        return profile->user_dir() / "upload_history.json";
+    }
+
+  private slots:
+    // One profile for the whole run: the program fixes its per-user folder on first use.
+    void initTestCase() { profile = std::make_unique<glimbrel::test::TestProfile>(); }
+
+    void init() {
+        std::filesystem::remove(history_file());
+        QCOMPARE(glimbrel::upload::upload_history_path(), history_file());
+    }
+
+    void the_51st_upload_drops_the_oldest() {
+        QVERIFY(load_upload_history().empty());
+        const std::int64_t before = now_seconds();
+        for (int i = 1; i <= 51; ++i)
+            save_upload_entry("https://x.test/" + std::to_string(i));
+        const auto history = load_upload_history();
+        QCOMPARE(history.size(), std::size_t(50));
+        QCOMPARE(history.front().url, std::string("https://x.test/51"));
+        QCOMPARE(history.back().url, std::string("https://x.test/2"));
+        QVERIFY(history.front().ts >= before && history.front().ts <= now_seconds());
+        QCOMPARE(history.front().filename, std::string());
+    }
+
+    void written_as_escaped_ascii_with_crlf_and_no_final_line_end() {
+        save_upload_entry("https://x.test/first");
+        save_upload_entry("https://x.test/caf\xc3\xa9-\xf0\x9f\x98\x80.png", "shot.png");
+        const auto history = load_upload_history();
+        QCOMPARE(history.size(), std::size_t(2));
+        const std::string expected =
+            "[\r\n"
+            "  {\r\n"
+            "    \"url\": \"https://x.test/caf\\u00e9-\\ud83d\\ude00.png\",\r\n"
+            "    \"filename\": \"shot.png\",\r\n"
+            "    \"ts\": " +
+            std::to_string(history[0].ts) +
+            "\r\n"
+            "  },\r\n"
+            "  {\r\n"
+            "    \"url\": \"https://x.test/first\",\r\n"
+            "    \"filename\": \"\",\r\n"
+            "    \"ts\": " +
+            std::to_string(history[1].ts) +
+            "\r\n"
+            "  }\r\n"
+            "]";
+        QCOMPARE(QString::fromStdString(read_bytes(history_file())),
+                 QString::fromStdString(expected));
+        // Read back and shown as it was.
+        QCOMPARE(history[0].url, std::string("https://x.test/caf\xc3\xa9-\xf0\x9f\x98\x80.png"));
+        LatestUploadsWindow* window = LatestUploadsWindow::show_window();
+        QCOMPARE(texts(window, "row_link").first(), QString::fromUtf8("https://x.test/café-😀.png"));
+        window->close();
+    }
+
+    void a_file_that_is_not_json_is_replaced() {
+        write_bytes(history_file(), "{ not json at all");
+        QVERIFY(load_upload_history().empty());
+        save_upload_entry("https://x.test/new");
+        const auto history = load_upload_history();
+        QCOMPARE(history.size(), std::size_t(1));
+        QCOMPARE(history[0].url, std::string("https://x.test/new"));
+    }
+
+    void a_file_that_cannot_take_the_entry_is_left_as_it_was_data() {
+        QTest::addColumn<QString>("content");
+        QTest::newRow("JSON map") << "{\"url\": \"https://x.test/kept\"}";
+        QTest::newRow("JSON text") << "\"https://x.test/kept\"";
+    }
+    void a_file_that_cannot_take_the_entry_is_left_as_it_was() {
+        QFETCH(QString, content);
+        write_bytes(history_file(), content.toStdString());
+        save_upload_entry("https://x.test/new");
+        QCOMPARE(QString::fromStdString(read_bytes(history_file())), content);
+        QVERIFY(load_upload_history().empty());
+    }
+
+    void an_unreadable_history_never_fails_the_caller() {
+        std::filesystem::create_directories(history_file()); // a folder in its place
+        save_upload_entry("https://x.test/new");
+        QVERIFY(load_upload_history().empty());
+        QVERIFY(std::filesystem::is_directory(history_file()));
+        std::filesystem::remove(history_file());
+    }
+
+    void the_window_lists_entries_as_they_are() {
+        write_bytes(history_file(), "[{\"url\": \"https://x.test/a\", \"ts\": 1700000000},"
+                                    " 7, {\"url\": \"https://x.test/zero\", \"ts\": 0},"
+                                    " {\"filename\": \"no-link.png\"}]");
+        LatestUploadsWindow* window = LatestUploadsWindow::show_window();
+        QCOMPARE(window->windowTitle(), QString::fromUtf8("Latest Uploads — Glimbrel"));
+        QCOMPARE(window->size(), QSize(520, 440));
+        QCOMPARE(texts(window, "row_link"),
+                 (QStringList{"https://x.test/a", "https://x.test/zero", ""}));
+        QCOMPARE(texts(window, "row_time"), (QStringList{"2023-11-14 22:13", "", ""}));
+        QVERIFY(texts(window, "empty_history").isEmpty());
+
+        button(window, "Copy", 1)->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("https://x.test/zero"));
+        window->close();
+    }
+
+    void open_sends_only_web_links_to_the_browser() {
+        write_bytes(history_file(), "[{\"url\": \"https://x.test/a\", \"ts\": 1},"
+                                    " {\"url\": \"file:///etc/passwd\", \"ts\": 1}]");
+        UrlCatcher catcher({"https", "file"});
+        LatestUploadsWindow* window = LatestUploadsWindow::show_window();
+        button(window, "Open", 0)->click();
+        button(window, "Open", 1)->click();
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl("https://x.test/a")});
+        window->close();
+    }
+
+    void one_window_at_a_time_refreshed_when_asked_again() {
+        LatestUploadsWindow* first = LatestUploadsWindow::show_window();
+        QCOMPARE(texts(first, "empty_history"),
+                 QStringList{"No uploads yet.\nUploads will appear here after you use the "
+                             "Upload button."});
+        save_upload_entry("https://x.test/one");
+        QCOMPARE(LatestUploadsWindow::show_window(), first);
+        QCOMPARE(texts(first, "row_link"), QStringList{"https://x.test/one"});
+
+        save_upload_entry("https://x.test/two");
+        button(first, "Refresh")->click();
+        QCOMPARE(texts(first, "row_link"),
+                 (QStringList{"https://x.test/two", "https://x.test/one"}));
+
+        QPointer<LatestUploadsWindow> closed = first;
+        first->close();
+        LatestUploadsWindow* second = LatestUploadsWindow::show_window();
+        QVERIFY(second != closed.data() || !closed);
+        QTRY_VERIFY(!closed);
+        QVERIFY(second->isVisible());
+        QCOMPARE(texts(second, "row_link"),
+                 (QStringList{"https://x.test/two", "https://x.test/one"}));
+        second->close();
+    }
+};
+
+QTEST_MAIN(TestUploadHistory)
+#include "test_upload_history.moc"
