@@ -241,8 +241,11 @@ Result perform(const Request& request) {
         has_expect = has_expect || curl_strequal(name.c_str(), "Expect");
         append(headers, value.empty() ? name + ";" : name + ": " + value);
     }
-    if (!has_expect)
-        append(headers, "Expect:"); // no 100-continue round trip before large bodies
+    // No 100-continue round trip before large bodies. Not for SigV4: the library's signer
+    // would sign the removed header as an empty one, and the server then rejects the
+    // signature.
+    if (!has_expect && request.aws_sigv4.empty())
+        append(headers, "Expect:");
     if (!has_agent)
         curl_easy_setopt(h, CURLOPT_USERAGENT,
                          (std::string("Glimbrel/") + build::APP_VERSION).c_str());

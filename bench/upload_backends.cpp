@@ -1,0 +1,224 @@
+// A 5 MB PNG uploaded to each loopback server by our backend and, in the same run, by the
+// usual command-line client (curl -F, curl -T, sftp -b, aws s3 cp): median wall time of
+// several runs each. The servers are the test fixtures (started here, stopped at the end;
+// needs root like the tests) and the service stand-in for HTTP. The clients' times include
+// starting their process, which is part of what a user of them waits for.
+//   bench_upload_backends [runs]
+#include "upload/upload_backends.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace fs = std::filesystem;
+using glimbrel::upload::ServerEntry;
+using glimbrel::upload::UploadResult;
+
+namespace {
+
+const fs::path SOURCE_ROOT = fs::path(__FILE__).parent_path().parent_path();
+
+int run(const std::string& program, const std::vector<std::string>& arguments,
+        std::string* output = nullptr) {
+    QStringList list;
+    for (const auto& argument : arguments)
+        list << QString::fromStdString(argument);
+    QProcess process;
+    process.start(QString::fromStdString(program), list);
+    process.waitForFinished(120000);
+    if (output)
+        *output = process.readAllStandardOutput().toStdString();
+    const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    if (code != 0)
+        std::fprintf(stderr, "%s failed: %s\n", program.c_str(),
+                     process.readAllStandardError().constData());
+    return code;
+}
+
+nlohmann::json read_json(const fs::path& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in);
+}
+
+double median_ms(int runs, const std::function<void()>& body) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Noise compresses badly, so a 1300 x 1300 picture makes a PNG of about 5 MB.
+std::string five_megabyte_png() {
+    QImage image(1300, 1300, QImage::Format_RGB888);
+    QRandomGenerator random(7);
+    for (int y = 0; y < image.height(); ++y)
+        random.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), image.bytesPerLine() / 4);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 100);
+    return bytes.toStdString();
+}
+
+void check(const UploadResult& result, const char* what) {
+    if (!result.success)
+        throw std::runtime_error(std::string(what) + ": " + result.error);
+}
+
+void report(const char* name, const char* client, double ours, double theirs) {
+    std::printf("%-5s ours %8.1f ms   %-12s %8.1f ms   ratio %.2f\n", name, ours, client, theirs,
+                ours / theirs);
+}
+
+// The stand-in for the web service, for the custom HTTP endpoint.
+class StandIn {
+  public:
+    explicit StandIn(const fs::path& files) {
+        const fs::path binary = fs::path(QCoreApplication::applicationDirPath().toStdString()) /
+                                ".." / "tests" / "fixtures" / "service" / "glimbrel_service";
+        process_.start(QString::fromStdString(binary.string()),
+                       {"--files", QString::fromStdString(files.string())});
+        if (!process_.waitForStarted(5000) || !process_.waitForReadyRead(5000))
+            throw std::runtime_error("the service stand-in did not start");
+        port_ = process_.readLine().trimmed().mid(5).toInt();
+    }
+    ~StandIn() {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  private:
+    QProcess process_;
+    int port_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    QTemporaryDir scratch;
+    const fs::path dir = scratch.path().toStdString();
+    // The servers read parts of their state folders as the test user.
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    setenv("APPDATA", (dir / "profile").c_str(), 1); // our SFTP host keys go here
+
+    const std::string image = five_megabyte_png();
+    const fs::path image_file = dir / "shot.png";
+    std::ofstream(image_file, std::ios::binary) << image;
+    std::printf("image: %.2f MB, %d runs each, medians\n", image.size() / 1e6, runs);
+
+    const std::vector<std::string> fixtures = {"sshd", "vsftpd", "s3"};
+    for (const auto& name : fixtures)
+        if (run((SOURCE_ROOT / "tests/fixtures" / name / "start.sh").string(),
+                {(dir / name).string()}) != 0)
+            return 1;
+    int status = 0;
+    try {
+        StandIn service(dir / "files");
+        fs::create_directories(dir / "files");
+
+        // HTTP: the stand-in's custom upload endpoint.
+        const std::string http_url = service.url() + "/custom/upload";
+        const ServerEntry http = {
+            {"type", "http"}, {"upload_url", http_url}, {"response_url_key", "url"}};
+        report("http", "curl -F",
+               median_ms(runs, [&] { check(glimbrel::upload::upload(http, image), "http"); }),
+               median_ms(runs, [&] {
+                   run("curl",
+                       {"-sSf", "-o", "/dev/null", "-F", "file=@" + image_file.string(), http_url});
+               }));
+
+        // FTP: plain vsftpd, into the login folder.
+        const auto ftp_server = read_json(dir / "vsftpd" / "server.json");
+        const auto& ftp = ftp_server["ftp"];
+        const ServerEntry ftp_entry = {{"type", "ftp"},
+                                       {"host", ftp["host"]},
+                                       {"port", ftp["port"]},
+                                       {"username", ftp_server["username"]},
+                                       {"password", ftp_server["password"]},
+                                       {"remote_dir", ""}};
+        const fs::path netrc = dir / "netrc";
+        std::ofstream(netrc) << "machine 127.0.0.1 login "
+                             << ftp_server["username"].get<std::string>() << " password "
+                             << ftp_server["password"].get<std::string>() << "\n";
+        fs::permissions(netrc, fs::perms::owner_read | fs::perms::owner_write);
+        const std::string ftp_url = "ftp://127.0.0.1:" + std::to_string(ftp["port"].get<int>());
+        report("ftp", "curl -T",
+               median_ms(runs, [&] { check(glimbrel::upload::upload(ftp_entry, image), "ftp"); }),
+               median_ms(runs, [&] {
+                   run("curl", {"-sSf", "--netrc-file", netrc.string(), "-T", image_file.string(),
+                                ftp_url + "/cli.png"});
+               }));
+
+        // SFTP: sshd with key log-in.
+        const auto ssh = read_json(dir / "sshd" / "server.json");
+        const std::string remote = ssh["root"].get<std::string>();
+        const ServerEntry sftp_entry = {{"type", "sftp"},
+                                        {"host", ssh["host"]},
+                                        {"port", ssh["port"]},
+                                        {"username", ssh["username"]},
+                                        {"key_path", ssh["keys"]["ed25519"]},
+                                        {"remote_dir", remote}};
+        const fs::path batch = dir / "sftp-batch";
+        std::ofstream(batch) << "put " << image_file.string() << " " << remote << "/cli.png\n";
+        report("sftp", "sftp -b",
+               median_ms(runs, [&] { check(glimbrel::upload::upload(sftp_entry, image), "sftp"); }),
+               median_ms(runs, [&] {
+                   run("sftp", {"-q", "-b", batch.string(), "-i", ssh["keys"]["ed25519"], "-o",
+                                "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null",
+                                "-P", std::to_string(ssh["port"].get<int>()),
+                                ssh["username"].get<std::string>() + "@127.0.0.1"});
+               }));
+
+        // S3: the signature-checking S3 server.
+        const auto s3 = read_json(dir / "s3" / "server.json");
+        const ServerEntry s3_entry = {{"type", "s3"},
+                                      {"endpoint_url", s3["endpoint_url"]},
+                                      {"region", s3["region"]},
+                                      {"bucket", s3["bucket"]},
+                                      {"s3_key_id", s3["key_id"]},
+                                      {"s3_key_secret", s3["key_secret"]}};
+        setenv("AWS_ACCESS_KEY_ID", s3["key_id"].get<std::string>().c_str(), 1);
+        setenv("AWS_SECRET_ACCESS_KEY", s3["key_secret"].get<std::string>().c_str(), 1);
+        setenv("AWS_DEFAULT_REGION", s3["region"].get<std::string>().c_str(), 1);
+        setenv("AWS_CONFIG_FILE", "/dev/null", 1);
+        setenv("AWS_SHARED_CREDENTIALS_FILE", "/dev/null", 1);
+        report("s3", "aws s3 cp",
+               median_ms(runs, [&] { check(glimbrel::upload::upload(s3_entry, image), "s3"); }),
+               median_ms(runs, [&] {
+                   run("/usr/bin/aws", {"--endpoint-url", s3["endpoint_url"], "s3", "cp",
+                                        "--only-show-errors", image_file.string(),
+                                        "s3://" + s3["bucket"].get<std::string>() + "/cli.png"});
+               }));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        status = 1;
+    }
+    for (const auto& name : fixtures)
+        run((SOURCE_ROOT / "tests/fixtures" / name / "stop.sh").string(), {(dir / name).string()});
+    return status;
+}

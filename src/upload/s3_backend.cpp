@@ -1,0 +1,124 @@
+// S3-compatible object storage: one PutObject, path-style, signed with AWS signature
+// version 4 by the network client.
+
+#include "upload/upload_backends.h"
+
+#include "upload/backend_frame.h"
+#include "upload/upload_naming.h"
+
+#include "net/transfer.h"
+#include "net/url_encoding.h"
+
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+namespace glimbrel::upload {
+namespace {
+
+// Retries of a failed request after the first attempt, with their pauses.
+constexpr int RETRIES = 2;
+constexpr std::chrono::milliseconds FIRST_PAUSE{200};
+
+std::string sha256_hex(const std::string& data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr))
+        throw UploadFailure("Cannot compute the SHA-256 digest of the image");
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += HEX[digest[i] >> 4];
+        hex += HEX[digest[i] & 0xF];
+    }
+    return hex;
+}
+
+std::string trim_slashes(const std::string& text) {
+    const auto begin = text.find_first_not_of('/');
+    return begin == std::string::npos ? std::string()
+                                      : std::string(without_trailing_slashes(text.substr(begin)));
+}
+
+// The endpoint without trailing slashes (scheme, host and an optional path); an empty one
+// means the AWS endpoint of the region.
+std::string endpoint_of(const std::string& endpoint_url, const std::string& region) {
+    if (endpoint_url.empty())
+        return "https://s3." + region + ".amazonaws.com";
+    static const std::regex valid(R"(^https?://[^/?#@\s]+(/[^?#\s]*)?$)", std::regex::icase);
+    if (!std::regex_match(endpoint_url, valid))
+        throw UploadFailure("Invalid endpoint_url: " + endpoint_url);
+    return std::string(without_trailing_slashes(endpoint_url));
+}
+
+bool worth_retrying(const net::Result& result) {
+    if (result.failure)
+        return result.failure->kind == net::FailureKind::connection ||
+               result.failure->kind == net::FailureKind::timeout;
+    return result.status == 429 || result.status == 500 || result.status == 502 ||
+           result.status == 503 || result.status == 504;
+}
+
+// "S3 answered 403 SignatureDoesNotMatch: The request signature ..." from the error
+// document, or the status line when there is none.
+std::string error_text(const net::Result& result) {
+    if (result.failure)
+        return result.failure->message;
+    static const std::regex code(R"(<Code>([^<]*)</Code>)");
+    static const std::regex message(R"(<Message>([^<]*)</Message>)");
+    std::smatch code_match;
+    std::smatch message_match;
+    std::string text = "S3 answered " + std::to_string(result.status);
+    if (std::regex_search(result.body, code_match, code))
+        text += " " + code_match[1].str();
+    else if (!result.reason.empty())
+        text += " " + result.reason;
+    if (std::regex_search(result.body, message_match, message))
+        text += ": " + message_match[1].str();
+    return text;
+}
+
+} // namespace
+
+UploadResult upload_s3(const ServerEntry& config, const std::string& image_data,
+                       const std::string& ext) {
+    return timed_upload([&] {
+        const std::string file_name = make_file_name(ext);
+        const std::string region = text_or(config, "region", "auto");
+        static const std::regex valid_region("^[A-Za-z0-9-]+$");
+        if (!std::regex_match(region, valid_region))
+            throw UploadFailure("Invalid region: " + region);
+        const std::string bucket = required_text(config, "bucket");
+        const std::string key_id = required_text(config, "s3_key_id");
+        const std::string secret = required_text(config, "s3_key_secret");
+        const std::string endpoint = endpoint_of(text_or(config, "endpoint_url", ""), region);
+        const std::string prefix = trim_slashes(text_or(config, "prefix", ""));
+        const std::string key = prefix.empty() ? file_name : prefix + "/" + file_name;
+
+        net::Request request;
+        request.method = "PUT";
+        request.url =
+            endpoint + "/" + net::percent_encode(bucket) + "/" + net::percent_encode(key, "/");
+        request.upload = image_data;
+        // The signer covers this header but does not add it for uploads.
+        request.headers = {{"Content-Type", image_content_type(ext)},
+                           {"x-amz-content-sha256", sha256_hex(image_data)}};
+        request.aws_sigv4 = "aws:amz:" + region + ":s3";
+        request.username = key_id;
+        request.password = secret;
+
+        net::Result result = net::perform(request);
+        auto pause = FIRST_PAUSE;
+        for (int retry = 0; retry < RETRIES && worth_retrying(result); ++retry, pause *= 2) {
+            std::this_thread::sleep_for(pause);
+            result = net::perform(request);
+        }
+        if (result.failure || result.status >= 300)
+            throw UploadFailure(error_text(result));
+        return upload_succeeded(prefixed_link(config, file_name));
+    });
+}
+
+} // namespace glimbrel::upload

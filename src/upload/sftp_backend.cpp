@@ -1,0 +1,204 @@
+// SFTP over libssh. Host keys are trusted on first use and recorded in the OpenSSH
+// known-hosts file `sftp_known_hosts` of the per-user folder (one "[host]:port type key"
+// line per server); deleting a host's line there makes the next upload record it anew.
+
+#include "upload/sftp_known_hosts.h"
+#include "upload/upload_backends.h"
+
+#include "upload/backend_frame.h"
+#include "upload/upload_naming.h"
+
+#include "platform/folders.h"
+
+#include <libssh/libssh.h>
+#include <libssh/sftp.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+
+namespace glimbrel::upload {
+namespace {
+
+// Small enough for any server's packet limit (OpenSSH's is 256 KiB per message).
+constexpr std::size_t WRITE_CHUNK = 128 * 1024;
+constexpr long TIMEOUT_SECONDS = 30;
+
+struct SessionDeleter {
+    void operator()(ssh_session session) const {
+        ssh_disconnect(session);
+        ssh_free(session);
+    }
+};
+struct SftpDeleter {
+    void operator()(sftp_session sftp) const { sftp_free(sftp); }
+};
+struct FileDeleter {
+    void operator()(sftp_file file) const { sftp_close(file); }
+};
+struct KeyDeleter {
+    void operator()(ssh_key key) const { ssh_key_free(key); }
+};
+struct AttributesDeleter {
+    void operator()(sftp_attributes attributes) const { sftp_attributes_free(attributes); }
+};
+using Session = std::unique_ptr<std::remove_pointer_t<ssh_session>, SessionDeleter>;
+using Sftp = std::unique_ptr<std::remove_pointer_t<sftp_session>, SftpDeleter>;
+using File = std::unique_ptr<std::remove_pointer_t<sftp_file>, FileDeleter>;
+using Key = std::unique_ptr<std::remove_pointer_t<ssh_key>, KeyDeleter>;
+using Attributes = std::unique_ptr<std::remove_pointer_t<sftp_attributes>, AttributesDeleter>;
+
+// libssh keeps one error text per session and the next call replaces it: read it at once.
+[[noreturn]] void fail_with_session_error(ssh_session session, const std::string& fallback) {
+    const char* text = ssh_get_error(session);
+    throw UploadFailure(text && *text ? text : fallback);
+}
+
+std::string expand_home(const std::string& path) {
+    if (path == "~" || path.rfind("~/", 0) == 0)
+        return platform::home_dir().string() + path.substr(1);
+    return path;
+}
+
+// Asked by the key reader for a passphrase: there is none to give, and asking on a
+// terminal would block the thread.
+int refuse_passphrase(const char*, char*, size_t, int, int, void*) {
+    return -1;
+}
+
+Key load_private_key(const std::string& path) {
+    if (std::FILE* file = std::fopen(path.c_str(), "rb"))
+        std::fclose(file);
+    else
+        throw UploadFailure(std::string(std::strerror(errno)) + ": " + path);
+    ssh_key raw = nullptr;
+    const int rc =
+        ssh_pki_import_privkey_file(path.c_str(), nullptr, refuse_passphrase, nullptr, &raw);
+    Key key(raw);
+    const auto type = rc == SSH_OK ? ssh_key_type(key.get()) : SSH_KEYTYPE_UNKNOWN;
+    switch (type) {
+    case SSH_KEYTYPE_RSA:
+    case SSH_KEYTYPE_ED25519:
+    case SSH_KEYTYPE_ECDSA:
+    case SSH_KEYTYPE_ECDSA_P256:
+    case SSH_KEYTYPE_ECDSA_P384:
+    case SSH_KEYTYPE_ECDSA_P521:
+        return key;
+    default:
+        throw UploadFailure("Unable to load private key: " + path +
+                            " (not RSA, Ed25519, or ECDSA)");
+    }
+}
+
+Session connect(const std::string& host, int port, const std::string& username) {
+    Session session(ssh_new());
+    if (!session)
+        throw UploadFailure("Cannot create an SSH session");
+    const unsigned int port_number = static_cast<unsigned int>(port);
+    const bool process_config = false;
+    const long timeout = TIMEOUT_SECONDS;
+    const std::string known_hosts = sftp_known_hosts_path().string();
+    ssh_options_set(session.get(), SSH_OPTIONS_HOST, host.c_str());
+    ssh_options_set(session.get(), SSH_OPTIONS_PORT, &port_number);
+    ssh_options_set(session.get(), SSH_OPTIONS_USER, username.c_str());
+    ssh_options_set(session.get(), SSH_OPTIONS_PROCESS_CONFIG, &process_config);
+    ssh_options_set(session.get(), SSH_OPTIONS_KNOWNHOSTS, known_hosts.c_str());
+    ssh_options_set(session.get(), SSH_OPTIONS_GLOBAL_KNOWNHOSTS, "/dev/null");
+    ssh_options_set(session.get(), SSH_OPTIONS_TIMEOUT, &timeout);
+    if (ssh_connect(session.get()) != SSH_OK)
+        fail_with_session_error(session.get(), "Cannot connect to " + host);
+    return session;
+}
+
+// Before any credential leaves this machine: the host must show the key recorded for it,
+// or be new (its key is then recorded).
+void check_host_key(ssh_session session, const std::string& host, int port) {
+    switch (ssh_session_is_known_server(session)) {
+    case SSH_KNOWN_HOSTS_OK:
+        return;
+    case SSH_KNOWN_HOSTS_UNKNOWN:
+    case SSH_KNOWN_HOSTS_NOT_FOUND:
+        if (ssh_session_update_known_hosts(session) != SSH_OK)
+            fail_with_session_error(session, "Cannot record the host key of " + host);
+        return;
+    case SSH_KNOWN_HOSTS_CHANGED:
+    case SSH_KNOWN_HOSTS_OTHER:
+        throw UploadFailure("The host key of " + host + " port " + std::to_string(port) +
+                            " has changed. If the server's key was replaced on purpose, "
+                            "delete its line from " +
+                            sftp_known_hosts_path().string() + " and try again.");
+    case SSH_KNOWN_HOSTS_ERROR:
+        break;
+    }
+    fail_with_session_error(session, "Cannot check the host key of " + host);
+}
+
+void authenticate(ssh_session session, const ServerEntry& config) {
+    const std::string key_path = text_or(config, "key_path", "");
+    int rc = SSH_AUTH_ERROR;
+    if (!key_path.empty()) {
+        const Key key = load_private_key(expand_home(key_path));
+        rc = ssh_userauth_publickey(session, nullptr, key.get());
+    } else {
+        rc = ssh_userauth_password(session, nullptr, text_or(config, "password", "").c_str());
+    }
+    if (rc != SSH_AUTH_SUCCESS)
+        fail_with_session_error(session, "Authentication failed.");
+}
+
+// The parent folder exists afterwards, or the server's refusal is the failure.
+void ensure_folder(ssh_session session, sftp_session sftp, const std::string& folder) {
+    if (Attributes(sftp_stat(sftp, folder.c_str())))
+        return;
+    if (sftp_mkdir(sftp, folder.c_str(), 0777) != SSH_OK)
+        fail_with_session_error(session, "Cannot create " + folder);
+}
+
+void write_file(ssh_session session, sftp_session sftp, const std::string& path,
+                const std::string& data) {
+    File file(sftp_open(sftp, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+    if (!file)
+        fail_with_session_error(session, "Cannot open " + path);
+    for (std::size_t offset = 0; offset < data.size();) {
+        const std::size_t chunk = std::min(WRITE_CHUNK, data.size() - offset);
+        const ssize_t written = sftp_write(file.get(), data.data() + offset, chunk);
+        if (written <= 0)
+            fail_with_session_error(session, "Cannot write " + path);
+        offset += static_cast<std::size_t>(written);
+    }
+    if (sftp_close(file.release()) != SSH_OK)
+        fail_with_session_error(session, "Cannot write " + path);
+}
+
+} // namespace
+
+UploadResult upload_sftp(const ServerEntry& config, const std::string& image_data,
+                         const std::string& ext) {
+    return timed_upload([&] {
+        const std::string file_name = make_file_name(ext);
+        const std::string host = required_text(config, "host");
+        const int port = port_or(config, "port", 22);
+        const std::string username = required_text(config, "username");
+
+        const Session session = connect(host, port, username);
+        check_host_key(session.get(), host, port);
+        authenticate(session.get(), config);
+
+        const Sftp sftp(sftp_new(session.get()));
+        if (!sftp || sftp_init(sftp.get()) != SSH_OK)
+            fail_with_session_error(session.get(), "Cannot start SFTP");
+
+        const std::string remote_dir = text_or(config, "remote_dir", "/var/www/html");
+        const std::string parent(without_trailing_slashes(remote_dir));
+        const std::string remote_path = join_with_slash(remote_dir, file_name);
+        ensure_folder(session.get(), sftp.get(), parent.empty() ? "/" : parent);
+        write_file(session.get(), sftp.get(), remote_path, image_data);
+
+        return upload_succeeded(prefixed_link(config, file_name));
+    });
+}
+
+} // namespace glimbrel::upload

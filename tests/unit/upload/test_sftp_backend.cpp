@@ -1,0 +1,271 @@
+// SFTP uploads against OpenSSH's sshd on loopback (fixture "sshd").
+#include "upload/sftp_known_hosts.h"
+#include "upload/upload_backends.h"
+
+#include "loopback_servers.h"
+#include "test_profile.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+using namespace glimbrel::upload;
+using glimbrel::test::loopback_server;
+using glimbrel::test::read_file;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::string file_name_of(const std::string& link) {
+    return link.substr(link.rfind('/') + 1);
+}
+
+} // namespace
+
+class TestSftpBackend : public QObject {
+    Q_OBJECT
+
+    glimbrel::test::TestProfile profile_;
+    nlohmann::json server_;
+    std::string image_;
+    int folder_count_ = 0;
+
+    // A folder name under the server's root that no other case uses (not created).
+    std::string new_remote_folder() {
+        return server_["root"].get<std::string>() + "/case-" + std::to_string(folder_count_++);
+    }
+
+    ServerEntry entry() const {
+        return {{"id", "t1"},
+                {"name", "Test SFTP"},
+                {"type", "sftp"},
+                {"host", server_["host"]},
+                {"port", server_["port"]},
+                {"username", server_["username"]},
+                {"password", server_["password"]},
+                {"key_path", ""},
+                {"url_prefix", "https://img.test/shots"}};
+    }
+
+    std::string key(const std::string& kind) const { return server_["keys"][kind]; }
+
+    std::uintmax_t log_size() const { return fs::file_size(server_["log"].get<std::string>()); }
+
+    // sshd's log since `offset`, once it shows that the connection ended.
+    std::string log_of_finished_connection(std::uintmax_t offset) const {
+        std::string tail;
+        for (int i = 0; i < 60; ++i) {
+            tail = read_file(server_["log"].get<std::string>()).substr(offset);
+            if (tail.find("Connection closed by") != std::string::npos ||
+                tail.find("Disconnected from") != std::string::npos)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return tail;
+    }
+
+    void verify_refused_before_credentials(const UploadResult& result, std::uintmax_t offset) {
+        QVERIFY(!result.success);
+        QVERIFY2(result.error.find("has changed") != std::string::npos, result.error.c_str());
+        QVERIFY2(result.error.find(sftp_known_hosts_path().string()) != std::string::npos,
+                 result.error.c_str());
+        const std::string log = log_of_finished_connection(offset);
+        QVERIFY2(log.find("Connection closed by") != std::string::npos ||
+                     log.find("Disconnected from") != std::string::npos,
+                 log.c_str());
+        QVERIFY2(log.find("userauth-request") == std::string::npos, log.c_str());
+    }
+
+  private slots:
+    void initTestCase() {
+        server_ = loopback_server("sshd");
+        image_ = glimbrel::test::sample_image();
+        // A key under the home folder, for "~" in key_path.
+        setenv("HOME", profile_.root().c_str(), 1);
+        fs::create_directories(profile_.root() / ".ssh");
+        fs::copy_file(key("ed25519"), profile_.root() / ".ssh" / "test_key");
+        fs::copy_file(key("ed25519_passphrase"), profile_.root() / ".ssh" / "locked_key");
+    }
+
+    void init() { fs::remove(sftp_known_hosts_path()); }
+
+    void uploads_land_in_the_folder_data() {
+        QTest::addColumn<QString>("changes");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("password") << "{}"
+                                  << "https://img.test/shots/";
+        // A wrong password proves that the key logs in.
+        QTest::newRow("rsa key") << R"({"key_path": "rsa", "password": "wrong"})"
+                                 << "https://img.test/shots/";
+        QTest::newRow("ed25519 key") << R"({"key_path": "ed25519", "password": "wrong"})"
+                                     << "https://img.test/shots/";
+        QTest::newRow("ecdsa key") << R"({"key_path": "ecdsa", "password": "wrong"})"
+                                   << "https://img.test/shots/";
+        QTest::newRow("key under ~") << R"({"key_path": "~/.ssh/test_key", "password": "wrong"})"
+                                     << "https://img.test/shots/";
+        QTest::newRow("no type") << R"({"type": null})"
+                                 << "https://img.test/shots/";
+        QTest::newRow("trailing slashes")
+            << "{\"remote_dir_suffix\": \"//\", \"url_prefix\": \"https://img.test/s/\"}"
+            << "https://img.test/s/";
+        QTest::newRow("no url prefix") << R"({"url_prefix": null})"
+                                       << "/";
+    }
+    void uploads_land_in_the_folder() {
+        QFETCH(QString, changes);
+        QFETCH(QString, prefix);
+        const std::string folder = new_remote_folder();
+        ServerEntry config = entry();
+        config["remote_dir"] = folder;
+        const auto change_list = nlohmann::json::parse(changes.toStdString());
+        for (const auto& [name, value] : change_list.items()) {
+            if (name == "remote_dir_suffix")
+                config["remote_dir"] = folder + value.get<std::string>();
+            else if (value.is_null())
+                config.erase(name);
+            else if (name == "key_path" && server_["keys"].contains(value))
+                config[name] = key(value);
+            else
+                config[name] = value;
+        }
+
+        const UploadResult result = upload(config, image_);
+        QVERIFY2(result.success, result.error.c_str());
+        QVERIFY(result.error.empty());
+        QVERIFY(result.elapsed_ms > 0);
+        QVERIFY2(
+            QRegularExpression("^" + QRegularExpression::escape(prefix) + "gl_[a-z0-9]{10}\\.png$")
+                .match(q(result.url))
+                .hasMatch(),
+            result.url.c_str());
+        QVERIFY(read_file(folder + "/" + file_name_of(result.url)) == image_);
+        QCOMPARE(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+
+    void missing_grandparent_is_not_created() {
+        const std::string grandparent = new_remote_folder();
+        ServerEntry config = entry();
+        config["remote_dir"] = grandparent + "/child";
+        const UploadResult result = upload_sftp(config, image_, "png");
+        QVERIFY(!result.success);
+        QVERIFY2(result.error.find("SFTP server: No such file") != std::string::npos,
+                 result.error.c_str());
+        QVERIFY(!fs::exists(grandparent));
+    }
+
+    void refused_uploads_data() {
+        QTest::addColumn<QString>("changes");
+        QTest::addColumn<QString>("error");
+        const std::string home = profile_.root().string();
+        for (const char* kind : {"ed25519_passphrase", "rsa_pem_passphrase"})
+            QTest::newRow(kind) << q(nlohmann::json{{"key_path", key(kind)}}.dump())
+                                << q("Unable to load private key: " + key(kind) +
+                                     " (not RSA, Ed25519, or ECDSA)");
+        QTest::newRow("passphrase key under ~")
+            << R"({"key_path": "~/.ssh/locked_key"})"
+            << q("Unable to load private key: " + home +
+                 "/.ssh/locked_key (not RSA, Ed25519, or ECDSA)");
+        QTest::newRow("public key given")
+            << q(nlohmann::json{{"key_path", key("ed25519") + ".pub"}}.dump())
+            << q("Unable to load private key: " + key("ed25519") +
+                 ".pub (not RSA, Ed25519, or ECDSA)");
+        QTest::newRow("missing key file") << R"({"key_path": "~/.ssh/none"})"
+                                          << q("No such file or directory: " + home + "/.ssh/none");
+        QTest::newRow("wrong password") << R"({"password": "wrong"})"
+                                        << "Access denied";
+        QTest::newRow("nothing listens") << R"({"port": 1})"
+                                         << "Connection refused";
+    }
+    void refused_uploads() {
+        QFETCH(QString, changes);
+        QFETCH(QString, error);
+        ServerEntry config = entry();
+        config["remote_dir"] = new_remote_folder();
+        config = glimbrel::test::with_changes(config, changes.toStdString());
+        const UploadResult result = upload_sftp(config, image_, "png");
+        QVERIFY(!result.success);
+        QVERIFY(result.url.empty());
+        QVERIFY2(q(result.error).startsWith(error) || q(result.error).contains(error),
+                 result.error.c_str());
+        QVERIFY(!fs::exists(config["remote_dir"].get<std::string>()));
+    }
+
+    // Each upload has its own connection and state, so several may run at once.
+    void concurrent_uploads() {
+        std::vector<std::pair<std::string, std::future<UploadResult>>> uploads;
+        for (int i = 0; i < 4; ++i) {
+            ServerEntry config = entry();
+            config["remote_dir"] = new_remote_folder();
+            if (i % 2)
+                config["key_path"] = key("ed25519");
+            uploads.emplace_back(config["remote_dir"], std::async(std::launch::async, [=, this] {
+                                     return upload(config, image_);
+                                 }));
+        }
+        for (auto& [folder, pending] : uploads) {
+            const UploadResult result = pending.get();
+            QVERIFY2(result.success, result.error.c_str());
+            QVERIFY(read_file(folder + "/" + file_name_of(result.url)) == image_);
+        }
+    }
+
+    void first_use_records_the_host_key() {
+        ServerEntry config = entry();
+        config["remote_dir"] = new_remote_folder();
+        QVERIFY(upload_sftp(config, image_, "png").success);
+        const std::string recorded = read_file(sftp_known_hosts_path());
+        const std::string host = "[127.0.0.1]:" + std::to_string(server_["port"].get<int>());
+        QVERIFY2(recorded.rfind(host + " ssh-ed25519 AAAA", 0) == 0, recorded.c_str());
+        QCOMPARE(std::count(recorded.begin(), recorded.end(), '\n'), 1);
+        QVERIFY(upload_sftp(config, image_, "png").success);
+        QCOMPARE(read_file(sftp_known_hosts_path()), recorded);
+    }
+
+    // The server's key is replaced between two uploads; the second one must stop before it
+    // offers the password or the key.
+    void changed_host_key_is_refused_data() {
+        QTest::addColumn<bool>("with_key");
+        QTest::newRow("password") << false;
+        QTest::newRow("key") << true;
+    }
+    void changed_host_key_is_refused() {
+        QFETCH(bool, with_key);
+        ServerEntry config = entry();
+        config["remote_dir"] = new_remote_folder();
+        if (with_key)
+            config["key_path"] = key("ed25519");
+        QVERIFY(upload_sftp(config, image_, "png").success);
+
+        const auto rotate = server_["rotate_host_key"].get<std::vector<std::string>>();
+        QCOMPARE(
+            glimbrel::test::run_program(rotate[0], {rotate.begin() + 1, rotate.end()}).exit_code,
+            0);
+        const auto offset = log_size();
+        const auto before = fs::last_write_time(sftp_known_hosts_path());
+        verify_refused_before_credentials(upload_sftp(config, image_, "png"), offset);
+        QCOMPARE(fs::last_write_time(sftp_known_hosts_path()), before);
+    }
+
+    // Recorded: an RSA key for this host; the server offers only its Ed25519 key.
+    void host_with_other_key_type_is_refused() {
+        const std::string host = "[127.0.0.1]:" + std::to_string(server_["port"].get<int>());
+        const std::string rsa = read_file(key("rsa") + ".pub");
+        std::ofstream(sftp_known_hosts_path())
+            << host << " " << rsa.substr(0, rsa.rfind(' ')) << "\n";
+        const auto offset = log_size();
+        ServerEntry config = entry();
+        config["remote_dir"] = new_remote_folder();
+        verify_refused_before_credentials(upload_sftp(config, image_, "png"), offset);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSftpBackend)
+#include "test_sftp_backend.moc"
