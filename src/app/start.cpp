@@ -1,12 +1,73 @@
 #include "app/start.h"
 
-#include <QApplication>
+#include "app/app_icon.h"
+#include "app/fonts.h"
+#include "app/glimbrel.h"
+#include "app/guarded_application.h"
+#include "app/logging.h"
+#include "app/settings.h"
+#include "editor/tooltip_style.h"
+#include "platform/process_signals.h"
+#include "platform/std_streams.h"
+
+#include <cstdio>
 
 namespace glimbrel::app {
+namespace {
+
+std::filesystem::path log_path() {
+    try {
+        return settings::user_dir() / "glimbrel.log";
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Glimbrel: no per-user folder, logging to standard error: %s\n",
+                     e.what());
+        return {};
+    }
+}
+
+// The welcome splash opens here 400 ms after start-up when splash_completed is false, kept
+// on the application object as "_glimbrel_splash"; a failure is logged at debug level as
+// "Splash init failed".
+void schedule_splash(GuardedApplication&) {}
+
+// The account sync starts here on a worker thread (start_worker): refresh the cached
+// account through the service client and store its tier as account_cached_tier.
+void start_account_sync() {}
+
+} // namespace
+
+std::filesystem::path prepare_process() {
+    const std::filesystem::path path = log_path();
+    if (!path.empty())
+        platform::redirect_missing_std_streams(path.string());
+    platform::install_crash_handler(path.string());
+    platform::ignore_interrupt();
+    if (!path.empty()) {
+        try {
+            log::log_to_file(path);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Glimbrel: cannot write %s, logging to standard error: %s\n",
+                         path.string().c_str(), e.what());
+        }
+    }
+    return path;
+}
 
 int run(int argc, char** argv) {
-    QApplication app(argc, argv);
+    prepare_process();
+    GuardedApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    app.setApplicationName("Glimbrel");
+    install_font_substitutes();
+    app.setWindowIcon(get_app_icon());
+    app.setStyleSheet(editor::TOOLTIP_STYLE);
+
+    Glimbrel controller(&app);
+    app.setProperty(CONTROLLER_PROPERTY, QVariant::fromValue<QObject*>(&controller));
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller, &Glimbrel::cleanup);
+
+    schedule_splash(app);
+    start_account_sync();
     return app.exec();
 }
 

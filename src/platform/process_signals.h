@@ -1,0 +1,16 @@
+// Signal set-up of the process: the crash report and the interrupt key.
+#pragma once
+
+#include <string>
+
+namespace glimbrel::platform {
+
+// On a fatal fault (SIGSEGV, SIGILL, SIGABRT, SIGBUS, SIGFPE) writes the stack of every
+// thread to standard error and appends it to the file at `log_path`, then lets the process
+// die of the fault as it would have. Call once, early, from the main thread.
+void install_crash_handler(const std::string& log_path);
+
+// Ctrl+C in an attached terminal or console does not end the process.
+void ignore_interrupt();
+
+} // namespace glimbrel::platform

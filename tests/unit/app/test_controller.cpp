@@ -1,0 +1,196 @@
+// The controller on the offscreen platform: the open-image actions up to the editor, their
+// balloons, the update balloon and the message for a desktop without a tray.
+#include "app/glimbrel.h"
+#include "app/settings.h"
+#include "test_profile.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <fstream>
+#include <thread>
+
+Q_DECLARE_METATYPE(QSystemTrayIcon::MessageIcon)
+
+namespace fs = std::filesystem;
+using glimbrel::app::Glimbrel;
+
+namespace {
+
+QString str(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+void set_setting(const char* key, const std::string& value) {
+    auto record = glimbrel::settings::load_settings();
+    record[key] = value;
+    glimbrel::settings::save_settings(record);
+}
+
+void write_png(const fs::path& path) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(str(path), "PNG"));
+}
+
+} // namespace
+
+class TestController : public QObject {
+    Q_OBJECT
+
+    glimbrel::test::TestProfile profile;
+    std::unique_ptr<Glimbrel> controller;
+
+  private slots:
+    void initTestCase() {
+        set_setting("last_update_dismissed", "2.1.9");
+        controller = std::make_unique<Glimbrel>(qApp);
+    }
+
+    void no_tray_is_told_once() {
+        // The offscreen platform has no system tray.
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        int boxes = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                ++boxes;
+                QVERIFY(box->text().contains("no system tray"));
+                box->close();
+            }
+        QCOMPARE(boxes, 1);
+        QVERIFY(controller->tray);
+    }
+
+    // Each fixture: "missing" (no such folder), "~missing" (the same written with "~"),
+    // "text" (only text files), "corrupt" (a broken PNG beside an older good one), "good".
+    void open_latest_image_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("text"); // {dir} and {home} are replaced; empty: no balloon
+        QTest::addColumn<int>("icon");
+        QTest::newRow("missing folder")
+            << "missing"
+            << "Save directory not found:\n{dir}" << int(QSystemTrayIcon::Warning);
+        QTest::newRow("missing folder under ~")
+            << "~missing"
+            << "Save directory not found:\n{home}/Missing-shots" << int(QSystemTrayIcon::Warning);
+        QTest::newRow("only text files")
+            << "text"
+            << "No image files found in:\n{dir}" << int(QSystemTrayIcon::Information);
+        QTest::newRow("newest image is corrupt")
+            << "corrupt"
+            << "Could not load image:\n{dir}/new.png" << int(QSystemTrayIcon::Warning);
+        QTest::newRow("good image") << "good"
+                                    << "" << 0;
+    }
+    void open_latest_image() {
+        QFETCH(QString, fixture);
+        QFETCH(QString, text);
+        QFETCH(int, icon);
+        fs::path dir = glimbrel::test::scratch_dir("shots");
+        std::string save_dir = dir.string();
+        if (fixture == "missing") {
+            dir /= "gone";
+            save_dir = dir.string();
+        } else if (fixture == "~missing") {
+            save_dir = "~/Missing-shots";
+        } else if (fixture == "text") {
+            std::ofstream(dir / "notes.txt") << "not an image";
+            std::ofstream(dir / "readme.md") << "# none";
+        } else if (fixture == "corrupt") {
+            write_png(dir / "old.png");
+            fs::last_write_time(dir / "old.png",
+                                fs::file_time_type::clock::now() - std::chrono::hours(1));
+            std::ofstream(dir / "new.png") << "\x89PNG\r\n\x1a\n truncated";
+        } else {
+            write_png(dir / "shot.png");
+        }
+        set_setting("save_dir", save_dir);
+
+        QSignalSpy balloons(controller.get(), &Glimbrel::balloon_shown);
+        controller->open_latest_image();
+        if (text.isEmpty()) {
+            QCOMPARE(balloons.count(), 0);
+            return;
+        }
+        QCOMPARE(balloons.count(), 1);
+        text.replace("{dir}", str(dir)).replace("{home}", qEnvironmentVariable("HOME"));
+        QCOMPARE(balloons[0][0].toString(), "Glimbrel");
+        QCOMPARE(balloons[0][1].toString(), text);
+        QCOMPARE(int(balloons[0][2].value<QSystemTrayIcon::MessageIcon>()), icon);
+        QCOMPARE(balloons[0][3].toInt(), 3000);
+    }
+
+    void file_that_does_not_load_data() {
+        QTest::addColumn<bool>("upload");
+        QTest::newRow("Open image...") << false;
+        QTest::newRow("Upload...") << true;
+    }
+    void file_that_does_not_load() {
+        QFETCH(bool, upload);
+        const fs::path dir = glimbrel::test::scratch_dir("files");
+        std::ofstream(dir / "broken.png") << "not a png at all";
+        write_png(dir / "fine.png");
+        QSignalSpy balloons(controller.get(), &Glimbrel::balloon_shown);
+        const auto open = [&](const fs::path& path) {
+            upload ? controller->upload_image_path(str(path))
+                   : controller->open_image_path(str(path));
+        };
+
+        open(dir / "fine.png");
+        QCOMPARE(balloons.count(), 0);
+        open(dir / "broken.png");
+        QCOMPARE(balloons.count(), 1);
+        QCOMPARE(balloons[0][1].toString(), "Could not load image:\n" + str(dir / "broken.png"));
+        QCOMPARE(balloons[0][2].value<QSystemTrayIcon::MessageIcon>(), QSystemTrayIcon::Warning);
+    }
+
+    void clipboard_without_image() {
+        QSignalSpy balloons(controller.get(), &Glimbrel::balloon_shown);
+        QGuiApplication::clipboard()->setText("only words");
+        controller->open_from_clipboard();
+        QCOMPARE(balloons.count(), 1);
+        QCOMPARE(balloons[0][1].toString(), "No image found on the clipboard.");
+        QCOMPARE(balloons[0][2].value<QSystemTrayIcon::MessageIcon>(),
+                 QSystemTrayIcon::Information);
+
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QGuiApplication::clipboard()->setImage(image);
+        controller->open_from_clipboard();
+        QCOMPARE(balloons.count(), 1);
+    }
+
+    void update_balloon_unless_dismissed() {
+        QSignalSpy balloons(controller.get(), &Glimbrel::balloon_shown);
+        const QString changelog = QString("x").repeated(119) + "yz";
+        QElapsedTimer clock;
+        clock.start();
+        // From a worker thread, as the update checker reports.
+        std::thread([&] {
+            controller->_on_update_available("2.1.9", "https://dl.test/old", "dismissed", "");
+            controller->_on_update_available("2.2.0", "https://dl.test/new", changelog, "ab12");
+        }).join();
+        QTRY_COMPARE_WITH_TIMEOUT(balloons.count(), 1, 4000);
+        QVERIFY(clock.elapsed() >= 1900);
+        QCOMPARE(balloons[0][0].toString(), "Glimbrel 2.2.0 Available");
+        QCOMPARE(balloons[0][1].toString(),
+                 "A new version is ready to download.\n" + changelog.left(120));
+        QCOMPARE(balloons[0][2].value<QSystemTrayIcon::MessageIcon>(),
+                 QSystemTrayIcon::Information);
+        QCOMPARE(balloons[0][3].toInt(), 8000);
+        QTest::qWait(100);
+        QCOMPARE(balloons.count(), 1);
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    TestController test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_controller.moc"
