@@ -1,0 +1,321 @@
+#include "capture/region_selector.h"
+
+#include "platform/native_window.h"
+#include "platform/qt_glue.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <cmath>
+
+namespace glimbrel::capture {
+namespace {
+
+constexpr int INPUT_DELAY_MS = 30;
+constexpr int DIM_ALPHA = 100;
+
+QFont label_font() {
+    return QFont(QStringLiteral("Segoe UI"), 9);
+}
+
+// The window takes the scale factor of one screen. The toolkit moves a window to the
+// screen under its centre, so that screen's factor is the one that stays.
+QScreen* anchor_screen(const QRect& bounds) {
+    const auto screens = QGuiApplication::screens();
+    for (const QPoint p : {bounds.center(), bounds.topLeft()})
+        for (QScreen* s : screens)
+            if (native_geometry(*s).contains(p))
+                return s;
+    return screens.isEmpty() ? nullptr : screens.first();
+}
+
+// Black at alpha 100 over one row: c x 155 / 255 per channel, rounded, red and blue at once.
+void dim_row(const std::uint32_t* __restrict in, std::uint32_t* __restrict out, int width) {
+    constexpr std::uint32_t KEEP = 255 - DIM_ALPHA;
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = in[x];
+        std::uint32_t rb = (p & 0xff00ffu) * KEEP + 0x800080u;
+        rb = ((rb + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+        std::uint32_t g = ((p >> 8) & 0xffu) * KEEP + 0x80u;
+        g = ((g + (g >> 8)) >> 8) & 0xffu;
+        out[x] = 0xff000000u | rb | g << 8;
+    }
+}
+
+// Writes the dimmed picture into `dimmed`, whose memory is reused when the size allows:
+// fresh pages cost more than the arithmetic.
+void dim(const QImage& source, QImage& dimmed) {
+    if (dimmed.size() != source.size() || dimmed.format() != QImage::Format_RGB32)
+        dimmed = QImage(source.size(), QImage::Format_RGB32);
+    const qsizetype in_stride = source.bytesPerLine(), out_stride = dimmed.bytesPerLine();
+    const uchar* in = source.constBits();
+    uchar* out = dimmed.bits();
+    for (int y = 0; y < source.height(); ++y)
+        dim_row(reinterpret_cast<const std::uint32_t*>(in + y * in_stride),
+                reinterpret_cast<std::uint32_t*>(out + y * out_stride), source.width());
+}
+
+} // namespace
+
+RegionSelector::RegionSelector(const QImage& image, QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
+                          Qt::NoDropShadowWindowHint) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAutoFillBackground(false);
+    setCursor(Qt::CrossCursor);
+    set_image(image);
+}
+
+void RegionSelector::set_image(const QImage& image) {
+    full_res_ = image;
+    origin_.reset();
+    current_.reset();
+    selecting_ = false;
+    last_selected_rect_.reset();
+    lay_out();
+
+    // Both pictures are made once; painting only copies their pixels.
+    const QSize size = desktop_.bounds.isEmpty() ? full_res_.size() : desktop_.bounds.size();
+    display_ = full_res_.size() == size
+                   ? full_res_
+                   : full_res_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (display_.format() != QImage::Format_RGB32 && display_.format() != QImage::Format_ARGB32)
+        display_ = display_.convertToFormat(QImage::Format_RGB32);
+    dim(display_, dimmed_);
+    update();
+}
+
+void RegionSelector::closeEvent(QCloseEvent* event) {
+    release_input();
+    QWidget::closeEvent(event);
+    // The screenshot goes; the window and its buffers stay for the next capture.
+    full_res_ = display_ = QImage();
+}
+
+// Logical geometry from the native desktop: the window carries one scale factor (that of
+// the screen it is placed on), so the desktop's device size divided by that factor is the
+// logical size that covers every monitor exactly, gaps of Qt's logical space or not.
+void RegionSelector::lay_out() {
+    desktop_ = desktop_layout();
+    QScreen* screen = anchor_screen(desktop_.bounds);
+    double f = 1.0;
+    QPoint logical_origin = desktop_.bounds.topLeft();
+    if (screen) {
+        setScreen(screen);
+        f = screen->devicePixelRatio();
+        const QPoint so = screen->geometry().topLeft();
+        logical_origin = so + ((desktop_.bounds.topLeft() - so).toPointF() / f).toPoint();
+    }
+    const QSize logical_size(qMax(1, qRound(desktop_.bounds.width() / f)),
+                             qMax(1, qRound(desktop_.bounds.height() / f)));
+    inner_ = QRect(logical_origin, logical_size);
+    sx_ = double(full_res_.width()) / qMax(1, inner_.width());
+    sy_ = double(full_res_.height()) / qMax(1, inner_.height());
+    const QRect outer =
+        inner_.adjusted(-EDGE_OVERHANG, -EDGE_OVERHANG, EDGE_OVERHANG, EDGE_OVERHANG);
+    setGeometry(outer);
+    // Where the toolkit will put the window's corner; replaced by the real one once shown.
+    const QPoint so = screen ? screen->geometry().topLeft() : QPoint();
+    const QPoint native_corner = so + ((outer.topLeft() - so).toPointF() * f).toPoint();
+    native_offset_ = desktop_.bounds.topLeft() - native_corner;
+}
+
+void RegionSelector::read_native_offset() {
+    if (auto origin = platform::native_window_origin(platform::native_display(), winId()))
+        native_offset_ = desktop_.bounds.topLeft() - QPoint(origin->x, origin->y);
+}
+
+std::optional<QRect> RegionSelector::drag_rect() const {
+    if (!origin_ || !current_)
+        return std::nullopt;
+    // Both corners are part of the rectangle, whichever way the drag went.
+    return QRect(QPoint(qMin(origin_->x(), current_->x()), qMin(origin_->y(), current_->y())),
+                 QPoint(qMax(origin_->x(), current_->x()), qMax(origin_->y(), current_->y())));
+}
+
+// The toolkit hands pointer positions over as whole logical pixels, rounded from the
+// device pixel under the pointer: column c stands for the device pixels from
+// (c - 1/2) x scale up to (c + 1/2) x scale, counted from the window's real corner. The
+// clamped first and last columns reach the desktop's edges.
+int RegionSelector::device_edge(int column, int last_column, int offset, int extent) const {
+    if (column <= EDGE_OVERHANG)
+        return 0;
+    if (column > last_column)
+        return extent;
+    const double scale = devicePixelRatioF();
+    return qBound(0, int(std::ceil((column - 0.5) * scale - 1e-9)) - offset, extent);
+}
+
+QRect RegionSelector::device_rect(const QRect& r) const {
+    const int w = desktop_.bounds.width(), h = desktop_.bounds.height();
+    const int left = device_edge(r.left(), width() - 2, native_offset_.x(), w);
+    const int right = device_edge(r.right() + 1, width() - 2, native_offset_.x(), w);
+    const int top = device_edge(r.top(), height() - 2, native_offset_.y(), h);
+    const int bottom = device_edge(r.bottom() + 1, height() - 2, native_offset_.y(), h);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QRect RegionSelector::to_full_res(const QRect& r) const {
+    const QRect d = device_rect(r);
+    if (full_res_.size() == desktop_.bounds.size())
+        return d;
+    // The screenshot is not of the whole desktop (the primary screen alone): stretch.
+    const double kx = double(full_res_.width()) / qMax(1, desktop_.bounds.width());
+    const double ky = double(full_res_.height()) / qMax(1, desktop_.bounds.height());
+    const int left = int(d.left() * kx), top = int(d.top() * ky);
+    return QRect(left, top, int((d.left() + d.width()) * kx) - left,
+                 int((d.top() + d.height()) * ky) - top);
+}
+
+QString RegionSelector::label_text(const QRect& drag) const {
+    const QRect device = to_full_res(drag);
+    return QStringLiteral("%1 × %2").arg(device.width()).arg(device.height());
+}
+
+QRect RegionSelector::label_box(const QRect& drag) const {
+    const QFontMetrics metrics(label_font());
+    const int w = metrics.horizontalAdvance(label_text(drag)) + 12;
+    const int h = metrics.height() + 6;
+    int y = drag.top() - h - 4;
+    if (y < 1)
+        y = drag.top() + 4;
+    return QRect(drag.left() + 4, y, w, h);
+}
+
+QPoint RegionSelector::clamped(const QPointF& position) const {
+    const int x = int(std::floor(position.x()));
+    const int y = int(std::floor(position.y()));
+    return {qBound(1, x, width() - 2), qBound(1, y, height() - 2)};
+}
+
+QRect RegionSelector::dirty_rect() const {
+    const auto drag = drag_rect();
+    if (!drag)
+        return {};
+    return drag->adjusted(-3, -3, 3, 3).united(label_box(*drag).adjusted(-2, -2, 2, 2));
+}
+
+void RegionSelector::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const double f = devicePixelRatioF();
+    const QRect area = event->rect();
+
+    // Pixels are copied in device space, one screenshot pixel to one screen pixel.
+    painter.save();
+    painter.setWorldTransform(QTransform::fromScale(1.0 / f, 1.0 / f));
+    const QRect device_area(
+        QPoint(int(std::floor(area.left() * f)), int(std::floor(area.top() * f))),
+        QPoint(int(std::ceil((area.right() + 1) * f)), int(std::ceil((area.bottom() + 1) * f))));
+    const QRect picture(native_offset_, dimmed_.size());
+    for (const QRect& band : QRegion(device_area).subtracted(picture))
+        painter.fillRect(band, Qt::black);
+    const QRect visible = device_area.intersected(picture);
+    painter.drawImage(visible.topLeft(), dimmed_, visible.translated(-native_offset_));
+
+    const auto drag = drag_rect();
+    if (drag) {
+        const QRect bright = device_rect(*drag);
+        painter.drawImage(bright.topLeft() + native_offset_, display_, bright);
+        painter.setPen(QPen(QColor(0, 120, 255), 2 * f));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(bright.translated(native_offset_));
+    }
+    painter.restore();
+
+    if (drag) {
+        const QRect box = label_box(*drag);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(box), 3, 3);
+        painter.fillPath(path, QColor(0, 0, 0, 160));
+        painter.setFont(label_font());
+        painter.setPen(Qt::white);
+        painter.drawText(QPoint(box.x() + 6, box.y() + box.height() - 5), label_text(*drag));
+    }
+}
+
+void RegionSelector::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    read_native_offset();
+    QTimer::singleShot(INPUT_DELAY_MS, this, [this] {
+        if (isVisible())
+            take_input();
+    });
+}
+
+void RegionSelector::take_input() {
+    activateWindow();
+    raise();
+    grabMouse(Qt::CrossCursor);
+    // Escape must reach the overlay even where the window manager keeps the focus elsewhere.
+    grabKeyboard();
+    mouse_grabbed_ = true;
+    const QPoint before = native_offset_;
+    read_native_offset();
+    if (native_offset_ != before)
+        update();
+}
+
+void RegionSelector::release_input() {
+    if (!mouse_grabbed_)
+        return;
+    releaseKeyboard();
+    releaseMouse();
+    mouse_grabbed_ = false;
+}
+
+void RegionSelector::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QRect before = dirty_rect();
+    origin_ = current_ = clamped(event->position());
+    selecting_ = true;
+    update(QRegion(before).united(dirty_rect()));
+}
+
+void RegionSelector::mouseMoveEvent(QMouseEvent* event) {
+    if (!selecting_)
+        return;
+    const QRect before = dirty_rect();
+    current_ = clamped(event->position());
+    update(QRegion(before).united(dirty_rect()));
+}
+
+void RegionSelector::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !selecting_)
+        return;
+    selecting_ = false;
+    const QRect drag = *drag_rect();
+    QImage picture;
+    if (drag.width() > 5 && drag.height() > 5) {
+        const QRect rect = to_full_res(drag);
+        last_selected_rect_ = rect;
+        picture = full_res_.copy(rect);
+    } else {
+        last_selected_rect_.reset();
+        picture = full_res_;
+    }
+    release_input();
+    emit region_selected(picture);
+    close();
+}
+
+void RegionSelector::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape)
+        return;
+    release_input();
+    emit cancelled();
+    close();
+}
+
+} // namespace glimbrel::capture

@@ -1,0 +1,38 @@
+// System-wide hotkeys. Combinations are given in the Win32 form the hotkey strings parse to
+// (modifier flags and a virtual-key code); each backend maps them to its own keys.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+namespace glimbrel::platform {
+
+inline constexpr unsigned MOD_ALT = 0x1;
+inline constexpr unsigned MOD_CONTROL = 0x2;
+inline constexpr unsigned MOD_SHIFT = 0x4;
+inline constexpr unsigned MOD_WIN = 0x8;
+
+struct HotkeyError {
+    bool in_use = false; // another program (or another copy of this one) holds the combination
+    int code = 0;        // the system's error code
+};
+
+class GlobalHotkeys {
+  public:
+    virtual ~GlobalHotkeys() = default;
+    // False where the display offers no system-wide hotkeys (no display connection).
+    virtual bool available() const = 0;
+    // All or nothing: on failure nothing of the combination stays registered.
+    virtual std::optional<HotkeyError> register_hotkey(int id, unsigned modifiers,
+                                                       unsigned virtual_key) = 0;
+    // Harmless for ids that are not registered.
+    virtual void unregister_hotkey(int id) = 0;
+    // The id of the registered hotkey that a native event of the toolkit presses, or 0.
+    virtual int hotkey_id(const char* event_type, const void* message) const = 0;
+};
+
+// `native_display` is the toolkit's own display connection (null when it has none): key
+// presses of the grabs arrive on that connection's event queue.
+std::unique_ptr<GlobalHotkeys> create_global_hotkeys(void* native_display);
+
+} // namespace glimbrel::platform

@@ -1,0 +1,32 @@
+// Grabbing the pixels of the desktop, in device pixels.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace glimbrel::platform {
+
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// 32 bits per pixel, bytes blue, green, red, 255 in memory, top row first.
+struct RawImage {
+    int width = 0;
+    int height = 0;
+    int stride = 0; // bytes per row
+    std::uint8_t* pixels = nullptr;
+    std::shared_ptr<void> owner; // keeps `pixels` alive; may be released on any thread
+};
+
+// Grabs `area` of the desktop (desktop coordinates, device pixels) in one request. Pixels
+// that lie on none of the `monitors` are black. Nothing when the display cannot be read.
+std::optional<RawImage> grab_desktop(void* native_display, const PixelRect& area,
+                                     const std::vector<PixelRect>& monitors);
+
+} // namespace glimbrel::platform

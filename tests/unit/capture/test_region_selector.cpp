@@ -1,0 +1,154 @@
+// The overlay's maths and painting on one 800 x 600 screen at scale 1.
+#include "selector_support.h"
+
+#include <QSignalSpy>
+
+using glimbrel::capture::RegionSelector;
+using namespace glimbrel::test;
+
+class TestRegionSelector : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void covers_the_desktop_with_an_overhang() {
+        RegionSelector selector(coordinate_image({800, 600}));
+        QCOMPARE(selector.inner_geometry(), QRect(0, 0, 800, 600));
+        QCOMPARE(selector.geometry(), QRect(-1, -1, 802, 602));
+        QCOMPARE(selector.sx(), 1.0);
+        QCOMPARE(selector.sy(), 1.0);
+    }
+
+    void release_selects_data() {
+        QTest::addColumn<QSize>("image_size");
+        QTest::addColumn<QPoint>("press");
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<QRect>("expected"); // null: the whole screenshot
+        const QSize screen(800, 600);
+        QTest::newRow("6 x 6 selects")
+            << screen << QPoint(101, 101) << QPoint(106, 106) << QRect(100, 100, 6, 6);
+        QTest::newRow("6 x 5 takes all")
+            << screen << QPoint(101, 101) << QPoint(106, 105) << QRect();
+        QTest::newRow("click takes all") << screen << QPoint(50, 50) << QPoint(50, 50) << QRect();
+        QTest::newRow("drag up-left is normalised")
+            << screen << QPoint(300, 200) << QPoint(201, 151) << QRect(200, 150, 100, 50);
+        QTest::newRow("clamped into the desktop")
+            << screen << QPoint(-20, -30) << QPoint(5000, 5000) << QRect(0, 0, 800, 600);
+        QTest::newRow("overhang band is clamped")
+            << screen << QPoint(801, 601) << QPoint(0, 1) << QRect(0, 0, 800, 600);
+        QTest::newRow("truncated at 1.25")
+            << QSize(1000, 750) << QPoint(4, 3) << QPoint(12, 8) << QRect(3, 2, 12, 8);
+        QTest::newRow("truncated at 0.5")
+            << QSize(400, 300) << QPoint(11, 11) << QPoint(30, 40) << QRect(5, 5, 10, 15);
+    }
+    void release_selects() {
+        QFETCH(QSize, image_size);
+        QFETCH(QPoint, press);
+        QFETCH(QPoint, release);
+        QFETCH(QRect, expected);
+        const QImage image = coordinate_image(image_size);
+        auto selector = std::make_unique<RegionSelector>(image);
+        QSignalSpy selected(selector.get(), &RegionSelector::region_selected);
+        QSignalSpy cancelled(selector.get(), &RegionSelector::cancelled);
+        selector->show();
+        QVERIFY(QTest::qWaitForWindowExposed(selector.get()));
+
+        drag(selector.get(), press, release);
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(cancelled.count(), 0);
+        const auto picture = selected.at(0).at(0).value<QImage>();
+        if (expected.isNull()) {
+            QVERIFY(!selector->last_selected_rect());
+            QCOMPARE(picture, image);
+        } else {
+            QCOMPARE(selector->last_selected_rect().value_or(QRect()), expected);
+            QCOMPARE(picture, image.copy(expected));
+        }
+        QVERIFY(!selector->isVisible());
+        QVERIFY(!selector->isVisible());
+    }
+
+    // A closed selector starts over on the next screenshot: nothing of the last drag stays.
+    void reused_for_the_next_screenshot() {
+        RegionSelector selector(coordinate_image({800, 600}));
+        QSignalSpy selected(&selector, &RegionSelector::region_selected);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        drag(&selector, QPoint(11, 11), QPoint(60, 60));
+        QCOMPARE(selector.last_selected_rect().value_or(QRect()), QRect(10, 10, 50, 50));
+
+        const QImage next = coordinate_image({400, 300});
+        selector.set_image(next);
+        QVERIFY(!selector.drag_rect());
+        QVERIFY(!selector.last_selected_rect());
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        drag(&selector, QPoint(11, 11), QPoint(30, 40));
+        QCOMPARE(selected.count(), 2);
+        QCOMPARE(selected.at(1).at(0).value<QImage>(), next.copy(5, 5, 10, 15));
+    }
+
+    void other_buttons_and_keys_do_nothing_escape_cancels() {
+        RegionSelector selector(coordinate_image({800, 600}));
+        QSignalSpy selected(&selector, &RegionSelector::region_selected);
+        QSignalSpy cancelled(&selector, &RegionSelector::cancelled);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        QTest::mouseClick(&selector, Qt::RightButton, {}, QPoint(40, 40));
+        QTest::keyClick(&selector, Qt::Key_Return);
+        QTest::mousePress(&selector, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseMove(&selector, QPoint(90, 90));
+        QTest::keyClick(&selector, Qt::Key_Escape);
+        QCOMPARE(cancelled.count(), 1);
+        QCOMPARE(selected.count(), 0);
+        QVERIFY(!selector.isVisible());
+    }
+
+    void size_label_sits_above_or_inside() {
+        RegionSelector selector(coordinate_image({800, 600}));
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+
+        QTest::mousePress(&selector, Qt::LeftButton, {}, QPoint(50, 200));
+        QTest::mouseMove(&selector, QPoint(149, 249));
+        QRect drag = *selector.drag_rect();
+        QCOMPARE(selector.label_text(drag), QStringLiteral("100 × 50"));
+        QRect box = selector.label_box(drag);
+        QCOMPARE(box.left(), 54);
+        QCOMPARE(box.bottom() + 1, 200 - 4);
+
+        // A drag from the desktop's top edge keeps its label on screen, inside the selection.
+        QTest::mouseRelease(&selector, Qt::LeftButton, {}, QPoint(149, 249));
+        selector.show();
+        QTest::mousePress(&selector, Qt::LeftButton, {}, QPoint(50, 1));
+        QTest::mouseMove(&selector, QPoint(149, 60));
+        drag = *selector.drag_rect();
+        box = selector.label_box(drag);
+        QCOMPARE(box.top(), 1 + 4);
+        QVERIFY(drag.contains(box));
+    }
+
+    void paints_dimmed_desktop_and_bright_selection() {
+        const QImage image = coordinate_image({800, 600});
+        RegionSelector selector(image);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        QTest::mousePress(&selector, Qt::LeftButton, {}, QPoint(201, 301));
+        QTest::mouseMove(&selector, QPoint(400, 450));
+
+        const QImage shown = selector.grab().toImage();
+        QCOMPARE(shown.size(), QSize(802, 602));
+        QCOMPARE(shown.pixel(0, 0), qRgb(0, 0, 0)); // the off-screen band
+        QCOMPARE(shown.pixel(801, 601), qRgb(0, 0, 0));
+        // Widget pixel (1, 1) is desktop pixel (0, 0).
+        for (QPoint p : {QPoint(0, 0), QPoint(799, 599), QPoint(150, 80), QPoint(700, 500)})
+            QVERIFY2(dimmed_from(shown.pixel(p + QPoint(1, 1)), image.pixel(p)),
+                     qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+        // Inside the outline the picture is at full brightness.
+        for (QPoint p : {QPoint(210, 310), QPoint(390, 440), QPoint(300, 400)})
+            QCOMPARE(shown.pixel(p + QPoint(1, 1)), image.pixel(p));
+        QCOMPARE(shown.pixel(250, 301), qRgb(0, 120, 255)); // the outline
+    }
+};
+
+QTEST_MAIN(TestRegionSelector)
+#include "test_region_selector.moc"

@@ -1,0 +1,152 @@
+// Two monitors of different sizes on a real X server (Xorg, dummy driver): the primary
+// 1280 x 720 on the right, a 1024 x 768 one on the left at the desktop's origin. Built a
+// second time with MIXED_DPI: the right monitor then has scale factor 1.5, the left 1.
+#include "capture/capture_screen.h"
+#include "dummy_xorg.h"
+#include "selector_support.h"
+#include "test_profile.h"
+#include "x11_support.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+
+using glimbrel::capture::capture_screen;
+using glimbrel::capture::RegionSelector;
+using namespace glimbrel::test;
+
+namespace {
+
+#ifdef MIXED_DPI
+constexpr double RIGHT_SCALE = 1.5;
+#else
+constexpr double RIGHT_SCALE = 1.0;
+#endif
+
+class Filled : public QWidget {
+  public:
+    explicit Filled(QColor colour)
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), colour_(colour) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour_); }
+
+  private:
+    QColor colour_;
+};
+
+} // namespace
+
+class TestTwoMonitors : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit TestTwoMonitors(QString skip_reason) : skip_reason_(std::move(skip_reason)) {}
+
+  private:
+    QString skip_reason_;
+    Filled left_{Qt::red};
+    Filled right_{Qt::green};
+
+  private slots:
+    void initTestCase() {
+        if (!skip_reason_.isEmpty())
+            QSKIP(qPrintable(skip_reason_));
+        QCOMPARE(QGuiApplication::screens().size(), 2);
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry(),
+                 QRect(1024, 0, 1280 / RIGHT_SCALE, 720 / RIGHT_SCALE));
+        QVERIFY(run("xsetroot", {"-solid", "#808080"}));
+        // Device pixels 1000..1023 x 150..209 red, 1024..1053 green.
+        left_.setGeometry(1000, 150, 24, 60);
+        right_.setGeometry(1024, 150 / RIGHT_SCALE, 30 / RIGHT_SCALE, 60 / RIGHT_SCALE);
+        left_.show();
+        right_.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&left_));
+        QVERIFY(QTest::qWaitForWindowExposed(&right_));
+        QTest::qWait(100);
+    }
+
+    void grab_covers_both_monitors() {
+        const QImage shot = capture_screen();
+        QCOMPARE(shot.size(), QSize(2304, 768));
+        QCOMPARE(shot.devicePixelRatio(), 1.0);
+        const QRgb grey = qRgb(0x80, 0x80, 0x80);
+        QCOMPARE(shot.pixel(0, 0), grey); // left monitor at image x = 0
+        QCOMPARE(shot.pixel(0, 767), grey);
+        QCOMPARE(shot.pixel(999, 170), grey);
+        QCOMPARE(shot.pixel(1000, 170), qRgb(255, 0, 0));
+        QCOMPARE(shot.pixel(1023, 209), qRgb(255, 0, 0));
+        QCOMPARE(shot.pixel(1024, 150), qRgb(0, 255, 0));
+        QCOMPARE(shot.pixel(1053, 209), qRgb(0, 255, 0));
+        QCOMPARE(shot.pixel(1054, 209), grey);
+        QCOMPARE(shot.pixel(1053, 210), grey);
+        QCOMPARE(shot.pixel(2303, 719), grey);
+        // Below the shorter right monitor no monitor shows anything: black.
+        QCOMPARE(shot.pixel(1024, 720), qRgb(0, 0, 0));
+        QCOMPARE(shot.pixel(2303, 767), qRgb(0, 0, 0));
+    }
+
+    void selection_across_the_boundary_is_exact() {
+        const QImage shot = capture_screen();
+        RegionSelector selector(shot);
+        QSignalSpy selected(&selector, &RegionSelector::region_selected);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        QTest::qWait(60);
+        QVERIFY(xdotool({"mousemove", "1000", "160", "mousedown", "1", "mousemove", "1030", "180",
+                         "mousemove", "1053", "189", "mouseup", "1"}));
+        QTRY_COMPARE(selected.count(), 1);
+        const QRect rect = selector.last_selected_rect().value_or(QRect());
+        const QImage picture = selected.at(0).at(0).value<QImage>();
+        QCOMPARE(picture, shot.copy(rect));
+        if (RIGHT_SCALE == 1.0) {
+            QCOMPARE(selector.geometry(), QRect(-1, -1, 2306, 770));
+            QCOMPARE(rect, QRect(1000, 160, 54, 30));
+        } else {
+            // The overlay runs at the factor of the screen under the desktop's centre; a
+            // logical pixel is 1.5 device pixels, so each edge may lie one device pixel out.
+            QCOMPARE(selector.devicePixelRatioF(), RIGHT_SCALE);
+            QVERIFY2(qAbs(rect.left() - 1000) <= 1 && qAbs(rect.right() - 1053) <= 1 &&
+                         qAbs(rect.top() - 160) <= 1 && qAbs(rect.bottom() - 189) <= 1,
+                     qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                    .arg(rect.x())
+                                    .arg(rect.y())
+                                    .arg(rect.width())
+                                    .arg(rect.height())));
+        }
+        QCOMPARE(picture.pixel(1023 - rect.left(), 0), qRgb(255, 0, 0));
+        QCOMPARE(picture.pixel(1024 - rect.left(), 0), qRgb(0, 255, 0));
+    }
+
+    // The overlay shows the frozen picture dimmed, one screenshot pixel per device pixel,
+    // on both monitors.
+    void overlay_is_aligned_on_both_monitors() {
+        const QImage shot = capture_screen();
+        RegionSelector selector(shot);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        QTest::qWait(100);
+        const QImage shown = capture_screen();
+        for (QPoint p : {QPoint(0, 0), QPoint(1000, 150), QPoint(1023, 209), QPoint(1024, 150),
+                         QPoint(1053, 209), QPoint(1054, 209), QPoint(2303, 719)})
+            QVERIFY2(dimmed_from(shown.pixel(p), shot.pixel(p)),
+                     qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+    }
+};
+
+int main(int argc, char** argv) {
+    TestProfile profile;
+#ifdef MIXED_DPI
+    qputenv("QT_SCREEN_SCALE_FACTORS", "DUMMY0=1.5;DUMMY1=1");
+#endif
+    DummyXorg xorg(QString::fromStdString(scratch_dir("xorg").string()),
+                   {{"DUMMY0", 1280, 720, 1024, 0, true}, {"DUMMY1", 1024, 768, 0, 0}});
+    if (xorg.running())
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    TestTwoMonitors test(xorg.running() ? QString() : "no Xorg: " + xorg.failure());
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_two_monitors.moc"
