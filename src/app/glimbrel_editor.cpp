@@ -39,11 +39,10 @@ void Glimbrel::_open_editor(const QImage& image) {
     if (auto_copy_screenshot())
         QTimer::singleShot(0, this, [image] {
             try {
-                QGuiApplication::clipboard()->setImage(
-                    image.convertToFormat(QImage::Format_RGB32));
+                QGuiApplication::clipboard()->setImage(image.convertToFormat(QImage::Format_RGB32));
             } catch (const std::exception& e) {
-                log::get("glimbrel")->warn("Auto-copy screenshot to clipboard failed\n{}",
-                                           log::describe(e));
+                log::get("glimbrel")
+                    ->warn("Auto-copy screenshot to clipboard failed\n{}", log::describe(e));
             }
         });
 

@@ -138,7 +138,8 @@ QWidget* EditorWindow::_build_top_bar() {
     auto* redo = top_button(QString::fromUtf8("↷"), 14, "Redo (Ctrl+Y)", bar);
     redo->setFixedSize(26, 22);
     connect(redo, &QPushButton::clicked, this, [this] { canvas->redo(); });
-    auto* add = top_button("+ Add Image", 12, "Add another image or drag & drop from Explorer", bar);
+    auto* add =
+        top_button("+ Add Image", 12, "Add another image or drag & drop from Explorer", bar);
     connect(add, &QPushButton::clicked, this, &EditorWindow::_add_image);
 
     layout->addWidget(undo);
@@ -206,9 +207,9 @@ void EditorWindow::_on_zoom_level_changed(double factor) {
 void EditorWindow::_zoom_fit() {
     const QSize viewport = scroll->viewport()->size();
     const QSize image = canvas->screenshot.size();
-    canvas->set_zoom(std::min(static_cast<double>(viewport.width()) / std::max(image.width(), 1),
-                              static_cast<double>(viewport.height()) /
-                                  std::max(image.height(), 1)));
+    canvas->set_zoom(
+        std::min(static_cast<double>(viewport.width()) / std::max(image.width(), 1),
+                 static_cast<double>(viewport.height()) / std::max(image.height(), 1)));
 }
 
 void EditorWindow::_zoom_100() {

@@ -81,8 +81,8 @@ void EditorWindow::_paste_text() {
 
 void EditorWindow::_save() {
     const settings::Record record = settings::load_settings();
-    const QString folder = text_setting(record, "save_dir",
-                                        QString::fromStdString(platform::desktop_dir().string()));
+    const QString folder =
+        text_setting(record, "save_dir", QString::fromStdString(platform::desktop_dir().string()));
     const QString extension = text_setting(record, "image_format", "png") == "jpg" ? "jpg" : "png";
     const QString name = "Glimbrel " +
                          QDateTime::currentDateTime().toString("yyyy-MM-dd HH.mm.ss") + "." +

@@ -116,7 +116,8 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
             if (key->key() != Qt::Key_C || !(key->modifiers() & Qt::ControlModifier) || !widget ||
                 widget->window() != this)
                 return false;
-            const QPlainTextEdit* entry = canvas->has_active_text() ? canvas->text_entry() : nullptr;
+            const QPlainTextEdit* entry =
+                canvas->has_active_text() ? canvas->text_entry() : nullptr;
             if (entry && entry->textCursor().hasSelection())
                 return false;
             // Refused, so the window's own Ctrl+C fires even where a child would claim it.

@@ -82,8 +82,7 @@ void EditorWindow::_upload() {
                 window->_last_upload_cta = result.cta;
                 window->_last_upload_quota = result.quota;
                 emit window->_upload_done(result.success, QString::fromStdString(result.url),
-                                          QString::fromStdString(result.error),
-                                          result.elapsed_ms);
+                                          QString::fromStdString(result.error), result.elapsed_ms);
             },
             Qt::QueuedConnection);
     });

@@ -105,7 +105,6 @@ class TestEditorWindow : public QObject {
         QVERIFY(QTime::fromString(editor._ts, "HH:mm:ss").isValid());
         const auto* readout = editor.toolbar->findChild<QLabel*>("zoom_label");
         QCOMPARE(readout->text(), QString::number(static_cast<int>(zoom * 100)) + "%");
-        qInfo() << "min" << editor.minimumSizeHint() << "size" << editor.size();
         QCOMPARE(editor.size(), window);
     }
 
@@ -154,8 +153,7 @@ class TestEditorWindow : public QObject {
         QTest::qWait(20);
         QTest::keyClick(editor->canvas, Qt::Key_0, Qt::ControlModifier);
         const QSize viewport = editor->scroll->viewport()->size();
-        const double expected =
-            std::min(viewport.width() / 300.0, viewport.height() / 200.0);
+        const double expected = std::min(viewport.width() / 300.0, viewport.height() / 200.0);
         QVERIFY(expected > 1.0);
         QVERIFY(qAbs(editor->canvas->zoom() - expected) < 1e-9);
         QCOMPARE(editor->toolbar->findChild<QLabel*>("zoom_label")->text(),
@@ -164,8 +162,8 @@ class TestEditorWindow : public QObject {
 
     void ctrl_c_copies_the_selected_text_annotation() {
         auto editor = shown_editor(landmark_pixmap(400, 300));
-        editor->canvas->annotations.emplace_back("text", Qt::red, 6,
-                                                 QList<QPointF>{{40, 40}}, "hello there");
+        editor->canvas->annotations.emplace_back("text", Qt::red, 6, QList<QPointF>{{40, 40}},
+                                                 "hello there");
         editor->canvas->select_last();
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(editor->canvas, Qt::Key_C, Qt::ControlModifier);
@@ -212,8 +210,8 @@ class TestEditorWindow : public QObject {
 
     void keys_held_back_while_typing() {
         auto editor = shown_editor(landmark_pixmap(400, 300));
-        editor->canvas->annotations.emplace_back(
-            "rect", Qt::red, 6, QList<QPointF>{{10, 10}, {60, 60}});
+        editor->canvas->annotations.emplace_back("rect", Qt::red, 6,
+                                                 QList<QPointF>{{10, 10}, {60, 60}});
         glimbrel::test::Pointer pointer(*editor->canvas);
         QTest::keyClick(editor->canvas, Qt::Key_T);
         pointer.click({200, 200});
@@ -234,10 +232,10 @@ class TestEditorWindow : public QObject {
     void keys_outside_text() {
         auto editor = shown_editor(landmark_pixmap(400, 300));
         QWidget* canvas = editor->canvas;
-        editor->canvas->annotations.emplace_back(
-            "rect", Qt::red, 6, QList<QPointF>{{10, 10}, {60, 60}});
-        editor->canvas->annotations.emplace_back(
-            "line", Qt::red, 6, QList<QPointF>{{100, 100}, {150, 150}});
+        editor->canvas->annotations.emplace_back("rect", Qt::red, 6,
+                                                 QList<QPointF>{{10, 10}, {60, 60}});
+        editor->canvas->annotations.emplace_back("line", Qt::red, 6,
+                                                 QList<QPointF>{{100, 100}, {150, 150}});
         QTest::keyClick(canvas, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(editor->canvas->selected_index(), 1);
         QTest::keyClick(canvas, Qt::Key_Right, Qt::ShiftModifier);
