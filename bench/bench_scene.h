@@ -23,6 +23,7 @@ class Canvas : public glimbrel::editor::AnnotationCanvas {
   public:
     using AnnotationCanvas::_cache_img;
     using AnnotationCanvas::_ensure_cache;
+    using AnnotationCanvas::_hit_test;
     using AnnotationCanvas::_invalidate_cache;
     using AnnotationCanvas::_paint_exclude_idx;
     using AnnotationCanvas::AnnotationCanvas;

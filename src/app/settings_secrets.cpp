@@ -1,6 +1,7 @@
 #include "app/settings_secrets.h"
 
 #include "app/logging.h"
+#include "net/url_encoding.h"
 #include "platform/credentials.h"
 
 #include <chrono>
@@ -46,23 +47,6 @@ std::string note_failure(const platform::CredentialError& error) {
 
 std::string quiet_message() {
     return "the credential store timed out recently";
-}
-
-std::string percent_encoded(const std::string& text) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : text) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += HEX[c >> 4];
-            out += HEX[c & 0xF];
-        }
-    }
-    return out;
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -171,11 +155,11 @@ bool store_credential(const std::string& name, const std::string& value, std::st
 } // namespace
 
 std::string server_credential(const std::string& server_id, const std::string& key) {
-    return "server:" + percent_encoded(server_id) + ":" + key;
+    return "server:" + net::percent_encode(server_id) + ":" + key;
 }
 
 std::string header_credential(const std::string& server_id, const std::string& header) {
-    return "server:" + percent_encoded(server_id) + ":header:" + percent_encoded(header);
+    return "server:" + net::percent_encode(server_id) + ":header:" + net::percent_encode(header);
 }
 
 void fill_from_store(Record& record) {

@@ -201,6 +201,9 @@ class AnnotationCanvas : public QWidget {
     };
     Snapshot _snapshot() const;
     void _save_undo();
+    // Records an undo step, appends `ann`, invalidates the backing image and announces it.
+    // Returns its index.
+    int _commit_annotation(Annotation ann);
 
     // Inline text entry.
     void _start_text(QPointF pos, bool bold);

@@ -51,16 +51,16 @@ void AnnotationCanvas::duplicate_selected() {
     _finalize_text();
     if (!_is_valid_index(_selected_idx))
         return;
-    _save_undo();
     Annotation copy = annotations[_selected_idx];
     for (QPointF& point : copy.points)
         point += QPointF(15, 15);
-    if (copy.tool == QLatin1String("number"))
-        copy.number = _next_number++;
-    annotations.push_back(std::move(copy));
-    _invalidate_cache();
-    emit annotation_added();
-    _select(static_cast<int>(annotations.size()) - 1);
+    const bool marker = copy.tool == QLatin1String("number");
+    if (marker)
+        copy.number = _next_number;
+    const int index = _commit_annotation(std::move(copy));
+    if (marker)
+        ++_next_number;
+    _select(index);
     update();
 }
 

@@ -18,6 +18,14 @@ void AnnotationCanvas::_save_undo() {
     _redo_stack.clear();
 }
 
+int AnnotationCanvas::_commit_annotation(Annotation ann) {
+    _save_undo();
+    annotations.push_back(std::move(ann));
+    _invalidate_cache();
+    emit annotation_added();
+    return static_cast<int>(annotations.size()) - 1;
+}
+
 void AnnotationCanvas::undo() {
     _finalize_text();
     _deselect();

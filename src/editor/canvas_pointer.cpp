@@ -82,12 +82,9 @@ void AnnotationCanvas::_press(QPointF pos) {
         // Markers are placed on press.
         Annotation marker(current_tool, current_color, current_width, {pos});
         marker.number = _next_number;
-        _save_undo();
-        annotations.push_back(std::move(marker));
+        const int index = _commit_annotation(std::move(marker));
         ++_next_number;
-        _invalidate_cache();
-        emit annotation_added();
-        _select(static_cast<int>(annotations.size()) - 1);
+        _select(index);
         update();
         return;
     }
@@ -124,7 +121,7 @@ void AnnotationCanvas::_move(QPointF pos, Qt::KeyboardModifiers modifiers) {
 // Reshapes the annotation being dragged out; the modifiers are read afresh at every move.
 void AnnotationCanvas::_drag_out(QPointF pos, Qt::KeyboardModifiers modifiers) {
     Annotation& ann = *current_ann;
-    if (ann.points.isEmpty())
+    if (ann.points.isEmpty()) // first() and last() below need a point
         ann.points.append(pos);
     const QPointF anchor = _arrow_draw_click_pos.value_or(ann.points.first());
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
@@ -138,10 +135,6 @@ void AnnotationCanvas::_drag_out(QPointF pos, Qt::KeyboardModifiers modifiers) {
             return;
         }
         ann.points.append(pos);
-        if (ann.points.size() < 2) {
-            update();
-            return;
-        }
         update(segment_repaint_rect(ann.points[ann.points.size() - 2], ann.points.last(), ann.width,
                                     _zoom));
         return;
@@ -199,11 +192,7 @@ void AnnotationCanvas::_commit_drawn() {
     current_ann.reset();
     _arrow_draw_click_pos.reset();
     if (QLineF(ann.points.first(), ann.points.last()).length() > 3 || is_stroke_kind(ann.tool)) {
-        _save_undo();
-        annotations.push_back(std::move(ann));
-        const int index = static_cast<int>(annotations.size()) - 1;
-        _invalidate_cache();
-        emit annotation_added();
+        const int index = _commit_annotation(std::move(ann));
         _select(index);
         if (annotations[index].tool == QLatin1String("arrowtext"))
             _start_arrowtext_inline(annotations[index], index);

@@ -111,12 +111,8 @@ void AnnotationCanvas::_finalize_text() {
         const bool bold = edit->font().bold();
         const QFontMetricsF metrics(annotation_font(size, bold));
         const QPointF baseline(pos.x() + 4, pos.y() + 4 + metrics.ascent());
-        Annotation ann(bold ? QStringLiteral("textbold") : QStringLiteral("text"), current_color,
-                       current_width, {baseline}, text, size);
-        _save_undo();
-        annotations.push_back(std::move(ann));
-        _invalidate_cache();
-        emit annotation_added();
+        _commit_annotation(Annotation(bold ? QStringLiteral("textbold") : QStringLiteral("text"),
+                                      current_color, current_width, {baseline}, text, size));
     }
     _close_text_edit();
     if (_pre_edit_color) {

@@ -32,6 +32,16 @@ net::Headers headers_of(const ServerEntry& config) {
     return headers;
 }
 
+// The value under `key` as text (JSON text when it is not a string); nothing when it is
+// missing or null.
+template <typename Json>
+std::optional<std::string> optional_text(const Json& record, const std::string& key) {
+    const auto value = record.find(key);
+    if (value == record.end() || value->is_null())
+        return std::nullopt;
+    return value->is_string() ? value->template get<std::string>() : value->dump();
+}
+
 // The link under `key` of a JSON answer's top-level object; empty when the answer is not
 // JSON, not an object or lacks the key.
 std::string link_from_answer(const net::Result& result, const std::string& key) {
@@ -40,10 +50,7 @@ std::string link_from_answer(const net::Result& result, const std::string& key) 
     const auto body = net::parse_json(result);
     if (!body || !body->is_object())
         return {};
-    const auto value = body->find(key);
-    if (value == body->end() || value->is_null())
-        return {};
-    return value->is_string() ? value->get<std::string>() : value->dump();
+    return optional_text(*body, key).value_or("");
 }
 
 std::string status_text(const net::Result& result, const std::string& url) {
@@ -51,14 +58,6 @@ std::string status_text(const net::Result& result, const std::string& url) {
     if (!result.reason.empty())
         text += " " + result.reason;
     return text + " for url: " + url;
-}
-
-std::optional<std::string> optional_text(const nlohmann::ordered_json& record,
-                                         const std::string& key) {
-    const auto value = record.find(key);
-    if (value == record.end() || value->is_null())
-        return std::nullopt;
-    return value->is_string() ? value->get<std::string>() : value->dump();
 }
 
 nlohmann::json quota_of(const nlohmann::ordered_json& record) {

@@ -11,6 +11,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -53,6 +54,16 @@ class CanvasProbe : public editor::AnnotationCanvas {
 // "Arial" must resolve to Liberation Sans here, as it does for the application.
 inline void use_annotation_fonts() {
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+}
+
+// The colour most test annotations are drawn in.
+inline const QColor BLUE(0, 0, 200);
+
+// Whether two pixels differ by at most `tolerance` in each colour channel.
+inline bool near(QRgb a, QRgb b, int tolerance) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
+           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 inline QPixmap solid_pixmap(int width, int height, const QColor& color) {

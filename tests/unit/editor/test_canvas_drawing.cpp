@@ -11,7 +11,9 @@
 #include <cmath>
 
 using glimbrel::editor::Annotation;
+using glimbrel::test::BLUE;
 using glimbrel::test::CanvasProbe;
+using glimbrel::test::near;
 using glimbrel::test::painted;
 using glimbrel::test::Pointer;
 using glimbrel::test::solid_pixmap;
@@ -19,14 +21,7 @@ using Mods = Qt::KeyboardModifiers;
 
 namespace {
 
-const QColor BLUE(0, 0, 200);
 const double ZOOMS[] = {0.5, 1.0, 2.0};
-
-bool near(QRgb a, QRgb b, int tolerance) {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
-           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
 
 // Every pixel tells where it is, so a cut-out shows which part of the image it came from.
 QPixmap gradient_pixmap(int width, int height) {
@@ -313,6 +308,28 @@ class TestCanvasDrawing : public QObject {
         QCOMPARE(canvas.annotations[0].points.size(), 2);
         QCOMPARE(canvas.annotations[0].points.first(), first);
         QCOMPARE(canvas.annotations[0].points.last(), last);
+    }
+
+    // Letting go of Alt mid-drag anchors the shape at the press point again.
+    void alt_let_go_mid_drag_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("arrow at 0.5") << 0.5 << "arrow";
+        QTest::newRow("labelled arrow at 2") << 2.0 << "arrowtext";
+        QTest::newRow("ellipse at 1") << 1.0 << "ellipse";
+    }
+    void alt_let_go_mid_drag() {
+        QFETCH(double, zoom);
+        QFETCH(QString, tool);
+        CanvasProbe canvas(black, zoom);
+        canvas.set_tool(tool);
+        Pointer pointer(canvas);
+        const QPointF from(200, 152), to(280, 200);
+        pointer.press(from, Qt::AltModifier);
+        pointer.move(QPointF(240, 176), Qt::AltModifier);
+        pointer.move(to);
+        pointer.release(to);
+        QCOMPARE(canvas.annotations[0].points, (QList<QPointF>{from, to}));
     }
 
     // Ctrl is read at every move: the state at the last move before release counts.

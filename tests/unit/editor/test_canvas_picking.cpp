@@ -6,17 +6,12 @@
 #include <QTest>
 
 using glimbrel::editor::Annotation;
+using glimbrel::test::BLUE;
 using glimbrel::test::CanvasProbe;
 using glimbrel::test::painted;
 using glimbrel::test::Pointer;
 using glimbrel::test::solid_pixmap;
 using Points = QList<QPointF>;
-
-namespace {
-
-const QColor BLUE(0, 0, 200);
-
-} // namespace
 
 class TestCanvasPicking : public QObject {
     Q_OBJECT

@@ -6,21 +6,11 @@
 #include <QTest>
 
 using glimbrel::editor::Annotation;
+using glimbrel::test::BLUE;
 using glimbrel::test::CanvasProbe;
+using glimbrel::test::near;
 using glimbrel::test::painted;
 using glimbrel::test::solid_pixmap;
-
-namespace {
-
-const QColor BLUE(0, 0, 200);
-
-bool near(QRgb a, QRgb b, int tolerance) {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
-           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-} // namespace
 
 class TestCanvasView : public QObject {
     Q_OBJECT
