@@ -19,7 +19,14 @@ void AnnotationCanvas::_ensure_cache() {
     _view_dirty = true;
     if (screenshot.width() == 0 || screenshot.height() == 0)
         return;
-    QImage image(screenshot.size(), QImage::Format_ARGB32_Premultiplied);
+    // With nothing drawn yet an opaque screenshot is its own backing image: sharing its
+    // pixels spares a second copy of a large capture.
+    if (annotations.empty() && !screenshot.hasAlphaChannel()) {
+        _cache_img = screenshot.toImage();
+        return;
+    }
+    // Opaque, like every export, so copies and saves share it instead of converting it.
+    QImage image(screenshot.size(), QImage::Format_RGB32);
     image.fill(QColor(0, 0, 0, 255));
     QPainter painter;
     if (image.isNull() || !painter.begin(&image))
