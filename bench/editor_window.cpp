@@ -108,7 +108,8 @@ void bench_memory(app::Glimbrel& controller, bool use_clipboard) {
     const double opened = status_mb("VmHWM");
     if (auto* editor = newest_editor(controller)) {
         editor->canvas->annotations = bench::mixed_annotations(3840, 2160);
-        editor->canvas->update();
+        // A committed annotation more, so the backing image is rebuilt with all of them.
+        editor->canvas->paste_text_annotation("Marked up");
         wait_ms(200);
         if (use_clipboard)
             editor->_copy();

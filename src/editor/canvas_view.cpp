@@ -51,6 +51,8 @@ void AnnotationCanvas::_draw_annotations(QPainter& painter, int skip) const {
 void AnnotationCanvas::_ensure_view_image() {
     if (!_view_dirty && _view_img.size() == size())
         return;
+    // Dropped first, so the old and the new copy of a large view never live at once.
+    _view_img = QImage();
     _view_img = _cache_img.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     _view_dirty = false;
 }
