@@ -2,6 +2,7 @@
 
 #include "app/build_info.h"
 #include "app/logging.h"
+#include "editor/tooltip_manager.h"
 
 #include <QMessageBox>
 #include <QMetaObject>
@@ -119,8 +120,11 @@ void Glimbrel::cleanup() {
 }
 
 void Glimbrel::_release_tooltips() {
-    // The editor toolbar's floating tooltip is released here (its cleanup_tooltips); a
-    // failure is logged at debug level as "cleanup_tooltips failed".
+    try {
+        editor::cleanup_tooltips();
+    } catch (const std::exception& e) {
+        log::get("glimbrel")->debug("cleanup_tooltips failed: {}", log::describe(e));
+    }
 }
 
 } // namespace glimbrel::app

@@ -4,6 +4,7 @@
 #include "app/build_info.h"
 #include "app/logging.h"
 #include "platform/shell.h"
+#include "upload/latest_uploads_window.h"
 
 #include "glimbrel/build_config.h"
 
@@ -42,9 +43,7 @@ void Glimbrel::_build_tray() {
     menu->addAction("Open latest image\tCtrl+Alt+0", this, &Glimbrel::open_latest_image);
     menu->addSeparator();
     menu->addAction("Upload...", this, &Glimbrel::upload_image);
-    // Enabled when the latest-uploads window lands, in _show_latest_uploads.
-    menu->addAction("Latest uploads window", this, &Glimbrel::_show_latest_uploads)
-        ->setEnabled(false);
+    menu->addAction("Latest uploads window", this, &Glimbrel::_show_latest_uploads);
     menu->addSeparator();
     // Enabled when the settings dialog lands, in _open_settings.
     menu->addAction("Settings...", this, &Glimbrel::_open_settings)->setEnabled(false);
@@ -127,7 +126,7 @@ void Glimbrel::_open_settings() {
 }
 
 void Glimbrel::_show_latest_uploads() {
-    // The latest-uploads window of the upload history opens here.
+    upload::LatestUploadsWindow::show_window();
 }
 
 void Glimbrel::_open_shortcuts() {
