@@ -1,5 +1,6 @@
 #include "app/start.h"
 
+#include "app/account_sync.h"
 #include "app/app_icon.h"
 #include "app/fonts.h"
 #include "app/glimbrel.h"
@@ -11,6 +12,7 @@
 #include "platform/std_streams.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace glimbrel::app {
 namespace {
@@ -29,10 +31,6 @@ std::filesystem::path log_path() {
 // on the application object as "_glimbrel_splash"; a failure is logged at debug level as
 // "Splash init failed".
 void schedule_splash(GuardedApplication&) {}
-
-// The account sync starts here on a worker thread (start_worker): refresh the cached
-// account through the service client and store its tier as account_cached_tier.
-void start_account_sync() {}
 
 } // namespace
 
@@ -55,20 +53,27 @@ std::filesystem::path prepare_process() {
 
 int run(int argc, char** argv) {
     prepare_process();
-    GuardedApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    app.setApplicationName("Glimbrel");
-    install_font_substitutes();
-    app.setWindowIcon(get_app_icon());
-    app.setStyleSheet(editor::TOOLTIP_STYLE);
+    int code = 0;
+    {
+        GuardedApplication app(argc, argv);
+        app.setQuitOnLastWindowClosed(false);
+        app.setApplicationName("Glimbrel");
+        install_font_substitutes();
+        app.setWindowIcon(get_app_icon());
+        app.setStyleSheet(editor::TOOLTIP_STYLE);
 
-    Glimbrel controller(&app);
-    app.setProperty(CONTROLLER_PROPERTY, QVariant::fromValue<QObject*>(&controller));
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller, &Glimbrel::cleanup);
+        Glimbrel controller(&app);
+        app.setProperty(CONTROLLER_PROPERTY, QVariant::fromValue<QObject*>(&controller));
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller, &Glimbrel::cleanup);
 
-    schedule_splash(app);
-    start_account_sync();
-    return app.exec();
+        schedule_splash(app);
+        start_account_sync();
+        code = app.exec();
+    }
+    // Worker threads are detached and may still wait for the network; they are not waited
+    // for, and the process's static objects must not be torn down under them.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 
 } // namespace glimbrel::app

@@ -11,6 +11,7 @@ namespace glimbrel::app {
 // case the log stays on standard error).
 std::filesystem::path prepare_process();
 
+// Runs the program and ends the process with the event loop's exit code.
 int run(int argc, char** argv);
 
 } // namespace glimbrel::app

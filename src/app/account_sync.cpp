@@ -1,0 +1,28 @@
+#include "app/account_sync.h"
+
+#include "account/auth_client.h"
+#include "app/settings.h"
+#include "app/worker_thread.h"
+
+namespace glimbrel::app {
+
+void sync_account_tier() {
+    try {
+        const auto account = account::refresh_account_cache();
+        if (!account)
+            return;
+        const auto tier = account->find("tier");
+        auto record = settings::load_settings();
+        record["account_cached_tier"] =
+            tier != account->end() && tier->is_string() ? tier->get<std::string>() : "free";
+        settings::save_settings(record);
+    } catch (...) {
+        // No network, signed out, a failed save: the next start tries again.
+    }
+}
+
+void start_account_sync() {
+    start_worker("account sync", sync_account_tier);
+}
+
+} // namespace glimbrel::app
