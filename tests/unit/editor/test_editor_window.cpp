@@ -11,13 +11,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTest>
+#include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 using glimbrel::editor::AnnotationCanvas;
@@ -345,6 +351,8 @@ class TestEditorWindow : public QObject {
         glimbrel::test::Pointer(*before).drag({50, 50}, {150, 150});
         QCOMPARE(before->annotations.size(), std::size_t(1));
 
+        editor->toolbar->findChild<QSlider*>()->setValue(4);
+        QCOMPARE(before->current_width, glimbrel::editor::WIDTH_PRESETS[4]);
         QTest::keyClick(before, Qt::Key_C);
         glimbrel::test::Pointer(*before).drag({20, 20}, {220, 220});
         QTRY_VERIFY(editor->canvas != before);
@@ -353,6 +361,7 @@ class TestEditorWindow : public QObject {
         QVERIFY(after->annotations.empty());
         // The toolbar's choices hold on the new canvas at once.
         QCOMPARE(after->current_tool, editor->toolbar->current_tool());
+        QCOMPARE(after->current_width, glimbrel::editor::WIDTH_PRESETS[4]);
         const QImage pixels = after->screenshot.toImage();
         QVERIFY(pixels.pixelColor(30, 30) != QColor(Qt::white)); // the rectangle's corner
 
@@ -365,6 +374,62 @@ class TestEditorWindow : public QObject {
         QCOMPARE(after->annotations.size(), std::size_t(1));
         QTest::keyClick(after, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(after->annotations.empty());
+    }
+
+    void menu_copy_copies_the_image() {
+        auto editor = shown_editor(landmark_pixmap(240, 160));
+        QGuiApplication::clipboard()->clear();
+        const QList<QAction*> actions = editor->toolbar->menu()->actions();
+        const auto copy = std::find_if(actions.begin(), actions.end(), [](const QAction* action) {
+            return action->text().startsWith("Copy to Clipboard");
+        });
+        QVERIFY(copy != actions.end());
+        (*copy)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(240, 160));
+    }
+
+    // Each dropped image file opens in an editor of its own; other files are refused.
+    void dropped_image_files_open_new_editors() {
+        const auto folder = glimbrel::test::scratch_dir("drops");
+        const QString image_path = QString::fromStdString((folder / "drop.png").string());
+        QVERIFY(landmark_pixmap(90, 70).save(image_path));
+        const QString text_path = QString::fromStdString((folder / "notes.txt").string());
+        QFile text(text_path);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not an image");
+        text.close();
+
+        auto editor = shown_editor(landmark_pixmap(200, 100));
+        const auto editors = [] {
+            QList<EditorWindow*> found;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* window = qobject_cast<EditorWindow*>(widget);
+                    window && window->isVisible())
+                    found << window;
+            return found;
+        };
+        const auto before = editors();
+        QMimeData refused;
+        refused.setUrls({QUrl::fromLocalFile(text_path)});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &refused, Qt::LeftButton, {});
+        QApplication::sendEvent(editor.get(), &enter);
+        QVERIFY(!enter.isAccepted());
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(image_path), QUrl::fromLocalFile(text_path)});
+        // A drop reaches only the widget that took the drag when it entered.
+        QDragEnterEvent accepted(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(editor.get(), &accepted);
+        QVERIFY(accepted.isAccepted());
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(editor.get(), &drop);
+        const auto after = editors();
+        QCOMPARE(after.size(), before.size() + 1);
+        for (EditorWindow* window : after)
+            if (!before.contains(window)) {
+                QCOMPARE(window->canvas->screenshot.size(), QSize(90, 70));
+                window->close();
+            }
     }
 
     void a_late_upload_result_after_close_is_dropped() {
