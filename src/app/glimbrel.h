@@ -62,6 +62,9 @@ class Glimbrel : public QObject {
     // The part of "Open image..." and "Upload..." after the file dialog.
     void open_image_path(const QString& path);
     void upload_image_path(const QString& path);
+    // Opens a new editor window on a full-resolution image; the capture modes, the open-image
+    // entries and the editors themselves end here.
+    void _open_editor(const QImage& image);
     void show_about();
     // `path` on the service base URL, in the default web browser.
     void open_help_page(const QString& path);
@@ -90,7 +93,6 @@ class Glimbrel : public QObject {
 
   private:
     void _capture_previous_area();
-    void _open_editor(const QImage& image);
     void _on_hotkey(int id);
     void _install_hotkey_filter();
     platform::GlobalHotkeys& _global_hotkeys();

@@ -78,8 +78,20 @@ class AnnotationCanvas : public QWidget {
                       int quality = -1);
     QByteArray render_to_bytes(const QString& format = QStringLiteral("PNG"));
 
+    // The finished image at native size, as the exports see it: commits any open text entry
+    // and clears the selection. Null when the screenshot is empty.
+    QImage render_image();
+
     // True while an inline text entry is open and visible.
     bool has_active_text() const;
+    // The open inline text entry, or null.
+    QPlainTextEdit* text_entry() const;
+
+    // Index of the selected annotation in `annotations`, or -1.
+    int selected_index() const { return _selected_idx; }
+    // Selects the topmost annotation, if there is any.
+    void select_last();
+    void clear_selection() { _deselect(); }
 
     const QPixmap screenshot;
     // Back to front: later entries are drawn on top.

@@ -1,5 +1,7 @@
 #include "editor/canvas.h"
 
+#include <QPlainTextEdit>
+
 #include <algorithm>
 
 namespace glimbrel::editor {
@@ -60,6 +62,15 @@ void AnnotationCanvas::duplicate_selected() {
         ++_next_number;
     _select(index);
     update();
+}
+
+QPlainTextEdit* AnnotationCanvas::text_entry() const {
+    return _text_edit;
+}
+
+void AnnotationCanvas::select_last() {
+    if (!annotations.empty())
+        _select(static_cast<int>(annotations.size()) - 1);
 }
 
 } // namespace glimbrel::editor

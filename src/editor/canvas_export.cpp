@@ -102,10 +102,14 @@ bool AnnotationCanvas::save_to_file(const QString& path, const QString& format, 
     return saved;
 }
 
-QByteArray AnnotationCanvas::render_to_bytes(const QString& format) {
+QImage AnnotationCanvas::render_image() {
     run_quietly([&] { _finalize_text(); });
     _deselect();
-    QByteArray bytes = encode_image(_render_image(), format);
+    return _render_image();
+}
+
+QByteArray AnnotationCanvas::render_to_bytes(const QString& format) {
+    QByteArray bytes = encode_image(render_image(), format);
     if (bytes.isEmpty())
         canvas_log().warn("render_to_bytes: no {} image could be made", format.toStdString());
     return bytes;

@@ -19,7 +19,14 @@ void AnnotationCanvas::_ensure_cache() {
     _view_dirty = true;
     if (screenshot.width() == 0 || screenshot.height() == 0)
         return;
-    QImage image(screenshot.size(), QImage::Format_ARGB32_Premultiplied);
+    // With nothing drawn yet an opaque screenshot is its own backing image: sharing its
+    // pixels spares a second copy of a large capture.
+    if (annotations.empty() && !screenshot.hasAlphaChannel()) {
+        _cache_img = screenshot.toImage();
+        return;
+    }
+    // Opaque, like every export, so copies and saves share it instead of converting it.
+    QImage image(screenshot.size(), QImage::Format_RGB32);
     image.fill(QColor(0, 0, 0, 255));
     QPainter painter;
     if (image.isNull() || !painter.begin(&image))
@@ -44,6 +51,8 @@ void AnnotationCanvas::_draw_annotations(QPainter& painter, int skip) const {
 void AnnotationCanvas::_ensure_view_image() {
     if (!_view_dirty && _view_img.size() == size())
         return;
+    // Dropped first, so the old and the new copy of a large view never live at once.
+    _view_img = QImage();
     _view_img = _cache_img.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     _view_dirty = false;
 }

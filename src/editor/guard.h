@@ -16,6 +16,11 @@ inline spdlog::logger& canvas_log() {
     return *logger;
 }
 
+inline spdlog::logger& editor_log() {
+    static const auto logger = glimbrel::log::get("glimbrel.editor");
+    return *logger;
+}
+
 // Runs `work`; a failure is logged at WARNING as `message` followed by its description.
 // Returns whether `work` finished.
 template <class Work>

@@ -1,0 +1,242 @@
+#include "editor/editor_window.h"
+
+#include "app/app_icon.h"
+#include "editor/guard.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace glimbrel::editor {
+namespace {
+
+constexpr const char* TOP_BUTTON_STYLE =
+    "QPushButton { background: transparent; color: #999; border: none;"
+    " font-family: 'Segoe UI'; font-size: %1px; padding: 2px 6px; border-radius: 3px; }"
+    "QPushButton:hover { background: #3a3a3a; color: #ddd; }"
+    "QPushButton:pressed { background: #444; }";
+
+constexpr const char* SCROLL_STYLE =
+    "QScrollArea { border: none; background: #1e1e1e; }"
+    "QScrollArea > QWidget > QWidget { background: #1e1e1e; }"
+    "QScrollBar:vertical { width: 10px; background: #2a2a2a; margin: 0; }"
+    "QScrollBar:horizontal { height: 10px; background: #2a2a2a; margin: 0; }"
+    "QScrollBar::handle:vertical { background: #555; border-radius: 5px; min-height: 20px; }"
+    "QScrollBar::handle:horizontal { background: #555; border-radius: 5px; min-width: 20px; }"
+    "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+    "QScrollBar::add-page, QScrollBar::sub-page { background: none; }";
+
+QSize available_area() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().size() : QSize(1920, 1040);
+}
+
+QPushButton* top_button(const QString& text, int font_px, const QString& tip, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setStyleSheet(QString(TOP_BUTTON_STYLE).arg(font_px));
+    button->setToolTip(tip);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// The zoom at which `image` fits into `room`, never above 1.
+double fitting_zoom(QSize image, QSize room) {
+    return std::min({static_cast<double>(room.width()) / std::max(image.width(), 1),
+                     static_cast<double>(room.height()) / std::max(image.height(), 1), 1.0});
+}
+
+} // namespace
+
+double EditorWindow::initial_zoom(QSize image_size, QSize available) {
+    const int max_w = static_cast<int>(EDITOR_SCREEN_SHARE * available.width());
+    const int max_h = static_cast<int>(EDITOR_SCREEN_SHARE * available.height()) - 46;
+    return fitting_zoom(image_size, QSize(max_w, max_h));
+}
+
+QSize EditorWindow::initial_size(QSize image_size, QSize available, double zoom) {
+    const int max_w = static_cast<int>(EDITOR_SCREEN_SHARE * available.width());
+    const int max_h = static_cast<int>(EDITOR_SCREEN_SHARE * available.height()) - 46;
+    return {std::min(static_cast<int>(image_size.width() * zoom) + EDITOR_CHROME_WIDTH,
+                     max_w + EDITOR_CHROME_WIDTH),
+            std::min(static_cast<int>(image_size.height() * zoom) + EDITOR_CHROME_HEIGHT,
+                     max_h + EDITOR_CHROME_HEIGHT)};
+}
+
+EditorWindow::EditorWindow(const QPixmap& screenshot, QWidget* parent)
+    : QMainWindow(parent), _ts(QDateTime::currentDateTime().toString("HH:mm:ss")) {
+    setWindowTitle("Glimbrel " + _ts);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAcceptDrops(true);
+    setStyleSheet("QMainWindow { background: #1e1e1e; }");
+    setWindowIcon(app::get_app_icon());
+
+    const QSize available = available_area();
+    const double zoom = initial_zoom(screenshot.size(), available);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(_build_top_bar());
+
+    scroll = new QScrollArea(central);
+    scroll->setWidgetResizable(false);
+    scroll->setAlignment(Qt::AlignCenter);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(SCROLL_STYLE);
+    layout->addWidget(scroll, 1);
+
+    toolbar = new AnnotationToolbar(central);
+    layout->addWidget(toolbar);
+    setCentralWidget(central);
+
+    connect(toolbar, &AnnotationToolbar::save_clicked, this, &EditorWindow::_save);
+    connect(toolbar, &AnnotationToolbar::upload_clicked, this, &EditorWindow::_upload);
+    connect(toolbar, &AnnotationToolbar::copy_clicked, this, &EditorWindow::_copy);
+    connect(toolbar, &AnnotationToolbar::settings_clicked, this, &EditorWindow::_open_settings);
+    connect(toolbar, &AnnotationToolbar::master_settings_clicked, this,
+            [this] { _open_master_settings(0); });
+    connect(toolbar, &AnnotationToolbar::tutorial_clicked, this, &EditorWindow::_open_tutorial);
+    connect(toolbar, &AnnotationToolbar::shortcuts_clicked, this, &EditorWindow::_open_shortcuts);
+    connect(this, &EditorWindow::_upload_done, this, &EditorWindow::_on_upload_result);
+
+    _install_canvas(screenshot, zoom);
+    _bind_shortcuts();
+    qApp->installEventFilter(this);
+
+    resize(initial_size(screenshot.size(), available, zoom));
+    toolbar->set_zoom_level(zoom);
+}
+
+EditorWindow::~EditorWindow() {
+    run_quietly([&] { qApp->removeEventFilter(this); });
+}
+
+QWidget* EditorWindow::_build_top_bar() {
+    auto* bar = new QWidget(this);
+    bar->setFixedHeight(TOP_BAR_HEIGHT);
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet("background: #252525;");
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(2);
+
+    auto* undo = top_button(QString::fromUtf8("↶"), 14, "Undo (Ctrl+Z)", bar);
+    undo->setFixedSize(26, 22);
+    connect(undo, &QPushButton::clicked, this, [this] { canvas->undo(); });
+    auto* redo = top_button(QString::fromUtf8("↷"), 14, "Redo (Ctrl+Y)", bar);
+    redo->setFixedSize(26, 22);
+    connect(redo, &QPushButton::clicked, this, [this] { canvas->redo(); });
+    auto* add =
+        top_button("+ Add Image", 12, "Add another image or drag & drop from Explorer", bar);
+    connect(add, &QPushButton::clicked, this, &EditorWindow::_add_image);
+
+    layout->addWidget(undo);
+    layout->addWidget(redo);
+    layout->addSpacing(8);
+    layout->addWidget(add);
+    layout->addStretch();
+    return bar;
+}
+
+void EditorWindow::_install_canvas(const QPixmap& image, double zoom) {
+    canvas = new AnnotationCanvas(image, zoom);
+    canvas->installEventFilter(this);
+    scroll->setWidget(canvas);
+    connect(toolbar, &AnnotationToolbar::tool_selected, canvas, &AnnotationCanvas::set_tool);
+    connect(toolbar, &AnnotationToolbar::color_changed, canvas, &AnnotationCanvas::set_color);
+    connect(toolbar, &AnnotationToolbar::width_changed, canvas, &AnnotationCanvas::set_width);
+    connect(canvas, &AnnotationCanvas::crop_applied, this, &EditorWindow::_on_crop);
+    connect(canvas, &AnnotationCanvas::zoom_changed, this, &EditorWindow::_on_zoom_level_changed);
+}
+
+void EditorWindow::_disconnect_canvas(AnnotationCanvas* old) {
+    run_quietly([&] {
+        disconnect(toolbar, nullptr, old, nullptr);
+        disconnect(old, nullptr, this, nullptr);
+        old->removeEventFilter(this);
+    });
+}
+
+void EditorWindow::_apply_toolbar_state() {
+    const QString tool = toolbar->current_tool();
+    if (!tool.isEmpty())
+        canvas->set_tool(tool);
+    canvas->set_color(toolbar->current_color());
+    canvas->set_width(toolbar->current_width());
+}
+
+// The new canvas takes the toolbar's choices at once, so the bar never shows a tool,
+// colour or size that the canvas does not use.
+void EditorWindow::_on_crop(const QPixmap& cropped) {
+    AnnotationCanvas* old = canvas;
+    _disconnect_canvas(old);
+    const QSize viewport = scroll->viewport()->size();
+    const double zoom = fitting_zoom(cropped.size(), viewport);
+    // Taken out of the scroll area without deleting it: the crop signal is still running
+    // inside the old canvas.
+    scroll->takeWidget();
+    old->hide();
+    old->deleteLater();
+    _install_canvas(cropped, zoom);
+    _apply_toolbar_state();
+    toolbar->set_zoom_level(zoom);
+
+    const QSize available = available_area();
+    const int max_w = static_cast<int>(EDITOR_SCREEN_SHARE * available.width());
+    const int max_h = static_cast<int>(EDITOR_SCREEN_SHARE * available.height());
+    resize(std::min(static_cast<int>(cropped.width() * zoom) + EDITOR_CHROME_WIDTH, max_w),
+           std::min(static_cast<int>(cropped.height() * zoom) + EDITOR_CHROME_HEIGHT, max_h));
+}
+
+void EditorWindow::_on_zoom_level_changed(double factor) {
+    toolbar->set_zoom_level(factor);
+}
+
+void EditorWindow::_zoom_fit() {
+    const QSize viewport = scroll->viewport()->size();
+    const QSize image = canvas->screenshot.size();
+    canvas->set_zoom(
+        std::min(static_cast<double>(viewport.width()) / std::max(image.width(), 1),
+                 static_cast<double>(viewport.height()) / std::max(image.height(), 1)));
+}
+
+void EditorWindow::_zoom_100() {
+    canvas->set_zoom(1.0);
+}
+
+void EditorWindow::_zoom_in() {
+    canvas->set_zoom(canvas->zoom() * ZOOM_STEP);
+}
+
+void EditorWindow::_zoom_out() {
+    canvas->set_zoom(canvas->zoom() / ZOOM_STEP);
+}
+
+void EditorWindow::_flash_title(const QString& message, int duration_ms) {
+    const QString before = windowTitle();
+    setWindowTitle(message);
+    QTimer::singleShot(duration_ms, this, [this, before] {
+        if (isVisible())
+            setWindowTitle(before);
+    });
+}
+
+void EditorWindow::closeEvent(QCloseEvent* event) {
+    run_quietly([&] { qApp->removeEventFilter(this); });
+    _closed = true;
+    QMainWindow::closeEvent(event);
+}
+
+} // namespace glimbrel::editor

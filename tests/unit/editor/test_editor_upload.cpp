@@ -1,0 +1,84 @@
+// The editor's upload against the service stand-in: the PNG is made and sent off the GUI
+// thread, the result comes back to the window, and a window closed meanwhile drops it.
+#include "app/settings.h"
+#include "canvas_probe.h"
+#include "editor/editor_window.h"
+#include "service_stand_in.h"
+#include "test_profile.h"
+#include "upload/notification.h"
+#include "upload/upload_history.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+using glimbrel::editor::EditorWindow;
+
+namespace {
+
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+class TestEditorUpload : public QObject {
+    Q_OBJECT
+
+    glimbrel::test::TestProfile profile_;
+    std::unique_ptr<glimbrel::test::ServiceStandIn> service_;
+
+  private slots:
+    void initTestCase() {
+        service_ = std::make_unique<glimbrel::test::ServiceStandIn>();
+        // The service address is read once per process, so it is set before any call.
+        setenv("GLIMBREL_API_BASE", service_->base_url().c_str(), 1);
+    }
+
+    void init() { service_->reset(); }
+
+    void upload_sends_the_png_and_reports_the_link() {
+        auto* editor = new EditorWindow(glimbrel::test::solid_pixmap(640, 360, Qt::darkCyan));
+        editor->show();
+        editor->_upload();
+        QVERIFY(!glimbrel::upload::ToastNotification::active_toasts().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QGuiApplication::clipboard()->text().startsWith(q(service_->base_url())), 10000);
+        const QString link = QGuiApplication::clipboard()->text();
+
+        const auto sent = service_->requests("/files/upload");
+        QCOMPARE(sent.size(), std::size_t(1));
+        const std::string name = link.section('/', -1).toStdString();
+        const QImage received(q((service_->files_dir() / name).string()));
+        QCOMPARE(received.size(), QSize(640, 360));
+        QCOMPARE(received.pixelColor(10, 10), QColor(Qt::darkCyan));
+
+        const auto history = glimbrel::upload::load_upload_history();
+        QVERIFY(!history.empty());
+        QCOMPARE(q(history.front().url), link);
+        QCOMPARE(editor->windowTitle(), QString::fromUtf8("↑ Uploaded! — ") + editor->_ts);
+        editor->close();
+    }
+
+    void a_window_closed_during_the_upload_drops_the_result() {
+        service_->script("/files/upload", nlohmann::json::array({{{"delay_ms", 600}}}));
+        QGuiApplication::clipboard()->setText("before");
+        const auto history_before = glimbrel::upload::load_upload_history().size();
+        QPointer<EditorWindow> editor =
+            new EditorWindow(glimbrel::test::solid_pixmap(320, 200, Qt::yellow));
+        editor->show();
+        editor->_upload();
+        editor->close();
+        QTRY_VERIFY(!editor);
+        QTRY_COMPARE_WITH_TIMEOUT(service_->requests("/files/upload").size(), std::size_t(1), 5000);
+        QTest::qWait(300);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
+        QCOMPARE(glimbrel::upload::load_upload_history().size(), history_before);
+    }
+};
+
+QTEST_MAIN(TestEditorUpload)
+#include "test_editor_upload.moc"
