@@ -1,12 +1,12 @@
 // The whole main job with the real glimbrel under the test session's X server and tray host,
 // driven by xdotool and checked from outside: a region capture that uploads by itself to
 // the service stand-in, and a full-screen capture annotated with the mouse and saved.
+#include "e2e_process.h"
 #include "service_stand_in.h"
 #include "test_profile.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -16,72 +16,37 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <algorithm>
 #include <optional>
 
 namespace {
 
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(5000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+using glimbrel::test::overlay_shown;
+using glimbrel::test::poll;
+using glimbrel::test::run;
+using glimbrel::test::XWindow;
 
 void xdotool(const QString& arguments) {
     run("xdotool", arguments.split(' ', Qt::SkipEmptyParts));
 }
 
-// Polls `probe` until it gives a value or `ms` run out.
-template <typename Probe> auto poll(int ms, Probe probe) -> decltype(probe()) {
-    QDeadlineTimer deadline(ms);
-    for (;;) {
-        if (auto value = probe(); value || deadline.hasExpired())
-            return value;
-        QTest::qWait(50);
-    }
-}
-
-struct XWindow {
-    QString id;
+struct NamedWindow : XWindow {
     QString name;
-    QRect geometry; // absolute
 };
 
 // Mapped windows of the program.
-QList<XWindow> windows() {
-    QList<XWindow> found;
-    const auto ids = run("xdotool", {"search", "--onlyvisible", "--classname", "glimbrel"})
-                         .split('\n', Qt::SkipEmptyParts);
-    for (const QString& id : ids) {
-        const QString info = run("xwininfo", {"-id", id});
-        if (!info.contains("Map State: IsViewable"))
-            continue;
-        const auto number = [&info](const char* label) {
-            const QRegularExpression re(QString(label) + R"(:\s+(-?\d+))");
-            return re.match(info).captured(1).toInt();
-        };
-        found << XWindow{id, run("xdotool", {"getwindowname", id}).trimmed(),
-                         QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"),
-                               number("Width"), number("Height"))};
-    }
+QList<NamedWindow> windows() {
+    QList<NamedWindow> found;
+    for (const QString& id : glimbrel::test::visible_window_ids())
+        if (const auto window = glimbrel::test::describe(id))
+            found << NamedWindow{*window, run("xdotool", {"getwindowname", id}).trimmed()};
     return found;
 }
 
-std::optional<XWindow> window_named(const QRegularExpression& name) {
-    for (const XWindow& window : windows())
+std::optional<NamedWindow> window_named(const QRegularExpression& name) {
+    for (const NamedWindow& window : windows())
         if (name.match(window.name).hasMatch())
             return window;
     return std::nullopt;
-}
-
-// The overlay covers the 1920 x 1080 desktop and a pixel more on every side.
-bool overlay_shown() {
-    const auto all = windows();
-    return std::any_of(all.begin(), all.end(), [](const XWindow& window) {
-        return window.geometry == QRect(-1, -1, 1922, 1082);
-    });
 }
 
 const QRegularExpression EDITOR_TITLE("^Glimbrel \\d\\d:\\d\\d:\\d\\d$");

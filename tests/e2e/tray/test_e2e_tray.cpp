@@ -1,8 +1,8 @@
 // Starts the real glimbrel with a fresh per-user folder and checks it from outside: the
 // tray host holds its icon, a click opens the menu, its files appear, "Quit" ends it.
+#include "e2e_process.h"
 #include "test_profile.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,51 +16,19 @@
 
 namespace {
 
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(5000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+using glimbrel::test::describe;
+using glimbrel::test::poll;
+using glimbrel::test::run;
+using glimbrel::test::visible_window_ids;
+using glimbrel::test::XWindow;
 
 QByteArray read_file(const std::filesystem::path& path) {
     QFile file(QString::fromStdString(path.string()));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Polls `probe` until it gives a value or `ms` run out.
-template <typename Probe> auto poll(int ms, Probe probe) -> decltype(probe()) {
-    QDeadlineTimer deadline(ms);
-    for (;;) {
-        if (auto value = probe(); value || deadline.hasExpired())
-            return value;
-        QTest::qWait(50);
-    }
-}
-
 // Qt's double-click interval (400 ms) and a margin for the program to handle the clicks.
 constexpr int DOUBLE_CLICK_SETTLE_MS = 600;
-
-struct XWindow {
-    QString id;
-    QRect geometry; // absolute
-    bool override_redirect = false;
-};
-
-std::optional<XWindow> describe(const QString& id) {
-    const QString info = run("xwininfo", {"-id", id});
-    if (!info.contains("Map State: IsViewable"))
-        return std::nullopt;
-    const auto number = [&info](const char* label) {
-        const QRegularExpression re(QString(label) + R"(:\s+(-?\d+))");
-        return re.match(info).captured(1).toInt();
-    };
-    return XWindow{id,
-                   QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"),
-                         number("Width"), number("Height")),
-                   info.contains("Override Redirect State: yes")};
-}
 
 // The program's icon as a mapped window inside the tray host's panel.
 std::optional<XWindow> docked_icon() {
@@ -72,11 +40,6 @@ std::optional<XWindow> docked_icon() {
         "(0x[0-9a-f]+) \"[^\"]*\": \\(\"glimbrel\" \"Glimbrel\"\\)");
     const QString icon_id = icon.match(run("xwininfo", {"-id", panel_id, "-tree"})).captured(1);
     return icon_id.isEmpty() ? std::nullopt : describe(icon_id);
-}
-
-QStringList visible_windows() {
-    return run("xdotool", {"search", "--onlyvisible", "--classname", "glimbrel"})
-        .split('\n', Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -109,9 +72,9 @@ class TestE2eTray : public QObject {
         start_and_wait_for_icon(icon);
         QVERIFY(icon.geometry.width() > 0 && icon.geometry.height() > 0);
 
-        const QStringList before = visible_windows();
+        const QStringList before = visible_window_ids();
         const auto open_menu = [&before]() -> std::optional<XWindow> {
-            for (const QString& id : visible_windows())
+            for (const QString& id : visible_window_ids())
                 if (!before.contains(id))
                     if (auto window = describe(id);
                         window && window->override_redirect && window->geometry.height() > 200)
@@ -125,7 +88,7 @@ class TestE2eTray : public QObject {
         // and the capture's overlay (the whole desktop and a pixel beyond) shows; Escape ends it.
         run("xdotool", {"mousemove", x, y, "click", "--repeat", "2", "--delay", "80", "1"});
         const auto overlay = [&before]() -> std::optional<XWindow> {
-            for (const QString& id : visible_windows())
+            for (const QString& id : visible_window_ids())
                 if (auto window = describe(id);
                     window && !before.contains(id) && window->geometry == QRect(-1, -1, 1922, 1082))
                     return window;
@@ -157,7 +120,7 @@ class TestE2eTray : public QObject {
         // the only window leaves the program in the tray.
         run("xdotool", {"key", "Up", "Up", "Right", "Up", "Return"});
         const auto about_box = [&before]() -> std::optional<XWindow> {
-            for (const QString& id : visible_windows())
+            for (const QString& id : visible_window_ids())
                 if (auto window = describe(id);
                     window && !before.contains(id) && !window->override_redirect)
                     return window;

@@ -3,6 +3,7 @@
 
 #include "editor/canvas.h"
 #include "editor/guard.h"
+#include "test_profile.h"
 
 #include <spdlog/sinks/ringbuffer_sink.h>
 
@@ -71,6 +72,15 @@ inline QPixmap solid_pixmap(int width, int height, const QColor& color) {
     pixmap.fill(color);
     return pixmap;
 }
+
+// What most canvas tests start from: a fresh profile, the application's fonts and a black
+// 400 x 300 picture. Test classes inherit it next to QObject.
+struct CanvasTestBed {
+    CanvasTestBed() { use_annotation_fonts(); }
+
+    TestProfile profile;
+    QPixmap black = solid_pixmap(400, 300, Qt::black);
+};
 
 // What the canvas shows on screen: its paint event drawn into an image of its size.
 inline QImage painted(QWidget& widget) {

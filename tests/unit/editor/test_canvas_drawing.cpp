@@ -2,7 +2,6 @@
 // annotation past the threshold, at zoom 0.5, 1 and 2.
 #include "canvas_probe.h"
 #include "pointer.h"
-#include "test_profile.h"
 
 #include <QScreen>
 #include <QSignalSpy>
@@ -38,15 +37,10 @@ QRgb shown_at(CanvasProbe& canvas, QPointF image_point) {
 
 } // namespace
 
-class TestCanvasDrawing : public QObject {
+class TestCanvasDrawing : public QObject, glimbrel::test::CanvasTestBed {
     Q_OBJECT
 
-    glimbrel::test::TestProfile profile;
-    QPixmap black = solid_pixmap(400, 300, Qt::black);
-
   private slots:
-    void initTestCase() { glimbrel::test::use_annotation_fonts(); }
-
     void move_starts_past_the_threshold_data() {
         QTest::addColumn<double>("zoom");
         QTest::addColumn<int>("travel"); // screen pixels

@@ -1,7 +1,6 @@
 // Edits of the selection from the editor's keys, and the numbering of step markers.
 #include "canvas_probe.h"
 #include "pointer.h"
-#include "test_profile.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -11,7 +10,6 @@ using glimbrel::test::BLUE;
 using glimbrel::test::CanvasProbe;
 using glimbrel::test::painted;
 using glimbrel::test::Pointer;
-using glimbrel::test::solid_pixmap;
 using Points = QList<QPointF>;
 
 namespace {
@@ -27,15 +25,10 @@ QList<int> numbers(const CanvasProbe& canvas) {
 
 } // namespace
 
-class TestCanvasEdit : public QObject {
+class TestCanvasEdit : public QObject, glimbrel::test::CanvasTestBed {
     Q_OBJECT
 
-    glimbrel::test::TestProfile profile;
-    QPixmap black = solid_pixmap(400, 300, Qt::black);
-
   private slots:
-    void initTestCase() { glimbrel::test::use_annotation_fonts(); }
-
     // Markers 1, 2, 3 are placed by clicks; a click on a marker picks it up instead.
     void numbering_data() {
         QTest::addColumn<double>("zoom");

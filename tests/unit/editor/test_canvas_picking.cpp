@@ -1,7 +1,6 @@
 // Picking annotations under the pointer, hover pointer shapes, and resizing by handles.
 #include "canvas_probe.h"
 #include "pointer.h"
-#include "test_profile.h"
 
 #include <QTest>
 
@@ -13,11 +12,8 @@ using glimbrel::test::Pointer;
 using glimbrel::test::solid_pixmap;
 using Points = QList<QPointF>;
 
-class TestCanvasPicking : public QObject {
+class TestCanvasPicking : public QObject, glimbrel::test::CanvasTestBed {
     Q_OBJECT
-
-    glimbrel::test::TestProfile profile;
-    QPixmap black = solid_pixmap(400, 300, Qt::black);
 
     void add_kind_columns() {
         QTest::addColumn<double>("zoom");
@@ -35,8 +31,6 @@ class TestCanvasPicking : public QObject {
     }
 
   private slots:
-    void initTestCase() { glimbrel::test::use_annotation_fonts(); }
-
     // Tolerance T = max(width / 2 + 4, 8 screen pixels); segments get 4 more.
     void press_picks_what_is_under_it_data() {
         add_kind_columns();

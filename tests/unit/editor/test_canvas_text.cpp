@@ -3,7 +3,6 @@
 #include "canvas_probe.h"
 #include "editor/annotation_style.h"
 #include "pointer.h"
-#include "test_profile.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -37,11 +36,8 @@ void type_lines(QWidget* entry, const QStringList& lines) {
 
 } // namespace
 
-class TestCanvasText : public QObject {
+class TestCanvasText : public QObject, glimbrel::test::CanvasTestBed {
     Q_OBJECT
-
-    glimbrel::test::TestProfile profile;
-    QPixmap black = solid_pixmap(400, 300, Qt::black);
 
     static void add_zoom_rows() {
         QTest::addColumn<double>("zoom");
@@ -51,8 +47,6 @@ class TestCanvasText : public QObject {
     }
 
   private slots:
-    void initTestCase() { glimbrel::test::use_annotation_fonts(); }
-
     void typed_text_is_committed_by_the_next_press_data() {
         QTest::addColumn<double>("zoom");
         QTest::addColumn<QString>("tool");
