@@ -97,7 +97,8 @@ class TestX11Hotkeys : public QObject {
 
         theirs.reset();
         xcb_disconnect(other);
-        QVERIFY(!hotkeys_->register_hotkey(2, CTRL_ALT, 'K'));
+        // The server frees the other client's grabs once it has handled the disconnect.
+        QTRY_VERIFY(!hotkeys_->register_hotkey(2, CTRL_ALT, 'K'));
         xdotool({"key", "ctrl+alt+k", "ctrl+alt+l"});
         QTRY_COMPARE(pressed_, (QList<int>{2, 4}));
         hotkeys_->unregister_hotkey(2);

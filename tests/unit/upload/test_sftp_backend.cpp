@@ -12,6 +12,7 @@
 #include <fstream>
 #include <future>
 #include <thread>
+#include <unistd.h>
 
 using namespace glimbrel::upload;
 using glimbrel::test::loopback_server;
@@ -40,7 +41,9 @@ class TestSftpBackend : public QObject {
 
     // A folder name under the server's root that no other case uses (not created).
     std::string new_remote_folder() {
-        return server_["root"].get<std::string>() + "/case-" + std::to_string(folder_count_++);
+        // The server's folder outlives this process (repeated runs share it).
+        return server_["root"].get<std::string>() + "/case-" + std::to_string(getpid()) + "-" +
+               std::to_string(folder_count_++);
     }
 
     ServerEntry entry() const {
