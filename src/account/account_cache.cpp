@@ -1,6 +1,6 @@
 #include "account/account_cache.h"
 
-#include "account/file_replace.h"
+#include "app/atomic_file.h"
 #include "app/logging.h"
 #include "app/settings.h"
 
@@ -17,8 +17,7 @@ std::filesystem::path cache_path() {
 
 void save_account(const Record& record) {
     try {
-        if (!replace_file(cache_path(), record.dump()))
-            log::get("glimbrel.account")->warn("Cannot write {}", ACCOUNT_CACHE_FILE);
+        app::write_file_atomically(cache_path(), record.dump(), true);
     } catch (const std::exception& e) {
         log::get("glimbrel.account")->warn("Cannot write {}: {}", ACCOUNT_CACHE_FILE, e.what());
     }

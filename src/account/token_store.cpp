@@ -1,6 +1,6 @@
 #include "account/token_store.h"
 
-#include "account/file_replace.h"
+#include "app/atomic_file.h"
 #include "app/logging.h"
 #include "app/settings.h"
 #include "platform/credentials.h"
@@ -57,7 +57,10 @@ bool save_token(const std::string& token) {
         ->warn("Credential store refused the token ({}); using {}", refused->message, TOKEN_FILE);
     const auto sealed = platform::protect_for_user(token);
     try {
-        return sealed && replace_file(token_path(), *sealed);
+        if (!sealed)
+            return false;
+        app::write_file_atomically(token_path(), *sealed, true);
+        return true;
     } catch (const std::exception& e) {
         log::get("glimbrel.account")->warn("Cannot write {}: {}", TOKEN_FILE, e.what());
         return false;

@@ -1,15 +1,14 @@
 #include "app/settings.h"
 
+#include "app/atomic_file.h"
 #include "app/build_info.h"
 #include "app/logging.h"
 #include "app/settings_file_format.h"
 #include "app/settings_secrets.h"
 #include "platform/folders.h"
 
-#include <QSaveFile>
 #include <QUuid>
 
-#include <cerrno>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -84,27 +83,6 @@ std::optional<std::string> read_file(const std::filesystem::path& path) {
     if (in.bad())
         return std::nullopt;
     return bytes.str();
-}
-
-[[noreturn]] void write_failed(const QSaveFile& file, const std::filesystem::path& path) {
-    const int code = errno ? errno : EIO;
-    throw std::filesystem::filesystem_error("could not write the settings: " +
-                                                file.errorString().toStdString(),
-                                            path, std::error_code(code, std::generic_category()));
-}
-
-// Through a temporary file in the same folder and a rename, so that no reader and no crash
-// ever sees half a file.
-void write_atomically(const std::filesystem::path& path, const std::string& bytes) {
-    QSaveFile file(QString::fromStdString(utf8(path)));
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        write_failed(file, path);
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size()))
-        write_failed(file, path);
-    if (!file.commit())
-        write_failed(file, path);
 }
 
 // A file that does not load is about to be replaced by the defaults: keep the user's hand
@@ -237,7 +215,7 @@ void save_settings(const Record& record) {
     std::lock_guard lock(store_lock());
     Json copy = in_file_order(record);
     secrets::move_to_store(copy);
-    write_atomically(settings_path(), format_settings_file(copy));
+    app::write_file_atomically(settings_path(), format_settings_file(copy));
 }
 
 std::string add_server(Record& record, Record& entry) {

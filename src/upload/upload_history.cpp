@@ -1,5 +1,6 @@
 #include "upload/upload_history.h"
 
+#include "app/atomic_file.h"
 #include "app/logging.h"
 #include "app/settings.h"
 #include "app/settings_file_format.h"
@@ -7,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 #include <chrono>
@@ -42,13 +42,7 @@ std::optional<Json> read_history_file() {
 }
 
 void write_history_file(const Json& history) {
-    const std::string bytes = settings::format_settings_file(history);
-    QSaveFile file(qt_path(upload_history_path()));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()) ||
-        !file.commit())
-        throw std::runtime_error("cannot write the history: " + file.errorString().toStdString());
+    app::write_file_atomically(upload_history_path(), settings::format_settings_file(history));
 }
 
 std::int64_t now_seconds() {
