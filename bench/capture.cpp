@@ -6,9 +6,9 @@
 //   - one repaint of the overlay while dragging (mouse move handled, region painted and
 //     flushed to the server).
 // Prints medians in milliseconds.
-#include "app/hotkey_filter.h"
 #include "capture/capture_screen.h"
 #include "capture/region_selector.h"
+#include "hotkeys/hotkey_filter.h"
 #include "platform/hotkeys.h"
 #include "platform/qt_glue.h"
 
@@ -95,7 +95,7 @@ double bench_hotkey_to_overlay() {
     std::unique_ptr<TimedSelector> selector;
     bool done = false;
     double painted_ms = 0;
-    app::HotkeyFilter filter(*hotkeys, [&](int) {
+    hotkeys::HotkeyFilter filter(*hotkeys, [&](int) {
         since_press.start();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QCoreApplication::sendPostedEvents();

@@ -10,6 +10,7 @@
 #include "bench_scene.h"
 #include "capture/region_selector.h"
 #include "editor/canvas.h"
+#include "widgets/running_controller.h"
 
 #include <QApplication>
 #include <QDir>
@@ -170,7 +171,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     app::Glimbrel controller(&application);
-    application.setProperty(app::CONTROLLER_PROPERTY, QVariant::fromValue<QObject*>(&controller));
+    application.setProperty(widgets::CONTROLLER_PROPERTY,
+                            QVariant::fromValue<QObject*>(&controller));
 
     const QSize screen = QGuiApplication::primaryScreen()->size();
     std::printf("screen %d x %d\n", screen.width(), screen.height());

@@ -1,7 +1,7 @@
 // Costs of the settings store with 20 servers that each hold a password, against the real
 // keyring. Run inside the test session: scripts/test-session.sh build/bench/bench_settings_store
-#include "app/settings.h"
-#include "platform/credentials.h"
+#include "core/credentials.h"
+#include "core/settings.h"
 
 #include <QCoreApplication>
 
@@ -40,11 +40,11 @@ int main(int argc, char** argv) {
     constexpr int SERVERS = 20, RUNS = 21;
 
     const double read_ms = median_ms(RUNS, [](int) {
-        glimbrel::platform::read_credential(settings::CREDENTIAL_SERVICE, "bench:absent");
+        glimbrel::core::read_credential(settings::CREDENTIAL_SERVICE, "bench:absent");
     });
     const double write_ms = median_ms(RUNS, [](int i) {
-        glimbrel::platform::write_credential(settings::CREDENTIAL_SERVICE, "bench:written",
-                                             "value-" + std::to_string(i));
+        glimbrel::core::write_credential(settings::CREDENTIAL_SERVICE, "bench:written",
+                                         "value-" + std::to_string(i));
     });
 
     auto record = settings::load_settings();

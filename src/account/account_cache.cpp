@@ -1,8 +1,8 @@
 #include "account/account_cache.h"
 
-#include "app/atomic_file.h"
-#include "app/logging.h"
-#include "app/settings.h"
+#include "core/atomic_file.h"
+#include "core/logging.h"
+#include "core/settings.h"
 
 #include <fstream>
 
@@ -17,7 +17,7 @@ std::filesystem::path cache_path() {
 
 void save_account(const Record& record) {
     try {
-        app::write_file_atomically(cache_path(), record.dump(), true);
+        core::write_file_atomically(cache_path(), record.dump(), true);
     } catch (const std::exception& e) {
         log::get("glimbrel.account")->warn("Cannot write {}: {}", ACCOUNT_CACHE_FILE, e.what());
     }

@@ -2,8 +2,8 @@
 #include "account/auth_client.h"
 #include "account/service_call.h"
 
-#include "app/build_info.h"
-#include "app/logging.h"
+#include "core/build_info.h"
+#include "core/logging.h"
 #include "net/json_body.h"
 #include "net/transfer.h"
 

@@ -1,6 +1,6 @@
 #include "account/service_call.h"
 
-#include "app/build_info.h"
+#include "core/build_info.h"
 
 namespace glimbrel::account {
 

@@ -1,9 +1,9 @@
 #include "account/token_store.h"
 
-#include "app/atomic_file.h"
-#include "app/logging.h"
-#include "app/settings.h"
-#include "platform/credentials.h"
+#include "core/atomic_file.h"
+#include "core/credentials.h"
+#include "core/logging.h"
+#include "core/settings.h"
 #include "platform/data_protection.h"
 
 #include <QString>
@@ -50,7 +50,7 @@ std::optional<std::string> read_token_file() {
 
 bool save_token(const std::string& token) {
     const auto refused =
-        platform::write_credential(settings::CREDENTIAL_SERVICE, TOKEN_CREDENTIAL, token);
+        core::write_credential(settings::CREDENTIAL_SERVICE, TOKEN_CREDENTIAL, token);
     if (!refused)
         return true;
     log::get("glimbrel.account")
@@ -59,7 +59,7 @@ bool save_token(const std::string& token) {
     try {
         if (!sealed)
             return false;
-        app::write_file_atomically(token_path(), *sealed, true);
+        core::write_file_atomically(token_path(), *sealed, true);
         return true;
     } catch (const std::exception& e) {
         log::get("glimbrel.account")->warn("Cannot write {}: {}", TOKEN_FILE, e.what());
@@ -69,8 +69,7 @@ bool save_token(const std::string& token) {
 
 std::optional<std::string> load_token() {
     try {
-        const auto stored =
-            platform::read_credential(settings::CREDENTIAL_SERVICE, TOKEN_CREDENTIAL);
+        const auto stored = core::read_credential(settings::CREDENTIAL_SERVICE, TOKEN_CREDENTIAL);
         if (stored.value && !stored.value->empty())
             return stored.value;
         return read_token_file();
@@ -81,7 +80,7 @@ std::optional<std::string> load_token() {
 }
 
 void clear_token() {
-    platform::delete_credential(settings::CREDENTIAL_SERVICE, TOKEN_CREDENTIAL);
+    core::delete_credential(settings::CREDENTIAL_SERVICE, TOKEN_CREDENTIAL);
     try {
         std::error_code ignored;
         std::filesystem::remove(token_path(), ignored);

@@ -1,8 +1,8 @@
 #include "app/account_sync.h"
 
 #include "account/auth_client.h"
-#include "app/settings.h"
-#include "app/worker_thread.h"
+#include "core/settings.h"
+#include "core/worker_thread.h"
 
 namespace glimbrel::app {
 

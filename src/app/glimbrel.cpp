@@ -1,10 +1,11 @@
 #include "app/glimbrel.h"
 
-#include "app/build_info.h"
-#include "app/logging.h"
 #include "capture/region_selector.h"
+#include "core/build_info.h"
+#include "core/logging.h"
 #include "editor/tooltip_manager.h"
 #include "platform/hotkeys.h"
+#include "widgets/running_controller.h"
 
 #include <QMessageBox>
 #include <QMetaObject>
@@ -35,14 +36,8 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
 }
 
 Glimbrel::~Glimbrel() {
-    if (app->property(CONTROLLER_PROPERTY).value<QObject*>() == this)
-        app->setProperty(CONTROLLER_PROPERTY, QVariant());
-}
-
-Glimbrel* Glimbrel::instance() {
-    if (!qApp)
-        return nullptr;
-    return qobject_cast<Glimbrel*>(qApp->property(CONTROLLER_PROPERTY).value<QObject*>());
+    if (widgets::running_controller() == this)
+        app->setProperty(widgets::CONTROLLER_PROPERTY, QVariant());
 }
 
 void Glimbrel::_init_telemetry() {

@@ -3,7 +3,7 @@
 // instances of the non-modal dialogs. There is no main window.
 #pragma once
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -31,9 +31,6 @@ class GlobalHotkeys;
 
 namespace glimbrel::app {
 
-// The application property under which the start function keeps the controller.
-inline constexpr const char* CONTROLLER_PROPERTY = "_glimbrel_controller";
-
 class Glimbrel : public QObject {
     Q_OBJECT
 
@@ -41,18 +38,15 @@ class Glimbrel : public QObject {
     explicit Glimbrel(QApplication* app);
     ~Glimbrel() override;
 
-    // The controller kept on the application object, or null.
-    static Glimbrel* instance();
-
     // Capture modes (the capture module, glimbrel_capture.cpp).
     void capture_region();
     void capture_fullscreen();
     void capture_upload_region();
 
     // Global hotkeys (glimbrel_hotkeys.cpp). The hotkey recorder suspends and restores them.
-    void _register_hotkeys();
-    void _unregister_hotkeys();
-    void reregister_hotkeys();
+    Q_INVOKABLE void _register_hotkeys();
+    Q_INVOKABLE void _unregister_hotkeys();
+    Q_INVOKABLE void reregister_hotkeys();
 
     // Tray menu entries, also reached from the hotkeys.
     void open_image();

@@ -2,9 +2,9 @@
 // picture, let the desktop repaint, grab it, then show the region selector or an editor.
 #include "app/glimbrel.h"
 
-#include "app/logging.h"
 #include "capture/capture_screen.h"
 #include "capture/region_selector.h"
+#include "core/logging.h"
 #include "platform/capture_exclusion.h"
 
 #include <QTimer>

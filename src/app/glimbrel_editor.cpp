@@ -3,7 +3,7 @@
 // pending automatic upload starts 200 ms later.
 #include "app/glimbrel.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "editor/editor_window.h"
 
 #include <QClipboard>
@@ -25,6 +25,7 @@ bool auto_copy_screenshot() {
 
 void Glimbrel::_open_editor(const QImage& image) {
     auto* editor = new editor::EditorWindow(QPixmap::fromImage(image));
+    connect(editor, &editor::EditorWindow::open_image_requested, this, &Glimbrel::_open_editor);
     QPointer<QWidget> tracked(editor);
     editors.append(tracked);
     connect(editor, &QObject::destroyed, this, [this, editor] {

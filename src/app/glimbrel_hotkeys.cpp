@@ -2,10 +2,10 @@
 // receives the presses, and the dispatch by hotkey id.
 #include "app/glimbrel.h"
 
-#include "app/hotkey_filter.h"
-#include "app/hotkey_ids.h"
-#include "app/hotkey_string.h"
-#include "app/logging.h"
+#include "core/logging.h"
+#include "hotkeys/hotkey_filter.h"
+#include "hotkeys/hotkey_ids.h"
+#include "hotkeys/hotkey_string.h"
 #include "platform/hotkeys.h"
 #include "platform/qt_glue.h"
 
@@ -44,12 +44,12 @@ void Glimbrel::_register_hotkeys() {
     }
     const settings::Record configured = configured_hotkeys();
     QStringList failed;
-    for (const auto& hotkey : HOTKEYS) {
+    for (const auto& hotkey : hotkeys::HOTKEYS) {
         const auto it = configured.find(hotkey.settings_key);
         const QString text = it != configured.end() && it->is_string()
                                  ? QString::fromStdString(it->get<std::string>())
                                  : QString::fromLatin1(hotkey.default_text);
-        auto [modifiers, key] = parse_hotkey_string(text);
+        auto [modifiers, key] = hotkeys::parse_hotkey_string(text);
         if (key == 0) {
             modifiers = platform::MOD_CONTROL | platform::MOD_ALT;
             key = hotkey.default_virtual_key;
@@ -71,7 +71,7 @@ void Glimbrel::_register_hotkeys() {
 void Glimbrel::_unregister_hotkeys() {
     if (!_hotkeys)
         return;
-    for (const auto& hotkey : HOTKEYS)
+    for (const auto& hotkey : hotkeys::HOTKEYS)
         _hotkeys->unregister_hotkey(hotkey.id);
 }
 
@@ -83,7 +83,7 @@ void Glimbrel::reregister_hotkeys() {
 void Glimbrel::_install_hotkey_filter() {
     // The press is handled after the native event that carries it, outside the toolkit's
     // own event processing: the capture procedure runs an event loop of its own.
-    _hotkey_filter = std::make_unique<HotkeyFilter>(_global_hotkeys(), [this](int id) {
+    _hotkey_filter = std::make_unique<hotkeys::HotkeyFilter>(_global_hotkeys(), [this](int id) {
         QMetaObject::invokeMethod(
             this, [this, id] { _on_hotkey(id); }, Qt::QueuedConnection);
     });
@@ -92,19 +92,19 @@ void Glimbrel::_install_hotkey_filter() {
 
 void Glimbrel::_on_hotkey(int id) {
     switch (id) {
-    case HOTKEY_REGION:
+    case hotkeys::HOTKEY_REGION:
         capture_region();
         break;
-    case HOTKEY_FULLSCREEN:
+    case hotkeys::HOTKEY_FULLSCREEN:
         capture_fullscreen();
         break;
-    case HOTKEY_UPLOAD_REGION:
+    case hotkeys::HOTKEY_UPLOAD_REGION:
         capture_upload_region();
         break;
-    case HOTKEY_OPEN_CLIPBOARD:
+    case hotkeys::HOTKEY_OPEN_CLIPBOARD:
         open_from_clipboard();
         break;
-    case HOTKEY_OPEN_LATEST:
+    case hotkeys::HOTKEY_OPEN_LATEST:
         open_latest_image();
         break;
     default:

@@ -1,7 +1,7 @@
 #include "app/glimbrel.h"
 
 #include "app/newest_image.h"
-#include "platform/folders.h"
+#include "core/user_folders.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -23,9 +23,9 @@ std::filesystem::path save_dir() {
     const auto record = settings::load_settings();
     const auto it = record.find("save_dir");
     std::string dir = it != record.end() && it->is_string() ? it->get<std::string>()
-                                                            : platform::desktop_dir().string();
+                                                            : core::desktop_dir().string();
     if (dir == "~" || dir.rfind("~/", 0) == 0)
-        dir = platform::home_dir().string() + dir.substr(1);
+        dir = core::home_dir().string() + dir.substr(1);
     return dir;
 }
 

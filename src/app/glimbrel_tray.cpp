@@ -1,10 +1,10 @@
 #include "app/glimbrel.h"
 
-#include "app/app_icon.h"
-#include "app/build_info.h"
-#include "app/logging.h"
+#include "core/build_info.h"
+#include "core/logging.h"
 #include "platform/shell.h"
 #include "upload/latest_uploads_window.h"
+#include "widgets/app_icon.h"
 
 #include "glimbrel/build_config.h"
 
@@ -28,7 +28,7 @@ constexpr const char* MENU_STYLE =
 } // namespace
 
 void Glimbrel::_build_tray() {
-    tray = new QSystemTrayIcon(get_app_icon(), this);
+    tray = new QSystemTrayIcon(widgets::get_app_icon(), this);
     tray->setToolTip(QString("Glimbrel v%1 — Ctrl+Alt+5 / 6 / 7").arg(APP_VERSION));
 
     _tray_menu = std::make_unique<QMenu>();

@@ -1,6 +1,6 @@
 #include "app/guarded_application.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 #include <QEvent>
 #include <QMetaEnum>

@@ -1,15 +1,18 @@
 #include "app/start.h"
 
 #include "app/account_sync.h"
-#include "app/app_icon.h"
 #include "app/fonts.h"
 #include "app/glimbrel.h"
 #include "app/guarded_application.h"
-#include "app/logging.h"
-#include "app/settings.h"
+#include "core/logging.h"
+#include "core/settings.h"
+#include "core/worker_thread.h"
 #include "editor/tooltip_style.h"
 #include "platform/process_signals.h"
 #include "platform/std_streams.h"
+#include "platform/thread_name.h"
+#include "widgets/app_icon.h"
+#include "widgets/running_controller.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +43,7 @@ std::filesystem::path prepare_process() {
         platform::redirect_missing_std_streams(path.string());
     platform::install_crash_handler(path.string());
     platform::ignore_interrupt();
+    set_worker_thread_setup(&platform::name_current_thread);
     if (!path.empty()) {
         try {
             log::log_to_file(path);
@@ -59,11 +63,11 @@ int run(int argc, char** argv) {
         app.setQuitOnLastWindowClosed(false);
         app.setApplicationName("Glimbrel");
         install_font_substitutes();
-        app.setWindowIcon(get_app_icon());
+        app.setWindowIcon(widgets::get_app_icon());
         app.setStyleSheet(editor::TOOLTIP_STYLE);
 
         Glimbrel controller(&app);
-        app.setProperty(CONTROLLER_PROPERTY, QVariant::fromValue<QObject*>(&controller));
+        app.setProperty(widgets::CONTROLLER_PROPERTY, QVariant::fromValue<QObject*>(&controller));
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller, &Glimbrel::cleanup);
 
         schedule_splash(app);

@@ -1,7 +1,7 @@
 #include "capture/capture_screen.h"
 
-#include "app/logging.h"
 #include "capture/desktop_layout.h"
+#include "core/logging.h"
 #include "platform/qt_glue.h"
 #include "platform/screen_grab.h"
 

@@ -1,7 +1,7 @@
 #include "editor/editor_window.h"
 
-#include "app/app_icon.h"
 #include "editor/guard.h"
+#include "widgets/app_icon.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -79,7 +79,7 @@ EditorWindow::EditorWindow(const QPixmap& screenshot, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setAcceptDrops(true);
     setStyleSheet("QMainWindow { background: #1e1e1e; }");
-    setWindowIcon(app::get_app_icon());
+    setWindowIcon(widgets::get_app_icon());
 
     const QSize available = available_area();
     const double zoom = initial_zoom(screenshot.size(), available);

@@ -91,6 +91,9 @@ class EditorWindow : public QMainWindow {
     void _on_zoom_level_changed(double factor);
 
   signals:
+    // Another image to open in a new editor ("+ Add Image", dropped files): the controller
+    // takes it when it opened this window; otherwise the window opens the editor itself.
+    void open_image_requested(const QImage& image);
     // The outcome of the upload started last, delivered on the GUI thread.
     void _upload_done(bool success, const QString& url, const QString& error, qint64 elapsed_ms);
 
@@ -126,7 +129,7 @@ class EditorWindow : public QMainWindow {
     void _apply_toolbar_state();
     void _show_sign_up_nudge(const std::string& cta);
     void _show_limit_nudge(const std::string& cta);
-    // Opens `image` in another editor: the controller's when there is one.
+    // Opens `image` in another editor: the controller's when one listens.
     void _open_in_new_editor(const QImage& image);
 
     // Set once the window closes: a late upload result is dropped.

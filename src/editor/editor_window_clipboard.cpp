@@ -1,9 +1,8 @@
 #include "editor/editor_window.h"
 
-#include "app/glimbrel.h"
-#include "app/settings.h"
+#include "core/settings.h"
+#include "core/user_folders.h"
 #include "editor/guard.h"
-#include "platform/folders.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -13,6 +12,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QUrl>
 
@@ -82,7 +82,7 @@ void EditorWindow::_paste_text() {
 void EditorWindow::_save() {
     const settings::Record record = settings::load_settings();
     const QString folder =
-        text_setting(record, "save_dir", QString::fromStdString(platform::desktop_dir().string()));
+        text_setting(record, "save_dir", QString::fromStdString(core::desktop_dir().string()));
     const QString extension = text_setting(record, "image_format", "png") == "jpg" ? "jpg" : "png";
     const QString name = "Glimbrel " +
                          QDateTime::currentDateTime().toString("yyyy-MM-dd HH.mm.ss") + "." +
@@ -108,8 +108,8 @@ void EditorWindow::_add_image() {
 }
 
 void EditorWindow::_open_in_new_editor(const QImage& image) {
-    if (app::Glimbrel* controller = app::Glimbrel::instance()) {
-        controller->_open_editor(image);
+    if (isSignalConnected(QMetaMethod::fromSignal(&EditorWindow::open_image_requested))) {
+        emit open_image_requested(image);
         return;
     }
     auto* editor = new EditorWindow(QPixmap::fromImage(image));

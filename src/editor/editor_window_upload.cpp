@@ -1,8 +1,8 @@
 #include "editor/editor_window.h"
 
-#include "app/build_info.h"
-#include "app/settings.h"
-#include "app/worker_thread.h"
+#include "core/build_info.h"
+#include "core/settings.h"
+#include "core/worker_thread.h"
 #include "editor/guard.h"
 #include "editor/image_encoder.h"
 #include "upload/notification_presets.h"

@@ -2,7 +2,7 @@
 // caller carries on with whatever state it had.
 #pragma once
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 #include <spdlog/logger.h>
 

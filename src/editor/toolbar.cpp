@@ -1,6 +1,6 @@
 #include "editor/toolbar.h"
 
-#include "app/build_info.h"
+#include "core/build_info.h"
 #include "editor/annotation.h"
 #include "editor/color_picker_popup.h"
 #include "editor/color_swatch.h"

@@ -1,6 +1,6 @@
 #include "editor/tooltip_manager.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "editor/floating_tooltip.h"
 
 namespace glimbrel::editor {

@@ -1,6 +1,6 @@
 #include "net/extra_ca.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 #include <openssl/err.h>
 #include <openssl/pem.h>

@@ -6,8 +6,8 @@
 #include "upload/backend_frame.h"
 #include "upload/upload_naming.h"
 
+#include "core/url_encoding.h"
 #include "net/transfer.h"
-#include "net/url_encoding.h"
 
 #include <curl/curl.h>
 
@@ -34,15 +34,15 @@ std::string url_host(const std::string& host) {
 // `file_name` there. A leading "/" of an absolute folder is written as %2F, since the
 // first slash after the host only separates; an empty folder means the login folder.
 std::string url_path(const std::string& remote_dir, const std::string& file_name) {
-    const std::string name = net::percent_encode(file_name);
+    const std::string name = core::percent_encode(file_name);
     if (remote_dir.empty())
         return name;
     const std::string_view folder = without_trailing_slashes(remote_dir);
     if (folder.empty())
         return "%2F/" + name;
     if (folder.front() == '/')
-        return "%2F" + net::percent_encode(folder.substr(1), "/") + "/" + name;
-    return net::percent_encode(folder, "/") + "/" + name;
+        return "%2F" + core::percent_encode(folder.substr(1), "/") + "/" + name;
+    return core::percent_encode(folder, "/") + "/" + name;
 }
 
 // The server's own words for a refusal: its last reply line, which the client's message

@@ -7,7 +7,7 @@
 #include "upload/upload_naming.h"
 
 #include "account/auth_client.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "net/json_body.h"
 #include "net/transfer.h"
 

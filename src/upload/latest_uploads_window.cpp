@@ -1,6 +1,6 @@
 #include "upload/latest_uploads_window.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 #include "platform/shell.h"
 #include "upload/upload_history.h"
 

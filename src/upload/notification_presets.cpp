@@ -1,6 +1,6 @@
 #include "upload/notification_presets.h"
 
-#include "app/logging.h"
+#include "core/logging.h"
 
 namespace glimbrel::upload {
 

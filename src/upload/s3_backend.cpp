@@ -6,8 +6,8 @@
 #include "upload/backend_frame.h"
 #include "upload/upload_naming.h"
 
+#include "core/url_encoding.h"
 #include "net/transfer.h"
-#include "net/url_encoding.h"
 
 #include <openssl/evp.h>
 
@@ -100,7 +100,7 @@ UploadResult upload_s3(const ServerEntry& config, const std::string& image_data,
         net::Request request;
         request.method = "PUT";
         request.url =
-            endpoint + "/" + net::percent_encode(bucket) + "/" + net::percent_encode(key, "/");
+            endpoint + "/" + core::percent_encode(bucket) + "/" + core::percent_encode(key, "/");
         request.upload = image_data;
         // The signer covers this header but does not add it for uploads.
         request.headers = {{"Content-Type", image_content_type(ext)},

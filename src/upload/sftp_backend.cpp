@@ -8,7 +8,7 @@
 #include "upload/backend_frame.h"
 #include "upload/upload_naming.h"
 
-#include "platform/folders.h"
+#include "core/user_folders.h"
 
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
@@ -59,7 +59,7 @@ using Attributes = std::unique_ptr<std::remove_pointer_t<sftp_attributes>, Attri
 
 std::string expand_home(const std::string& path) {
     if (path == "~" || path.rfind("~/", 0) == 0)
-        return platform::home_dir().string() + path.substr(1);
+        return core::home_dir().string() + path.substr(1);
     return path;
 }
 

@@ -1,6 +1,6 @@
 #include "upload/sftp_known_hosts.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 namespace glimbrel::upload {
 

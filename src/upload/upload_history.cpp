@@ -1,9 +1,9 @@
 #include "upload/upload_history.h"
 
-#include "app/atomic_file.h"
-#include "app/logging.h"
-#include "app/settings.h"
-#include "app/settings_file_format.h"
+#include "core/atomic_file.h"
+#include "core/logging.h"
+#include "core/settings.h"
+#include "core/settings_file_format.h"
 
 #include <nlohmann/json.hpp>
 
@@ -42,7 +42,7 @@ std::optional<Json> read_history_file() {
 }
 
 void write_history_file(const Json& history) {
-    app::write_file_atomically(upload_history_path(), settings::format_settings_file(history));
+    core::write_file_atomically(upload_history_path(), settings::format_settings_file(history));
 }
 
 std::int64_t now_seconds() {

@@ -1,5 +1,5 @@
 #include "account/auth_client.h"
-#include "app/build_info.h"
+#include "core/build_info.h"
 
 #include "service_session.h"
 

@@ -1,6 +1,6 @@
 #include "account/auth_client.h"
 #include "account/token_store.h"
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include "file_bytes.h"
 #include "service_stand_in.h"

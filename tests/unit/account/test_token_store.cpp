@@ -1,6 +1,6 @@
 #include "account/token_store.h"
-#include "app/settings.h"
-#include "platform/credentials.h"
+#include "core/credentials.h"
+#include "core/settings.h"
 
 #include "test_profile.h"
 
@@ -23,7 +23,7 @@ class TestTokenStore : public QObject {
     void token_goes_to_the_credential_store() {
         QVERIFY(account::save_token("tok_store"));
         QVERIFY(!std::filesystem::exists(token_file()));
-        const auto stored = platform::read_credential("glimbrel", "access_token");
+        const auto stored = core::read_credential("glimbrel", "access_token");
         QCOMPARE(stored.value.value_or(""), std::string("tok_store"));
         QCOMPARE(account::load_token().value_or(""), std::string("tok_store"));
     }
@@ -36,7 +36,7 @@ class TestTokenStore : public QObject {
         QCOMPARE(account::load_token().value_or(""), std::string("tok_new"));
         account::clear_token();
         QVERIFY(!std::filesystem::exists(token_file()));
-        QVERIFY(!platform::read_credential("glimbrel", "access_token").value);
+        QVERIFY(!core::read_credential("glimbrel", "access_token").value);
         QVERIFY(!account::load_token());
     }
 };

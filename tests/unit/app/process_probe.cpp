@@ -1,7 +1,7 @@
 // A child process for the start-up tests: runs the real start-up steps, then misbehaves
 // as its first argument asks.
 #include "app/start.h"
-#include "app/worker_thread.h"
+#include "core/worker_thread.h"
 
 #include <atomic>
 #include <chrono>

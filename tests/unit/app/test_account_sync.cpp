@@ -2,7 +2,7 @@
 #include "account/account_cache.h"
 #include "account/auth_client.h"
 #include "app/account_sync.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "service_stand_in.h"
 #include "test_profile.h"
 

@@ -1,7 +1,7 @@
 // The controller on the offscreen platform: the open-image actions up to the editor, their
 // balloons, the update balloon and the message for a desktop without a tray.
 #include "app/glimbrel.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "test_profile.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The log line format and the guards that keep a failure from ending the process.
 #include "app/guarded_application.h"
-#include "app/logging.h"
-#include "app/worker_thread.h"
+#include "core/logging.h"
+#include "core/worker_thread.h"
 #include "test_profile.h"
 
 #include <QEventLoop>

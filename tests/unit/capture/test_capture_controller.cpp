@@ -2,9 +2,10 @@
 // real X server: key presses and mouse gestures come from xdotool, the image the controller
 // hands to its editor is observed through capture_completed.
 #include "app/glimbrel.h"
-#include "app/hotkey_capture.h"
 #include "capture/region_selector.h"
+#include "hotkeys/hotkey_capture.h"
 #include "test_profile.h"
+#include "widgets/running_controller.h"
 #include "x11_support.h"
 
 #include <QElapsedTimer>
@@ -54,7 +55,7 @@ class TestCaptureController : public QObject {
         record["capture_include_own_windows"] = include_own_windows;
         glimbrel::settings::save_settings(record);
         controller_ = std::make_unique<Glimbrel>(qApp);
-        qApp->setProperty(glimbrel::app::CONTROLLER_PROPERTY,
+        qApp->setProperty(glimbrel::widgets::CONTROLLER_PROPERTY,
                           QVariant::fromValue<QObject*>(controller_.get()));
     }
 
@@ -170,7 +171,7 @@ class TestCaptureController : public QObject {
     void recording_suspends_the_hotkeys() {
         start();
         QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
-        glimbrel::app::HotkeyCapture button(QStringLiteral("Ctrl+Alt+9"));
+        glimbrel::hotkeys::HotkeyCapture button(QStringLiteral("Ctrl+Alt+9"));
         button.move(600, 400);
         button.show();
         QVERIFY(QTest::qWaitForWindowExposed(&button));

@@ -6,6 +6,7 @@
 #include "dummy_xorg.h"
 #include "selector_support.h"
 #include "test_profile.h"
+#include "widgets/running_controller.h"
 #include "x11_support.h"
 
 #include <QApplication>
@@ -134,7 +135,7 @@ class TestTwoMonitors : public QObject {
     // part of the rectangle that lies on what is left of the desktop.
     void previous_area_is_cut_to_a_smaller_desktop() {
         glimbrel::app::Glimbrel controller(qApp);
-        qApp->setProperty(glimbrel::app::CONTROLLER_PROPERTY,
+        qApp->setProperty(glimbrel::widgets::CONTROLLER_PROPERTY,
                           QVariant::fromValue<QObject*>(&controller));
         QSignalSpy completed(&controller, &glimbrel::app::Glimbrel::capture_completed);
         // This server has no tray host: the (modal) notice about it goes first.

@@ -1,7 +1,7 @@
 // The editor's upload against the service stand-in: the PNG is made and sent off the GUI
 // thread, the result comes back to the window, and a window closed meanwhile drops it.
-#include "app/settings.h"
 #include "canvas_probe.h"
+#include "core/settings.h"
 #include "editor/editor_window.h"
 #include "service_stand_in.h"
 #include "test_profile.h"

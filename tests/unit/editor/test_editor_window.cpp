@@ -1,8 +1,8 @@
 // The editor window on the offscreen platform with a 1920 x 1040 primary screen: opening size
 // and zoom, wheel and key zoom, copy and paste, text entry keys, upload without a server, the
 // sign-up nudge's pace and the canvas swap after a crop.
-#include "app/settings.h"
 #include "canvas_probe.h"
+#include "core/settings.h"
 #include "editor/editor_window.h"
 #include "pointer.h"
 #include "test_profile.h"

@@ -1,5 +1,5 @@
 // Global hotkeys on the real X server, pressed by xdotool from another process.
-#include "app/hotkey_filter.h"
+#include "hotkeys/hotkey_filter.h"
 #include "platform/hotkeys.h"
 #include "platform/qt_glue.h"
 
@@ -28,7 +28,7 @@ class TestX11Hotkeys : public QObject {
     Q_OBJECT
 
     std::unique_ptr<platform::GlobalHotkeys> hotkeys_;
-    std::unique_ptr<app::HotkeyFilter> filter_;
+    std::unique_ptr<hotkeys::HotkeyFilter> filter_;
     QList<int> pressed_;
 
   private slots:
@@ -36,7 +36,7 @@ class TestX11Hotkeys : public QObject {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         hotkeys_ = platform::create_global_hotkeys(platform::native_display());
         QVERIFY(hotkeys_->available());
-        filter_ = std::make_unique<app::HotkeyFilter>(*hotkeys_, [this](int id) {
+        filter_ = std::make_unique<hotkeys::HotkeyFilter>(*hotkeys_, [this](int id) {
             pressed_ << id;
             if (id == 99)
                 throw std::runtime_error("a failing handler");

@@ -2,7 +2,7 @@
 // for the maker's web service on loopback.
 #include "upload/upload_backends.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include "loopback_servers.h"
 #include "service_stand_in.h"

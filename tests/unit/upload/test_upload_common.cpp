@@ -3,7 +3,7 @@
 #include "upload/upload_backends.h"
 #include "upload/upload_naming.h"
 
-#include "net/url_encoding.h"
+#include "core/url_encoding.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -75,7 +75,7 @@ class TestUploadCommon : public QObject {
     }
 
     void url_paths_are_encoded() {
-        QCOMPARE(q(glimbrel::net::percent_encode("my shots/2024+x%/\xc3\xa9~_-.", "/")),
+        QCOMPARE(q(glimbrel::core::percent_encode("my shots/2024+x%/\xc3\xa9~_-.", "/")),
                  "my%20shots/2024%2Bx%25/%C3%A9~_-.");
     }
 

@@ -1,0 +1,280 @@
+#include "core/settings.h"
+
+#include "core/atomic_file.h"
+#include "core/build_info.h"
+#include "core/logging.h"
+#include "core/settings_file_format.h"
+#include "core/settings_secrets.h"
+#include "core/user_folders.h"
+
+#include <QUuid>
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace glimbrel::settings {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Serialises loads, saves and credential-store calls. Recursive because a load saves the new
+// install id while it holds the lock, and remove_server saves after deleting credentials.
+std::recursive_mutex& store_lock() {
+    static std::recursive_mutex instance;
+    return instance;
+}
+
+std::string utf8(const std::filesystem::path& path) {
+    const auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string new_uuid() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
+}
+
+bool is_unset(const Json& value) {
+    return value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty());
+}
+
+bool has_id(const Json& entry, const Json& id) {
+    if (!entry.is_object())
+        return false;
+    const auto it = entry.find("id");
+    return it != entry.end() && *it == id;
+}
+
+Json default_dashboard() {
+    Json dashboard = Json::object();
+    dashboard["url"] = "";
+    dashboard["api_key"] = "";
+    dashboard["share_url_base"] = "";
+    return dashboard;
+}
+
+// Keys of the defaults table first, in table order, then the others in record order.
+Json in_file_order(const Json& record) {
+    static const std::vector<std::string> leading = [] {
+        std::vector<std::string> keys;
+        const Json defaults = default_settings();
+        for (auto it = defaults.begin(); it != defaults.end(); ++it)
+            keys.push_back(it.key());
+        return keys;
+    }();
+    Json ordered = Json::object();
+    for (const auto& key : leading)
+        if (const auto it = record.find(key); it != record.end())
+            ordered[key] = *it;
+    for (auto it = record.begin(); it != record.end(); ++it)
+        if (!ordered.contains(it.key()))
+            ordered[it.key()] = *it;
+    return ordered;
+}
+
+std::optional<std::string> read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad())
+        return std::nullopt;
+    return bytes.str();
+}
+
+// A file that does not load is about to be replaced by the defaults: keep the user's hand
+// edits beside it instead of losing them.
+void keep_broken_file(const std::filesystem::path& path) {
+    auto backup = path;
+    backup += ".bad";
+    std::error_code error;
+    std::filesystem::rename(path, backup, error);
+    const auto logger = log::get("glimbrel");
+    if (error)
+        logger->warn("settings.json does not load and could not be kept as {}: {}", utf8(backup),
+                     error.message());
+    else
+        logger->warn("settings.json does not load; kept it as {} and started from the defaults",
+                     utf8(backup));
+}
+
+void _ensure_builtin_server(Json& record) {
+    Json servers = Json::array();
+    servers.push_back(builtin_server_entry());
+    for (auto& entry : record["upload_servers"])
+        if (!has_id(entry, BUILTIN_SERVER_ID))
+            servers.push_back(std::move(entry));
+    record["upload_servers"] = std::move(servers);
+    auto& active = record["active_server_id"];
+    if (is_unset(active) || active == BUILTIN_SERVER_ID)
+        active = BUILTIN_SERVER_ID;
+}
+
+} // namespace
+
+std::filesystem::path user_dir() {
+    static const std::filesystem::path dir = core::user_data_root() / "Glimbrel";
+    // A folder that cannot be made shows as the failure of the write that needs it.
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
+    return dir;
+}
+
+std::filesystem::path settings_path() {
+    return user_dir() / "settings.json";
+}
+
+Record default_settings() {
+    Json hotkeys = Json::object();
+    hotkeys["region"] = "Ctrl+Alt+5";
+    hotkeys["fullscreen"] = "Ctrl+Alt+6";
+    hotkeys["upload_region"] = "Ctrl+Alt+7";
+
+    Json d = Json::object();
+    d["upload_servers"] = Json::array();
+    d["active_server_id"] = nullptr;
+    d["hotkeys"] = std::move(hotkeys);
+    d["save_dir"] = utf8(core::desktop_dir());
+    d["image_format"] = "png";
+    d["jpeg_quality"] = 92;
+    d["auto_copy_url"] = true;
+    d["auto_copy_screenshot"] = true;
+    d["show_notifications"] = true;
+    d["start_minimized"] = true;
+    d["tutorial_completed"] = false;
+    d["install_id"] = "";
+    d["telemetry_enabled"] = true;
+    d["check_updates"] = true;
+    d["last_update_dismissed"] = "";
+    d["account_cta_last_shown"] = 0;
+    d["account_last_sync"] = 0;
+    d["account_cached_tier"] = "free";
+    d["capture_include_own_windows"] = true;
+    d["auto_install_updates"] = true;
+    d["splash_completed"] = false;
+    d["self_host_dashboard"] = default_dashboard();
+    return d;
+}
+
+Record builtin_server_entry() {
+    Json headers = Json::object();
+    headers["X-Upload-Key"] = build::UPLOAD_KEY;
+    Json entry = Json::object();
+    entry["id"] = BUILTIN_SERVER_ID;
+    entry["name"] = "Glimbrel Cloud";
+    entry["type"] = "http";
+    entry["upload_url"] = api_base() + "/files/upload";
+    entry["field_name"] = "file";
+    entry["headers"] = std::move(headers);
+    entry["response_url_key"] = "url";
+    entry["url_prefix"] = api_base() + "/files";
+    return entry;
+}
+
+Record load_settings() {
+    std::lock_guard lock(store_lock());
+    Json record = default_settings();
+    const auto path = settings_path();
+    const auto bytes = read_file(path);
+    std::optional<Json> file = bytes ? parse_settings_file(*bytes) : std::nullopt;
+    if (file) {
+        for (auto it = file->begin(); it != file->end(); ++it)
+            record[it.key()] = std::move(*it);
+    } else if (std::error_code ignored; bytes || std::filesystem::exists(path, ignored)) {
+        keep_broken_file(path);
+    }
+
+    if (!record["self_host_dashboard"].is_object())
+        record["self_host_dashboard"] = default_dashboard();
+    if (!record["upload_servers"].is_array())
+        record["upload_servers"] = Json::array();
+
+    // Before any save, so that a save never finds a stored secret still empty and deletes it.
+    secrets::fill_from_store(record);
+
+    auto& install_id = record["install_id"];
+    if (!install_id.is_string() || install_id.get_ref<const std::string&>().empty()) {
+        install_id = new_uuid();
+        try {
+            save_settings(record);
+        } catch (const std::exception& e) {
+            log::get("glimbrel")->warn("Could not save the new install id: {}", log::describe(e));
+        }
+    }
+
+    _ensure_builtin_server(record);
+    return record;
+}
+
+void save_settings(const Record& record) {
+    if (!record.is_object())
+        throw std::runtime_error("the settings record is not a map");
+    std::lock_guard lock(store_lock());
+    Json copy = in_file_order(record);
+    secrets::move_to_store(copy);
+    core::write_file_atomically(settings_path(), format_settings_file(copy));
+}
+
+std::string add_server(Record& record, Record& entry) {
+    if (!entry.is_object())
+        throw std::invalid_argument("a server entry must be a map");
+    Json servers = record.is_object() ? record.value("upload_servers", Json::array()) : Json();
+    if (!servers.is_array())
+        servers = Json::array();
+    const auto taken = [&](const std::string& id) {
+        for (const auto& existing : servers)
+            if (has_id(existing, id))
+                return true;
+        return false;
+    };
+    std::string id;
+    do
+        id = new_uuid().substr(0, 8);
+    while (taken(id));
+    entry["id"] = id;
+    servers.push_back(entry);
+    record["upload_servers"] = std::move(servers);
+    if (is_unset(record["active_server_id"]))
+        record["active_server_id"] = id;
+    save_settings(record);
+    return id;
+}
+
+void remove_server(Record& record, const std::string& id) {
+    std::lock_guard lock(store_lock());
+    Json kept = Json::array();
+    if (auto servers = record.find("upload_servers");
+        servers != record.end() && servers->is_array()) {
+        for (auto& entry : *servers) {
+            if (has_id(entry, id))
+                secrets::forget_server(entry);
+            else
+                kept.push_back(std::move(entry));
+        }
+    }
+    auto& active = record["active_server_id"];
+    if (active == id) {
+        const bool first_has_id = !kept.empty() && kept[0].is_object() && kept[0].contains("id");
+        active = first_has_id ? kept[0]["id"] : Json();
+    }
+    record["upload_servers"] = std::move(kept);
+    save_settings(record);
+}
+
+std::optional<Record> get_active_server(const Record& record) {
+    const auto active = record.find("active_server_id");
+    if (active == record.end() || is_unset(*active))
+        return std::nullopt;
+    const auto servers = record.find("upload_servers");
+    if (servers == record.end() || !servers->is_array())
+        return std::nullopt;
+    for (const auto& entry : *servers)
+        if (has_id(entry, *active))
+            return entry;
+    return std::nullopt;
+}
+
+} // namespace glimbrel::settings

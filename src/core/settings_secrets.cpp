@@ -1,0 +1,239 @@
+#include "core/settings_secrets.h"
+
+#include "core/credentials.h"
+#include "core/logging.h"
+#include "core/url_encoding.h"
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace glimbrel::settings::secrets {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Json = nlohmann::ordered_json;
+
+constexpr const char* SERVER_SECRET_KEYS[] = {"password", "s3_key_secret"};
+// After a time-out (a locked store waiting for a password prompt) the store is not asked
+// again for this long, so that a load costs at most one time-out.
+constexpr auto QUIET_AFTER_TIMEOUT = std::chrono::seconds(30);
+
+struct StoreState {
+    // Credentials as this process last saw them in the store; nothing = known to be absent.
+    std::map<std::string, std::optional<std::string>> known;
+    // Credentials whose read failed: an empty field then means "not read", not "cleared",
+    // so a save must not delete them.
+    std::set<std::string> unreadable;
+    Clock::time_point quiet_until;
+};
+
+StoreState& state() {
+    static StoreState instance;
+    return instance;
+}
+
+bool store_quiet() {
+    return Clock::now() < state().quiet_until;
+}
+
+std::string note_failure(const core::CredentialError& error) {
+    if (error.timed_out)
+        state().quiet_until = Clock::now() + QUIET_AFTER_TIMEOUT;
+    return error.message;
+}
+
+std::string quiet_message() {
+    return "the credential store timed out recently";
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& name : names)
+        out += (out.empty() ? "" : ", ") + name;
+    return out;
+}
+
+struct Field {
+    std::string credential; // empty when the field has no credential
+    bool builtin = false;
+    Json* value = nullptr; // a text
+};
+
+std::string text_of(const Json& map, const char* key) {
+    const auto it = map.find(key);
+    return it != map.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+void add_server_fields(Json& entry, std::vector<Field>& fields) {
+    const std::string id = text_of(entry, "id");
+    const bool builtin = id == BUILTIN_SERVER_ID;
+    const bool named = !builtin && !id.empty();
+    for (const char* key : SERVER_SECRET_KEYS)
+        if (auto it = entry.find(key); it != entry.end() && it->is_string())
+            fields.push_back({named ? server_credential(id, key) : "", builtin, &*it});
+    auto headers = entry.find("headers");
+    if (headers == entry.end() || !headers->is_object())
+        return;
+    for (auto it = headers->begin(); it != headers->end(); ++it)
+        if (it->is_string())
+            fields.push_back({named ? header_credential(id, it.key()) : "", builtin, &*it});
+}
+
+std::vector<Field> secret_fields(Record& record) {
+    std::vector<Field> fields;
+    if (auto servers = record.find("upload_servers");
+        servers != record.end() && servers->is_array()) {
+        for (auto& entry : *servers)
+            if (entry.is_object())
+                add_server_fields(entry, fields);
+    }
+    if (auto dashboard = record.find("self_host_dashboard");
+        dashboard != record.end() && dashboard->is_object()) {
+        if (auto key = dashboard->find("api_key"); key != dashboard->end() && key->is_string())
+            fields.push_back({DASHBOARD_KEY_CREDENTIAL, false, &*key});
+    }
+    return fields;
+}
+
+// Reads one credential, or nothing with `error` set when the store could not tell.
+std::optional<std::optional<std::string>> read_known(const std::string& name, std::string& error) {
+    auto& s = state();
+    if (const auto it = s.known.find(name); it != s.known.end())
+        return it->second;
+    if (store_quiet()) {
+        error = quiet_message();
+        return std::nullopt;
+    }
+    auto read = core::read_credential(CREDENTIAL_SERVICE, name);
+    if (read.value || read.error.not_found) {
+        s.unreadable.erase(name);
+        return s.known[name] = read.value;
+    }
+    error = note_failure(read.error);
+    return std::nullopt;
+}
+
+bool remove_credential(const std::string& name, std::string& error) {
+    auto& s = state();
+    if (const auto it = s.known.find(name); it != s.known.end() && !it->second)
+        return true;
+    if (store_quiet()) {
+        error = quiet_message();
+        return false;
+    }
+    if (const auto failure = core::delete_credential(CREDENTIAL_SERVICE, name)) {
+        error = note_failure(*failure);
+        s.known.erase(name);
+        return false;
+    }
+    s.known[name] = std::nullopt;
+    s.unreadable.erase(name);
+    return true;
+}
+
+bool store_credential(const std::string& name, const std::string& value, std::string& error) {
+    auto& s = state();
+    if (const auto it = s.known.find(name); it != s.known.end() && it->second == value)
+        return true;
+    if (store_quiet()) {
+        error = quiet_message();
+        return false;
+    }
+    if (const auto failure = core::write_credential(CREDENTIAL_SERVICE, name, value)) {
+        error = note_failure(*failure);
+        s.known.erase(name);
+        return false;
+    }
+    s.known[name] = value;
+    s.unreadable.erase(name);
+    return true;
+}
+
+} // namespace
+
+std::string server_credential(const std::string& server_id, const std::string& key) {
+    return "server:" + core::percent_encode(server_id) + ":" + key;
+}
+
+std::string header_credential(const std::string& server_id, const std::string& header) {
+    return "server:" + core::percent_encode(server_id) + ":header:" + core::percent_encode(header);
+}
+
+void fill_from_store(Record& record) {
+    std::vector<std::string> failed;
+    std::string error;
+    for (const auto& field : secret_fields(record)) {
+        if (field.credential.empty() || !field.value->get_ref<const std::string&>().empty())
+            continue;
+        if (const auto known = read_known(field.credential, error)) {
+            if (*known)
+                *field.value = **known;
+        } else if (state().unreadable.insert(field.credential).second) {
+            failed.push_back(field.credential); // told once, not on every load
+        }
+    }
+    if (!failed.empty())
+        log::get("glimbrel")
+            ->warn("Could not read {} secret setting(s) from the credential "
+                   "store ({}); they stay empty: {}",
+                   failed.size(), error, joined(failed));
+}
+
+void move_to_store(Record& record) {
+    std::vector<std::string> refused, undeleted;
+    std::string refused_error, delete_error;
+    for (const auto& field : secret_fields(record)) {
+        const std::string value = field.value->get<std::string>();
+        *field.value = "";
+        if (field.builtin)
+            continue;
+        if (field.credential.empty()) {
+            if (!value.empty())
+                refused.push_back("a server without id");
+        } else if (!value.empty()) {
+            if (!store_credential(field.credential, value, refused_error))
+                refused.push_back(field.credential);
+        } else if (!state().unreadable.count(field.credential)) {
+            if (!remove_credential(field.credential, delete_error))
+                undeleted.push_back(field.credential);
+        }
+    }
+    const auto logger = log::get("glimbrel");
+    if (!refused.empty())
+        logger->warn("The credential store did not take {} secret setting(s) ({}); they were "
+                     "written empty and are kept in memory only: {}",
+                     refused.size(), refused_error.empty() ? "no server id" : refused_error,
+                     joined(refused));
+    if (!undeleted.empty())
+        logger->warn("Could not delete {} credential(s) ({}): {}", undeleted.size(), delete_error,
+                     joined(undeleted));
+}
+
+void forget_server(const Record& entry) {
+    const std::string id = entry.is_object() ? text_of(entry, "id") : "";
+    if (id.empty() || id == BUILTIN_SERVER_ID)
+        return;
+    // Both keys go even when the entry lacks them: a change of type may have left one behind.
+    std::set<std::string> names;
+    for (const char* key : SERVER_SECRET_KEYS)
+        names.insert(server_credential(id, key));
+    if (const auto headers = entry.find("headers");
+        headers != entry.end() && headers->is_object()) {
+        for (auto it = headers->begin(); it != headers->end(); ++it)
+            names.insert(header_credential(id, it.key()));
+    }
+    std::vector<std::string> undeleted;
+    std::string error;
+    for (const auto& name : names)
+        if (!remove_credential(name, error))
+            undeleted.push_back(name);
+    if (!undeleted.empty())
+        log::get("glimbrel")
+            ->warn("Could not delete {} credential(s) ({}): {}", undeleted.size(), error,
+                   joined(undeleted));
+}
+
+} // namespace glimbrel::settings::secrets

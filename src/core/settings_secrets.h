@@ -1,0 +1,38 @@
+// The secret fields of a settings record (server `password` and `s3_key_secret`, every
+// header value in `headers`, `self_host_dashboard.api_key`) and their credentials.
+//
+// One credential per field, service CREDENTIAL_SERVICE, named by the field's place:
+//   server:<id>:password
+//   server:<id>:s3_key_secret
+//   server:<id>:header:<header name>
+//   self_host_dashboard:api_key
+// <id> and <header name> are percent-encoded (every byte outside A-Z a-z 0-9 - . _ ~ as %XX,
+// upper-case hex), so neither holds a ":" and each name belongs to exactly one field. Header
+// names keep their case. The built-in entry's header carries the upload key from the build
+// and never has a credential.
+//
+// The credentials this process read or wrote are remembered, so a load or save only calls
+// the store for values it has not seen; a store that times out is left alone for a while so
+// that loads do not keep waiting on it. Every function here must be called with the settings
+// lock held.
+#pragma once
+
+#include "core/settings.h"
+
+#include <string>
+
+namespace glimbrel::settings::secrets {
+
+std::string server_credential(const std::string& server_id, const std::string& key);
+std::string header_credential(const std::string& server_id, const std::string& header);
+inline constexpr const char* DASHBOARD_KEY_CREDENTIAL = "self_host_dashboard:api_key";
+
+// Each secret field that is empty in `record` takes its credential's value, if any.
+void fill_from_store(Record& record);
+// Stores every secret of `record` in its credential (an empty one deletes it) and empties
+// the field. A secret the store refuses is logged by name, never by value.
+void move_to_store(Record& record);
+// Deletes the credentials of a server entry's secret fields.
+void forget_server(const Record& entry);
+
+} // namespace glimbrel::settings::secrets

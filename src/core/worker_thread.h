@@ -1,0 +1,22 @@
+// Every worker thread of the program starts here, so a failure that escapes its work is
+// logged ("Unhandled thread exception in <name>:") instead of ending the process.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace glimbrel {
+
+// Runs `work` on a new detached thread called `name`. False when no thread could be started.
+// The work must not touch widgets; it hands results back through queued signals or
+// QMetaObject::invokeMethod.
+bool start_worker(const std::string& name, std::function<void()> work);
+
+// What each worker runs: `work`, with anything that escapes it logged at CRITICAL.
+void run_guarded(const std::string& name, const std::function<void()>& work);
+
+// Runs first on every worker thread, with its name: the start-up code gives the thread its
+// name in the operating system there. Set once, before the first worker starts.
+void set_worker_thread_setup(void (*setup)(const std::string& name));
+
+} // namespace glimbrel

@@ -1,0 +1,29 @@
+// The five global hotkeys: ids, settings keys under "hotkeys" and default combinations.
+#pragma once
+
+#include <array>
+
+namespace glimbrel::hotkeys {
+
+inline constexpr int HOTKEY_REGION = 1;
+inline constexpr int HOTKEY_FULLSCREEN = 2;
+inline constexpr int HOTKEY_UPLOAD_REGION = 3;
+inline constexpr int HOTKEY_OPEN_CLIPBOARD = 4;
+inline constexpr int HOTKEY_OPEN_LATEST = 5;
+
+struct HotkeyDefinition {
+    int id;
+    const char* settings_key;
+    const char* default_text;
+    unsigned default_virtual_key; // with Ctrl+Alt
+};
+
+inline constexpr std::array<HotkeyDefinition, 5> HOTKEYS{{
+    {HOTKEY_REGION, "region", "Ctrl+Alt+5", 53},
+    {HOTKEY_FULLSCREEN, "fullscreen", "Ctrl+Alt+6", 54},
+    {HOTKEY_UPLOAD_REGION, "upload_region", "Ctrl+Alt+7", 55},
+    {HOTKEY_OPEN_CLIPBOARD, "open_clipboard", "Ctrl+Alt+1", 49},
+    {HOTKEY_OPEN_LATEST, "open_latest", "Ctrl+Alt+0", 48},
+}};
+
+} // namespace glimbrel::hotkeys

@@ -1,0 +1,20 @@
+// Hotkey strings such as "Ctrl+Alt+5": modifiers, then one key name, joined by "+".
+// Parsed to Win32 modifier flags and a virtual-key code, the form the platform takes.
+#pragma once
+
+#include <QString>
+
+#include <utility>
+
+class QKeyEvent;
+
+namespace glimbrel::hotkeys {
+
+// (modifier flags, virtual-key code), or (0, 0) when the text does not parse.
+std::pair<unsigned, unsigned> parse_hotkey_string(const QString& text);
+
+// The string for a key press, written as "Ctrl+Alt+Shift+Win+Key" (held modifiers only);
+// empty when the press is no complete combination.
+QString key_event_to_hotkey_string(const QKeyEvent& event);
+
+} // namespace glimbrel::hotkeys

@@ -1,0 +1,12 @@
+// The one icon of the tray, the application and every window.
+#pragma once
+
+#include <QIcon>
+
+namespace glimbrel::widgets {
+
+// glimbrel.ico from beside the program (or the source tree's resources) when it loads,
+// otherwise a painted 32 x 32 picture. Made once; needs the application object.
+QIcon get_app_icon();
+
+} // namespace glimbrel::widgets
