@@ -54,11 +54,8 @@ Json empty_list() {
 }
 
 Json default_hotkeys() {
-    Json hotkeys = Json::object();
-    hotkeys["region"] = "Ctrl+Alt+5";
-    hotkeys["fullscreen"] = "Ctrl+Alt+6";
-    hotkeys["upload_region"] = "Ctrl+Alt+7";
-    return hotkeys;
+    return Json::object(
+        {{"region", "Ctrl+Alt+5"}, {"fullscreen", "Ctrl+Alt+6"}, {"upload_region", "Ctrl+Alt+7"}});
 }
 
 Json desktop_folder() {
@@ -77,11 +74,7 @@ Json free_tier() {
 }
 
 Json default_dashboard() {
-    Json dashboard = Json::object();
-    dashboard["url"] = "";
-    dashboard["api_key"] = "";
-    dashboard["share_url_base"] = "";
-    return dashboard;
+    return Json::object({{"url", ""}, {"api_key", ""}, {"share_url_base", ""}});
 }
 
 // install_id is empty until the first load makes one, and no empty one passes the check.
