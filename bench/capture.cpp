@@ -90,7 +90,7 @@ double bench_capture_screen() {
 // Same steps as the controller's capture: events settle, 50 ms wait, grab, overlay (the
 // controller keeps its closed overlay for the next capture, and so does this).
 double bench_hotkey_to_overlay() {
-    auto hotkeys = platform::create_global_hotkeys(platform::native_display());
+    auto hotkeys = platform::create_global_hotkeys();
     QElapsedTimer since_press;
     std::unique_ptr<TimedSelector> selector;
     bool done = false;

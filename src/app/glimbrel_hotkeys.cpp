@@ -7,7 +7,6 @@
 #include "hotkeys/hotkey_ids.h"
 #include "hotkeys/hotkey_string.h"
 #include "platform/hotkeys.h"
-#include "platform/qt_glue.h"
 
 #include <QMetaObject>
 #include <QStringList>
@@ -32,7 +31,7 @@ settings::Record configured_hotkeys() {
 
 platform::GlobalHotkeys& Glimbrel::_global_hotkeys() {
     if (!_hotkeys)
-        _hotkeys = platform::create_global_hotkeys(platform::native_display());
+        _hotkeys = platform::create_global_hotkeys();
     return *_hotkeys;
 }
 

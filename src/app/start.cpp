@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/worker_thread.h"
 #include "editor/tooltip_style.h"
+#include "platform/current_backend.h"
 #include "platform/process_signals.h"
 #include "platform/std_streams.h"
 #include "platform/thread_name.h"
@@ -65,6 +66,10 @@ int run(int argc, char** argv) {
         install_font_substitutes();
         app.setWindowIcon(widgets::get_app_icon());
         app.setStyleSheet(editor::TOOLTIP_STYLE);
+        const auto& platform_choice = platform::current_backend();
+        log::get("glimbrel")
+            ->log(platform_choice.warning ? spdlog::level::warn : spdlog::level::info,
+                  platform_choice.note);
 
         Glimbrel controller(&app);
         app.setProperty(widgets::CONTROLLER_PROPERTY, QVariant::fromValue<QObject*>(&controller));

@@ -34,8 +34,7 @@ QImage capture_screen() {
     std::vector<platform::PixelRect> monitors;
     for (const QRect& r : layout.monitors)
         monitors.push_back(to_pixel_rect(r));
-    if (auto raw = platform::grab_desktop(platform::native_display(), to_pixel_rect(layout.bounds),
-                                          monitors))
+    if (auto raw = platform::grab_desktop(to_pixel_rect(layout.bounds), monitors))
         return platform::to_qimage(std::move(*raw));
 
     if (platform::native_display())

@@ -1,7 +1,6 @@
 #include "capture/region_selector.h"
 
 #include "platform/native_window.h"
-#include "platform/qt_glue.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -131,7 +130,7 @@ void RegionSelector::lay_out() {
 }
 
 void RegionSelector::read_native_offset() {
-    if (auto origin = platform::native_window_origin(platform::native_display(), winId()))
+    if (auto origin = platform::native_window_origin(winId()))
         native_offset_ = desktop_.bounds.topLeft() - QPoint(origin->x, origin->y);
 }
 

@@ -4,6 +4,7 @@
 #include "core/build_info.h"
 #include "core/logging.h"
 #include "core/settings_file_format.h"
+#include "core/settings_keys.h"
 #include "core/settings_secrets.h"
 #include "core/user_folders.h"
 
@@ -13,7 +14,6 @@
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
-#include <vector>
 
 namespace glimbrel::settings {
 namespace {
@@ -47,27 +47,12 @@ bool has_id(const Json& entry, const Json& id) {
     return it != entry.end() && *it == id;
 }
 
-Json default_dashboard() {
-    Json dashboard = Json::object();
-    dashboard["url"] = "";
-    dashboard["api_key"] = "";
-    dashboard["share_url_base"] = "";
-    return dashboard;
-}
-
 // Keys of the defaults table first, in table order, then the others in record order.
 Json in_file_order(const Json& record) {
-    static const std::vector<std::string> leading = [] {
-        std::vector<std::string> keys;
-        const Json defaults = default_settings();
-        for (auto it = defaults.begin(); it != defaults.end(); ++it)
-            keys.push_back(it.key());
-        return keys;
-    }();
     Json ordered = Json::object();
-    for (const auto& key : leading)
-        if (const auto it = record.find(key); it != record.end())
-            ordered[key] = *it;
+    for (const KeySpec& row : key_table())
+        if (const auto it = record.find(row.name); it != record.end())
+            ordered[row.name] = *it;
     for (auto it = record.begin(); it != record.end(); ++it)
         if (!ordered.contains(it.key()))
             ordered[it.key()] = *it;
@@ -104,11 +89,11 @@ void keep_broken_file(const std::filesystem::path& path) {
 void _ensure_builtin_server(Json& record) {
     Json servers = Json::array();
     servers.push_back(builtin_server_entry());
-    for (auto& entry : record["upload_servers"])
+    for (auto& entry : record[name(Key::upload_servers)])
         if (!has_id(entry, BUILTIN_SERVER_ID))
             servers.push_back(std::move(entry));
-    record["upload_servers"] = std::move(servers);
-    auto& active = record["active_server_id"];
+    record[name(Key::upload_servers)] = std::move(servers);
+    auto& active = record[name(Key::active_server_id)];
     if (is_unset(active) || active == BUILTIN_SERVER_ID)
         active = BUILTIN_SERVER_ID;
 }
@@ -128,35 +113,10 @@ std::filesystem::path settings_path() {
 }
 
 Record default_settings() {
-    Json hotkeys = Json::object();
-    hotkeys["region"] = "Ctrl+Alt+5";
-    hotkeys["fullscreen"] = "Ctrl+Alt+6";
-    hotkeys["upload_region"] = "Ctrl+Alt+7";
-
-    Json d = Json::object();
-    d["upload_servers"] = Json::array();
-    d["active_server_id"] = nullptr;
-    d["hotkeys"] = std::move(hotkeys);
-    d["save_dir"] = utf8(core::desktop_dir());
-    d["image_format"] = "png";
-    d["jpeg_quality"] = 92;
-    d["auto_copy_url"] = true;
-    d["auto_copy_screenshot"] = true;
-    d["show_notifications"] = true;
-    d["start_minimized"] = true;
-    d["tutorial_completed"] = false;
-    d["install_id"] = "";
-    d["telemetry_enabled"] = true;
-    d["check_updates"] = true;
-    d["last_update_dismissed"] = "";
-    d["account_cta_last_shown"] = 0;
-    d["account_last_sync"] = 0;
-    d["account_cached_tier"] = "free";
-    d["capture_include_own_windows"] = true;
-    d["auto_install_updates"] = true;
-    d["splash_completed"] = false;
-    d["self_host_dashboard"] = default_dashboard();
-    return d;
+    Json defaults = Json::object();
+    for (const KeySpec& row : key_table())
+        defaults[row.name] = row.make_default();
+    return defaults;
 }
 
 Record builtin_server_entry() {
@@ -187,17 +147,16 @@ Record load_settings() {
         keep_broken_file(path);
     }
 
-    if (!record["self_host_dashboard"].is_object())
-        record["self_host_dashboard"] = default_dashboard();
-    if (!record["upload_servers"].is_array())
-        record["upload_servers"] = Json::array();
+    // The secrets and the built-in entry below need these two in shape.
+    for (const Key key : {Key::self_host_dashboard, Key::upload_servers})
+        if (!find_valid(record, key))
+            record[name(key)] = spec(key).make_default();
 
     // Before any save, so that a save never finds a stored secret still empty and deletes it.
     secrets::fill_from_store(record);
 
-    auto& install_id = record["install_id"];
-    if (!install_id.is_string() || install_id.get_ref<const std::string&>().empty()) {
-        install_id = new_uuid();
+    if (!find_valid(record, Key::install_id)) {
+        record[name(Key::install_id)] = new_uuid();
         try {
             save_settings(record);
         } catch (const std::exception& e) {
@@ -221,9 +180,7 @@ void save_settings(const Record& record) {
 std::string add_server(Record& record, Record& entry) {
     if (!entry.is_object())
         throw std::invalid_argument("a server entry must be a map");
-    Json servers = record.is_object() ? record.value("upload_servers", Json::array()) : Json();
-    if (!servers.is_array())
-        servers = Json::array();
+    Json servers = get_value(record, Key::upload_servers);
     const auto taken = [&](const std::string& id) {
         for (const auto& existing : servers)
             if (has_id(existing, id))
@@ -236,9 +193,9 @@ std::string add_server(Record& record, Record& entry) {
     while (taken(id));
     entry["id"] = id;
     servers.push_back(entry);
-    record["upload_servers"] = std::move(servers);
-    if (is_unset(record["active_server_id"]))
-        record["active_server_id"] = id;
+    record[name(Key::upload_servers)] = std::move(servers);
+    if (is_unset(record[name(Key::active_server_id)]))
+        record[name(Key::active_server_id)] = id;
     save_settings(record);
     return id;
 }
@@ -246,8 +203,7 @@ std::string add_server(Record& record, Record& entry) {
 void remove_server(Record& record, const std::string& id) {
     std::lock_guard lock(store_lock());
     Json kept = Json::array();
-    if (auto servers = record.find("upload_servers");
-        servers != record.end() && servers->is_array()) {
+    if (Json* servers = find_valid(record, Key::upload_servers)) {
         for (auto& entry : *servers) {
             if (has_id(entry, id))
                 secrets::forget_server(entry);
@@ -255,21 +211,19 @@ void remove_server(Record& record, const std::string& id) {
                 kept.push_back(std::move(entry));
         }
     }
-    auto& active = record["active_server_id"];
+    auto& active = record[name(Key::active_server_id)];
     if (active == id) {
         const bool first_has_id = !kept.empty() && kept[0].is_object() && kept[0].contains("id");
         active = first_has_id ? kept[0]["id"] : Json();
     }
-    record["upload_servers"] = std::move(kept);
+    record[name(Key::upload_servers)] = std::move(kept);
     save_settings(record);
 }
 
 std::optional<Record> get_active_server(const Record& record) {
-    const auto active = record.find("active_server_id");
-    if (active == record.end() || is_unset(*active))
-        return std::nullopt;
-    const auto servers = record.find("upload_servers");
-    if (servers == record.end() || !servers->is_array())
+    const Json* active = find_valid(record, Key::active_server_id);
+    const Json* servers = find_valid(record, Key::upload_servers);
+    if (!active || is_unset(*active) || !servers)
         return std::nullopt;
     for (const auto& entry : *servers)
         if (has_id(entry, *active))

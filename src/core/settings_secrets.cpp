@@ -2,6 +2,7 @@
 
 #include "core/credentials.h"
 #include "core/logging.h"
+#include "core/settings_keys.h"
 #include "core/url_encoding.h"
 
 #include <chrono>
@@ -84,14 +85,12 @@ void add_server_fields(Json& entry, std::vector<Field>& fields) {
 
 std::vector<Field> secret_fields(Record& record) {
     std::vector<Field> fields;
-    if (auto servers = record.find("upload_servers");
-        servers != record.end() && servers->is_array()) {
+    if (Json* servers = find_valid(record, Key::upload_servers)) {
         for (auto& entry : *servers)
             if (entry.is_object())
                 add_server_fields(entry, fields);
     }
-    if (auto dashboard = record.find("self_host_dashboard");
-        dashboard != record.end() && dashboard->is_object()) {
+    if (Json* dashboard = find_valid(record, Key::self_host_dashboard)) {
         if (auto key = dashboard->find("api_key"); key != dashboard->end() && key->is_string())
             fields.push_back({DASHBOARD_KEY_CREDENTIAL, false, &*key});
     }

@@ -31,8 +31,7 @@ class GlobalHotkeys {
     virtual int hotkey_id(const char* event_type, const void* message) const = 0;
 };
 
-// `native_display` is the toolkit's own display connection (null when it has none): key
-// presses of the grabs arrive on that connection's event queue.
-std::unique_ptr<GlobalHotkeys> create_global_hotkeys(void* native_display);
+// Hotkeys of the current backend; key presses arrive among the toolkit's native events.
+std::unique_ptr<GlobalHotkeys> create_global_hotkeys();
 
 } // namespace glimbrel::platform

@@ -12,6 +12,6 @@ struct PixelPoint {
 };
 
 // Where the window's top-left corner lies on the desktop, in device pixels.
-std::optional<PixelPoint> native_window_origin(void* native_display, std::uintptr_t window);
+std::optional<PixelPoint> native_window_origin(std::uintptr_t window);
 
 } // namespace glimbrel::platform

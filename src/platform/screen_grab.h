@@ -24,9 +24,8 @@ struct RawImage {
     std::shared_ptr<void> owner; // keeps `pixels` alive; may be released on any thread
 };
 
-// Grabs `area` of the desktop (desktop coordinates, device pixels) in one request. Pixels
-// that lie on none of the `monitors` are black. Nothing when the display cannot be read.
-std::optional<RawImage> grab_desktop(void* native_display, const PixelRect& area,
-                                     const std::vector<PixelRect>& monitors);
+// Grabs `area` of the desktop (desktop coordinates, device pixels) with the current backend.
+// Pixels that lie on none of the `monitors` are black. Nothing when the desktop cannot be read.
+std::optional<RawImage> grab_desktop(const PixelRect& area, const std::vector<PixelRect>& monitors);
 
 } // namespace glimbrel::platform

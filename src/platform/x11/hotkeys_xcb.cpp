@@ -1,8 +1,7 @@
 // Global hotkeys as passive key grabs on the root window. Each combination is grabbed once
 // per state of CapsLock and NumLock, because the X server matches the lock bits too.
-#include "platform/hotkeys.h"
+#include "platform/x11/xcb_parts.h"
 
-#include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
 #include <cstdlib>
@@ -10,7 +9,7 @@
 #include <map>
 #include <vector>
 
-namespace glimbrel::platform {
+namespace glimbrel::platform::x11 {
 namespace {
 
 // X keysyms of the virtual-key codes a hotkey string can name.
@@ -251,23 +250,10 @@ class XcbHotkeys final : public GlobalHotkeys {
     std::map<int, Grab> grabs_;
 };
 
-// Where there is no display connection (the offscreen platform), nothing can be grabbed.
-class NoHotkeys final : public GlobalHotkeys {
-  public:
-    bool available() const override { return false; }
-    std::optional<HotkeyError> register_hotkey(int, unsigned, unsigned) override {
-        return HotkeyError{false, 0};
-    }
-    void unregister_hotkey(int) override {}
-    int hotkey_id(const char*, const void*) const override { return 0; }
-};
-
 } // namespace
 
-std::unique_ptr<GlobalHotkeys> create_global_hotkeys(void* native_display) {
-    if (!native_display)
-        return std::make_unique<NoHotkeys>();
-    return std::make_unique<XcbHotkeys>(static_cast<xcb_connection_t*>(native_display));
+std::unique_ptr<GlobalHotkeys> make_hotkeys(xcb_connection_t* connection) {
+    return std::make_unique<XcbHotkeys>(connection);
 }
 
-} // namespace glimbrel::platform
+} // namespace glimbrel::platform::x11

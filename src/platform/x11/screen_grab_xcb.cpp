@@ -1,9 +1,8 @@
 // One request for the root window: MIT-SHM when the server offers it (the server writes
 // straight into memory we then hand out without a copy), the plain image request otherwise.
-#include "platform/screen_grab.h"
+#include "platform/x11/xcb_parts.h"
 
 #include <xcb/shm.h>
-#include <xcb/xcb.h>
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -13,7 +12,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace glimbrel::platform {
+namespace glimbrel::platform::x11 {
 namespace {
 
 // The root must be stored as 32-bit pixels with red, green and blue in bytes 2, 1, 0.
@@ -208,10 +207,9 @@ void finish(RawImage& image, const PixelRect& area, const std::vector<PixelRect>
 
 } // namespace
 
-std::optional<RawImage> grab_desktop(void* native_display, const PixelRect& area,
-                                     const std::vector<PixelRect>& monitors) {
-    auto* connection = static_cast<xcb_connection_t*>(native_display);
-    if (!connection || area.width <= 0 || area.height <= 0)
+std::optional<RawImage> grab_root(xcb_connection_t* connection, const PixelRect& area,
+                                  const std::vector<PixelRect>& monitors) {
+    if (area.width <= 0 || area.height <= 0)
         return std::nullopt;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     if (!root_is_bgrx(connection, screen))
@@ -226,4 +224,4 @@ std::optional<RawImage> grab_desktop(void* native_display, const PixelRect& area
     return image;
 }
 
-} // namespace glimbrel::platform
+} // namespace glimbrel::platform::x11

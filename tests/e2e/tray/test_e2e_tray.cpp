@@ -17,6 +17,7 @@
 namespace {
 
 using glimbrel::test::describe;
+using glimbrel::test::overlay_shown;
 using glimbrel::test::poll;
 using glimbrel::test::run;
 using glimbrel::test::visible_window_ids;
@@ -65,6 +66,7 @@ class TestE2eTray : public QObject {
             app.kill();
             app.waitForFinished();
         }
+        app.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     }
 
     void tray_menu_and_quit() {
@@ -144,6 +146,49 @@ class TestE2eTray : public QObject {
         QVERIFY(app.waitForFinished(10000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
+    }
+
+    // GLIMBREL_PLATFORM forces a backend: on the null one the program runs in the tray
+    // without its global hotkeys; a name the program does not know is reported and the
+    // program picks its backend as usual.
+    void platform_variable_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("hotkeys");
+        QTest::newRow("null") << "null"
+                              << "WARNING glimbrel: platform backend: null "
+                                 "(GLIMBREL_PLATFORM=null): screen grabs and global hotkeys are "
+                                 "unavailable\n"
+                              << false;
+        QTest::newRow("unknown")
+            << "wayland"
+            << "WARNING glimbrel: platform backend: x11 (GLIMBREL_PLATFORM=wayland names no "
+               "backend (known: x11, null); an X connection is open)\n"
+            << true;
+    }
+    void platform_variable() {
+        QFETCH(QString, value);
+        QFETCH(QString, note);
+        QFETCH(bool, hotkeys);
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("GLIMBREL_PLATFORM", value);
+        app.setProcessEnvironment(environment);
+        const auto log_path = profile.user_dir() / "glimbrel.log";
+        const qsizetype before = read_file(log_path).size();
+        XWindow icon;
+        start_and_wait_for_icon(icon);
+        const QString log = QString::fromUtf8(read_file(log_path).mid(before));
+        QVERIFY2(log.contains(note), qPrintable(log));
+        QCOMPARE(log.contains("global hotkeys are not available on this display"), !hotkeys);
+
+        const auto press_shows_overlay = [] {
+            run("xdotool", {"key", "ctrl+alt+5"});
+            return poll(500, overlay_shown);
+        };
+        QCOMPARE(poll(hotkeys ? 15000 : 3000, press_shows_overlay), hotkeys);
+        run("xdotool", {"key", "Escape"});
+        QVERIFY(poll(3000, [] { return !overlay_shown(); }));
+        QCOMPARE(app.state(), QProcess::Running);
     }
 
     void crash_report_reaches_the_log() {

@@ -1,7 +1,7 @@
 // Global hotkeys on the real X server, pressed by xdotool from another process.
 #include "hotkeys/hotkey_filter.h"
 #include "platform/hotkeys.h"
-#include "platform/qt_glue.h"
+#include "platform/x11/x11_backend.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -34,7 +34,7 @@ class TestX11Hotkeys : public QObject {
   private slots:
     void initTestCase() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        hotkeys_ = platform::create_global_hotkeys(platform::native_display());
+        hotkeys_ = platform::create_global_hotkeys();
         QVERIFY(hotkeys_->available());
         filter_ = std::make_unique<hotkeys::HotkeyFilter>(*hotkeys_, [this](int id) {
             pressed_ << id;
@@ -86,7 +86,7 @@ class TestX11Hotkeys : public QObject {
     void combination_held_by_another_client() {
         xcb_connection_t* other = xcb_connect(nullptr, nullptr);
         QVERIFY(!xcb_connection_has_error(other));
-        auto theirs = platform::create_global_hotkeys(other);
+        auto theirs = platform::make_x11_backend(other)->create_global_hotkeys();
         QVERIFY(!theirs->register_hotkey(7, CTRL_ALT, 'K'));
 
         const auto refused = hotkeys_->register_hotkey(2, CTRL_ALT, 'K');

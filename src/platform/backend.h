@@ -1,0 +1,57 @@
+// What the desktop session offers the program: system-wide hotkeys, grabs of the desktop's
+// pixels, facts about native windows and keeping windows out of grabs. One backend per
+// kind of session (x11/, win32/) and a null backend that offers none of it, side by side;
+// the loader picks one at start-up. Plain C++ only, so a backend builds without the toolkit.
+#pragma once
+
+#include "platform/hotkeys.h"
+#include "platform/native_window.h"
+#include "platform/screen_grab.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace glimbrel::platform {
+
+// Names the backend to use ("x11", "null"), for tests; unset or empty lets the loader pick.
+inline constexpr const char* BACKEND_VARIABLE = "GLIMBREL_PLATFORM";
+
+class Backend {
+  public:
+    virtual ~Backend() = default;
+    virtual const char* name() const = 0;
+
+    virtual std::unique_ptr<GlobalHotkeys> create_global_hotkeys() const = 0;
+    // Grabs `area` of the desktop (desktop coordinates, device pixels) in one request. Pixels
+    // that lie on none of the `monitors` are black. Nothing when the desktop cannot be read.
+    virtual std::optional<RawImage> grab_desktop(const PixelRect& area,
+                                                 const std::vector<PixelRect>& monitors) const = 0;
+    // Where the window's top-left corner lies on the desktop, in device pixels.
+    virtual std::optional<PixelPoint> window_origin(std::uintptr_t window) const = 0;
+
+    virtual bool capture_exclusion_available() const = 0;
+    // Gives the window's previous setting, or nothing when it could not be excluded.
+    virtual std::optional<unsigned> exclude_from_capture(std::uintptr_t window) const = 0;
+    virtual void restore_capture_setting(std::uintptr_t window, unsigned previous) const = 0;
+};
+
+struct BackendChoice {
+    std::unique_ptr<Backend> backend;
+    // One line for the log: which backend runs and why.
+    std::string note;
+    // The note deserves a warning: the session offers no grabs or hotkeys, or the request
+    // in BACKEND_VARIABLE could not be followed.
+    bool warning = false;
+};
+
+// `native_display` is the toolkit's display connection (null when it has none); `requested`
+// the value of BACKEND_VARIABLE. Without a request: the session's own backend when the
+// display offers one, else null. A backend that is unknown or cannot run on this display is
+// reported in the note and the choice is made as without a request.
+BackendChoice choose_backend(void* native_display, std::string_view requested);
+
+} // namespace glimbrel::platform

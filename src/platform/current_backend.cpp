@@ -1,0 +1,44 @@
+// The process's backend and the free functions of the interface headers, which go to it.
+#include "platform/current_backend.h"
+
+#include "platform/capture_exclusion.h"
+#include "platform/qt_glue.h"
+
+#include <cstdlib>
+
+namespace glimbrel::platform {
+
+const BackendChoice& current_backend() {
+    static const BackendChoice choice = [] {
+        const char* requested = std::getenv(BACKEND_VARIABLE);
+        return choose_backend(native_display(), requested ? requested : "");
+    }();
+    return choice;
+}
+
+std::unique_ptr<GlobalHotkeys> create_global_hotkeys() {
+    return current_backend().backend->create_global_hotkeys();
+}
+
+std::optional<RawImage> grab_desktop(const PixelRect& area,
+                                     const std::vector<PixelRect>& monitors) {
+    return current_backend().backend->grab_desktop(area, monitors);
+}
+
+std::optional<PixelPoint> native_window_origin(std::uintptr_t window) {
+    return current_backend().backend->window_origin(window);
+}
+
+bool capture_exclusion_available() {
+    return current_backend().backend->capture_exclusion_available();
+}
+
+std::optional<unsigned> exclude_from_capture(std::uintptr_t window) {
+    return current_backend().backend->exclude_from_capture(window);
+}
+
+void restore_capture_setting(std::uintptr_t window, unsigned previous) {
+    current_backend().backend->restore_capture_setting(window, previous);
+}
+
+} // namespace glimbrel::platform

@@ -1,0 +1,45 @@
+#include "platform/x11/x11_backend.h"
+
+#include "platform/x11/xcb_parts.h"
+
+namespace glimbrel::platform {
+namespace {
+
+class X11Backend final : public Backend {
+  public:
+    explicit X11Backend(xcb_connection_t* connection) : connection_(connection) {}
+
+    const char* name() const override { return "x11"; }
+
+    std::unique_ptr<GlobalHotkeys> create_global_hotkeys() const override {
+        return x11::make_hotkeys(connection_);
+    }
+    std::optional<RawImage> grab_desktop(const PixelRect& area,
+                                         const std::vector<PixelRect>& monitors) const override {
+        return x11::grab_root(connection_, area, monitors);
+    }
+    std::optional<PixelPoint> window_origin(std::uintptr_t window) const override {
+        return x11::window_origin(connection_, static_cast<xcb_window_t>(window));
+    }
+
+    // X11 has no way to keep a mapped window out of another client's (or its own) grab of
+    // the root window: the program hides its windows instead.
+    bool capture_exclusion_available() const override { return false; }
+    std::optional<unsigned> exclude_from_capture(std::uintptr_t) const override {
+        return std::nullopt;
+    }
+    void restore_capture_setting(std::uintptr_t, unsigned) const override {}
+
+  private:
+    xcb_connection_t* connection_;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> make_x11_backend(void* native_display) {
+    if (!native_display)
+        return nullptr;
+    return std::make_unique<X11Backend>(static_cast<xcb_connection_t*>(native_display));
+}
+
+} // namespace glimbrel::platform

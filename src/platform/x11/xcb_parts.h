@@ -1,0 +1,22 @@
+// The pieces of the X11 backend, one file each.
+#pragma once
+
+#include "platform/hotkeys.h"
+#include "platform/native_window.h"
+#include "platform/screen_grab.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace glimbrel::platform::x11 {
+
+std::unique_ptr<GlobalHotkeys> make_hotkeys(xcb_connection_t* connection);
+std::optional<RawImage> grab_root(xcb_connection_t* connection, const PixelRect& area,
+                                  const std::vector<PixelRect>& monitors);
+std::optional<PixelPoint> window_origin(xcb_connection_t* connection, xcb_window_t window);
+
+} // namespace glimbrel::platform::x11
