@@ -38,6 +38,11 @@ std::filesystem::path save_dir() {
     return dir;
 }
 
+// The file picked in the open dialog; empty when cancelled.
+QString chosen_file(const char* title, const char* filter) {
+    return QFileDialog::getOpenFileName(nullptr, title, QString(), filter);
+}
+
 QString shown(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
@@ -92,9 +97,7 @@ bool EditorLauncher::_open_loaded(const QImage& image, const QString& path, bool
 }
 
 void EditorLauncher::open_image() {
-    const QString path =
-        QFileDialog::getOpenFileName(nullptr, "Open Image", QString(), OPEN_FILTER);
-    if (!path.isEmpty())
+    if (const QString path = chosen_file("Open Image", OPEN_FILTER); !path.isEmpty())
         open_image_path(path);
 }
 
@@ -133,9 +136,7 @@ void EditorLauncher::open_latest_image() {
 }
 
 void EditorLauncher::upload_image() {
-    const QString path =
-        QFileDialog::getOpenFileName(nullptr, "Upload Image", QString(), UPLOAD_FILTER);
-    if (!path.isEmpty())
+    if (const QString path = chosen_file("Upload Image", UPLOAD_FILTER); !path.isEmpty())
         upload_image_path(path);
 }
 

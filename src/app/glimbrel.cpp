@@ -79,11 +79,11 @@ std::vector<MenuEntry> Glimbrel::_menu_entries() {
         {"Capture fullscreen\tCtrl+Alt+6", [this] { capture_fullscreen(); }},
         {"Capture previous area", [this] { _capture_previous_area(); }},
         {},
-        {"Open image...", [this] { open_image(); }},
+        {"Open image...", [this] { _editor_launcher.open_image(); }},
         {"Open from clipboard\tCtrl+Alt+1", [this] { open_from_clipboard(); }},
         {"Open latest image\tCtrl+Alt+0", [this] { open_latest_image(); }},
         {},
-        {"Upload...", [this] { upload_image(); }},
+        {"Upload...", [this] { _editor_launcher.upload_image(); }},
         {"Latest uploads window", [this] { _dialogs.show_latest_uploads(); }},
         {},
         // Enabled when the settings dialog lands.
@@ -165,20 +165,12 @@ void Glimbrel::_on_hotkey(int id) {
             (this->*action.run)();
 }
 
-void Glimbrel::open_image() {
-    _editor_launcher.open_image();
-}
-
 void Glimbrel::open_from_clipboard() {
     _editor_launcher.open_from_clipboard();
 }
 
 void Glimbrel::open_latest_image() {
     _editor_launcher.open_latest_image();
-}
-
-void Glimbrel::upload_image() {
-    _editor_launcher.upload_image();
 }
 
 void Glimbrel::open_image_path(const QString& path) {

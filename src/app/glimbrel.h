@@ -49,11 +49,10 @@ class Glimbrel : public QObject {
     Q_INVOKABLE void reregister_hotkeys();
     void _on_hotkey(int id);
 
-    // Tray menu entries, also reached from the hotkeys.
-    void open_image();
+    // Opening images, also reached from the hotkeys; "Open image..." and "Upload..." after
+    // their file dialogs.
     void open_from_clipboard();
     void open_latest_image();
-    void upload_image();
     void open_image_path(const QString& path);
     void upload_image_path(const QString& path);
     // Opens a new editor window on a full-resolution image with fresh settings.

@@ -4,6 +4,7 @@
 #include "app/glimbrel.h"
 #include "capture/region_selector.h"
 #include "hotkeys/hotkey_capture.h"
+#include "selector_support.h"
 #include "test_profile.h"
 #include "widgets/running_controller.h"
 #include "x11_support.h"
@@ -17,31 +18,15 @@
 #include <unistd.h>
 
 using glimbrel::app::Glimbrel;
-using glimbrel::capture::RegionSelector;
 using namespace glimbrel::test;
 
 namespace {
-
-RegionSelector* visible_selector() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* s = qobject_cast<RegionSelector*>(w); s && s->isVisible())
-            return s;
-    return nullptr;
-}
 
 QAction* tray_action(Glimbrel& controller, const QString& text) {
     for (QAction* action : controller.tray->contextMenu()->actions())
         if (action->text() == text)
             return action;
     return nullptr;
-}
-
-// The overlay takes the mouse 30 ms after it shows.
-bool overlay_ready() {
-    if (!QTest::qWaitFor([] { return visible_selector() != nullptr; }, 3000))
-        return false;
-    QTest::qWait(80);
-    return true;
 }
 
 // An upload that finds no active server opens this window instead of sending anything.
@@ -119,7 +104,7 @@ class TestCaptureController : public QObject {
         QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
 
         QVERIFY(xdotool({"key", "ctrl+alt+5"}));
-        QVERIFY(overlay_ready());
+        QVERIFY(ready_selector());
         QVERIFY(xdotool({"mousemove", "100", "100", "mousedown", "1", "mousemove", "200", "150",
                          "mousemove", "299", "199", "mouseup", "1"}));
         QTRY_COMPARE(completed.count(), 1);
@@ -128,7 +113,7 @@ class TestCaptureController : public QObject {
 
         // A click takes the whole desktop and leaves the previous area as it was.
         QVERIFY(xdotool({"key", "ctrl+alt+5"}));
-        QVERIFY(overlay_ready());
+        QVERIFY(ready_selector());
         QVERIFY(xdotool({"mousemove", "700", "500", "click", "1"}));
         QTRY_COMPARE(completed.count(), 2);
         QCOMPARE(completed.at(1).at(0).value<QImage>().size(), QSize(1920, 1080));
@@ -144,7 +129,7 @@ class TestCaptureController : public QObject {
         QCOMPARE(full.devicePixelRatio(), 1.0);
 
         QVERIFY(xdotool({"key", "ctrl+alt+7"}));
-        QVERIFY(overlay_ready());
+        QVERIFY(ready_selector());
         QVERIFY(xdotool({"key", "Escape"}));
         QTRY_VERIFY(!visible_selector());
         QTest::qWait(100);
@@ -160,7 +145,7 @@ class TestCaptureController : public QObject {
         glimbrel::settings::save_settings(record);
         QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
         QVERIFY(xdotool({"key", "ctrl+alt+7"}));
-        QVERIFY(overlay_ready());
+        QVERIFY(ready_selector());
         QVERIFY(xdotool({"key", "Escape"}));
         QTRY_VERIFY(!visible_selector());
         const auto image = scratch_dir("open") / "shot.png";
@@ -172,7 +157,7 @@ class TestCaptureController : public QObject {
 
         SettingsReads reads;
         QVERIFY(xdotool({"key", "ctrl+alt+7"}));
-        QVERIFY(overlay_ready());
+        QVERIFY(ready_selector());
         QVERIFY(xdotool({"mousemove", "100", "100", "mousedown", "1", "mousemove", "200", "150",
                          "mouseup", "1"}));
         QTRY_COMPARE(completed.count(), 1);
@@ -213,7 +198,7 @@ class TestCaptureController : public QObject {
         start({{"region", "Ctrl+Alt"}, {"fullscreen", "Ctrl+Shift+F9"}});
         QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
         QVERIFY(xdotool({"key", "ctrl+alt+5"}));
-        QVERIFY(overlay_ready());
+        QVERIFY(ready_selector());
         QVERIFY(xdotool({"key", "Escape"}));
         QTRY_VERIFY(!visible_selector());
         QVERIFY(xdotool({"key", "ctrl+alt+6"}));
@@ -265,7 +250,7 @@ class TestCaptureController : public QObject {
         QVERIFY(xdotool({"key", "Escape"}));
         QTRY_VERIFY(!button.capturing());
         QVERIFY(xdotool({"key", "ctrl+alt+5"}));
-        QVERIFY(overlay_ready());
+        QVERIFY(ready_selector());
         QVERIFY(xdotool({"key", "Escape"}));
         QTRY_VERIFY(!visible_selector());
         QCOMPARE(completed.count(), 0);

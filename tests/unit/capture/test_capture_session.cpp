@@ -18,21 +18,6 @@ Q_DECLARE_METATYPE(CaptureMode)
 
 namespace {
 
-RegionSelector* visible_selector() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* s = qobject_cast<RegionSelector*>(w); s && s->isVisible())
-            return s;
-    return nullptr;
-}
-
-// The overlay on screen with the input taken (30 ms after it shows).
-RegionSelector* ready_selector() {
-    if (!QTest::qWaitFor([] { return visible_selector() != nullptr; }, 3000))
-        return nullptr;
-    QTest::qWait(60);
-    return visible_selector();
-}
-
 CaptureRequest request(CaptureMode mode, bool auto_upload = false) {
     return {mode, auto_upload, {}};
 }
