@@ -39,15 +39,11 @@ class Glimbrel : public QObject {
     void capture_region();
     void capture_fullscreen();
     void capture_upload_region();
-    void _capture_previous_area();
-    // The capture procedure with fresh settings: on_complete gets the screenshot.
-    void _perform_capture(std::function<void(const QImage&)> on_complete, int delay_ms = 50);
 
     // Global hotkeys. The hotkey recorder suspends and restores them.
     Q_INVOKABLE void _register_hotkeys();
     Q_INVOKABLE void _unregister_hotkeys();
     Q_INVOKABLE void reregister_hotkeys();
-    void _on_hotkey(int id);
 
     // Opening images, also reached from the hotkeys; "Open image..." and "Upload..." after
     // their file dialogs.
@@ -78,6 +74,11 @@ class Glimbrel : public QObject {
     void capture_completed(const QImage& image);
 
   private:
+    void _capture_previous_area();
+    // The capture procedure with fresh settings: on_complete gets the screenshot.
+    void _perform_capture(std::function<void(const QImage&)> on_complete, int delay_ms = 50);
+    void _on_hotkey(int id);
+
     std::vector<MenuEntry> _menu_entries();
     void _hand_over(const QImage& image, const capture::CaptureRequest& request);
     void _init_telemetry();
