@@ -1,10 +1,9 @@
 #include "app/glimbrel.h"
 
-#include "capture/region_selector.h"
 #include "core/build_info.h"
 #include "core/logging.h"
 #include "editor/tooltip_manager.h"
-#include "platform/hotkeys.h"
+#include "hotkeys/hotkey_ids.h"
 #include "widgets/running_controller.h"
 
 #include <QMessageBox>
@@ -27,9 +26,40 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
     _settings["app_version"] = APP_VERSION;
     _init_telemetry();
     _start_update_check();
-    _build_tray();
+
+    _tray_menu = new TrayMenu(
+        _menu_entries(), [this] { capture_region(); }, this);
+    tray = _tray_menu->icon();
+    connect(_tray_menu, &TrayMenu::balloon_shown, this, &Glimbrel::balloon_shown);
+    _capture.close_before_grab(_tray_menu->menu());
+    connect(&_capture, &capture::CaptureSession::captured, this, &Glimbrel::_hand_over);
+    connect(&_capture, &capture::CaptureSession::selector_shown, this,
+            [this](const capture::CaptureRequest& request) {
+                _send_usage_event("capture", {{"capture_type", capture_type(request.mode)}});
+            });
+    connect(&_capture, &capture::CaptureSession::no_previous_area, this, [this] {
+        _tray_menu->show_balloon("Glimbrel",
+                                 "No previous capture area. Take a region capture first.",
+                                 QSystemTrayIcon::Information, 3000);
+    });
+    connect(&_editor_launcher, &EditorLauncher::balloon, _tray_menu, &TrayMenu::show_balloon);
+    connect(&_editor_launcher, &EditorLauncher::image_opened, this, [this](const QString& source) {
+        _send_usage_event("open_image", {{"source", source.toStdString()}});
+    });
+    connect(&_hotkeys, &HotkeyRegistrar::pressed, this, &Glimbrel::_on_hotkey);
+    connect(&_hotkeys, &HotkeyRegistrar::registration_failed, this,
+            [this](const QStringList& failed) {
+                QTimer::singleShot(1000, this, [this, failed] {
+                    _tray_menu->show_balloon(
+                        "Glimbrel — Hotkey Warning",
+                        "Could not register: " + failed.join(", ") +
+                            "\nClose any conflicting apps (Tarnwick, etc.) and restart.",
+                        QSystemTrayIcon::Warning, 5000);
+                });
+            });
+
     _register_hotkeys();
-    _install_hotkey_filter();
+    _hotkeys.install_filter();
     _send_usage_event("app_start");
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         _tell_tray_unavailable();
@@ -38,6 +68,121 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
 Glimbrel::~Glimbrel() {
     if (widgets::running_controller() == this)
         app->setProperty(widgets::CONTROLLER_PROPERTY, QVariant());
+}
+
+std::vector<MenuEntry> Glimbrel::_menu_entries() {
+    const auto help = [this](const char* path) {
+        return [this, path] { _dialogs.open_help_page(path); };
+    };
+    return {
+        {"Capture area\tCtrl+Alt+5", [this] { capture_region(); }},
+        {"Capture fullscreen\tCtrl+Alt+6", [this] { capture_fullscreen(); }},
+        {"Capture previous area", [this] { _capture_previous_area(); }},
+        {},
+        {"Open image...", [this] { _editor_launcher.open_image(); }},
+        {"Open from clipboard\tCtrl+Alt+1", [this] { open_from_clipboard(); }},
+        {"Open latest image\tCtrl+Alt+0", [this] { open_latest_image(); }},
+        {},
+        {"Upload...", [this] { _editor_launcher.upload_image(); }},
+        {"Latest uploads window", [this] { _dialogs.show_latest_uploads(); }},
+        {},
+        // Enabled when the settings dialog lands.
+        {"Settings...", [this] { _dialogs.open_settings(); }, false},
+        {"Help",
+         {},
+         true,
+         {
+             {"How to take screenshots?", help("/help/how-to-take-screenshots")},
+             {"Settings overview", help("/help/settings-overview")},
+             {"Keyboard shortcuts", [this] { _dialogs.open_shortcuts(); }},
+             {"Watch 60-second tutorial", [this] { _dialogs.show_tutorial(); }},
+             {},
+             {"Report a bug...", [this] { _dialogs.open_bug_report(); }},
+             {"How to report a bug?", help("/help/report-a-bug")},
+             {"Send feedback", [this] { _dialogs.open_feedback(); }},
+             {},
+             {"About Glimbrel", [this] { _dialogs.show_about(); }},
+         }},
+        {},
+        {"Quit", [] { QCoreApplication::quit(); }},
+    };
+}
+
+void Glimbrel::capture_region() {
+    _capture.start({capture::CaptureMode::region, false, {}});
+}
+
+void Glimbrel::capture_fullscreen() {
+    _capture.start({capture::CaptureMode::fullscreen, false, {}});
+}
+
+void Glimbrel::capture_upload_region() {
+    _capture.start({capture::CaptureMode::region, true, {}});
+}
+
+void Glimbrel::_capture_previous_area() {
+    _capture.start({capture::CaptureMode::previous_area, false, {}});
+}
+
+void Glimbrel::_perform_capture(std::function<void(const QImage&)> on_complete, int delay_ms) {
+    _capture._perform_capture(std::move(on_complete), settings::load_settings(), delay_ms);
+}
+
+void Glimbrel::_hand_over(const QImage& image, const capture::CaptureRequest& request) {
+    emit capture_completed(image);
+    _editor_launcher.open_editor(image, request.auto_upload, request.settings);
+    if (!capture::selects_region(request.mode))
+        _send_usage_event("capture", {{"capture_type", capture_type(request.mode)}});
+}
+
+void Glimbrel::_register_hotkeys() {
+    _hotkeys.register_hotkeys();
+}
+
+void Glimbrel::_unregister_hotkeys() {
+    _hotkeys.unregister_hotkeys();
+}
+
+void Glimbrel::reregister_hotkeys() {
+    _unregister_hotkeys();
+    _register_hotkeys();
+}
+
+void Glimbrel::_on_hotkey(int id) {
+    struct Action {
+        int id;
+        void (Glimbrel::*run)();
+    };
+    static constexpr Action ACTIONS[] = {
+        {hotkeys::HOTKEY_REGION, &Glimbrel::capture_region},
+        {hotkeys::HOTKEY_FULLSCREEN, &Glimbrel::capture_fullscreen},
+        {hotkeys::HOTKEY_UPLOAD_REGION, &Glimbrel::capture_upload_region},
+        {hotkeys::HOTKEY_OPEN_CLIPBOARD, &Glimbrel::open_from_clipboard},
+        {hotkeys::HOTKEY_OPEN_LATEST, &Glimbrel::open_latest_image},
+    };
+    for (const Action& action : ACTIONS)
+        if (action.id == id)
+            (this->*action.run)();
+}
+
+void Glimbrel::open_from_clipboard() {
+    _editor_launcher.open_from_clipboard();
+}
+
+void Glimbrel::open_latest_image() {
+    _editor_launcher.open_latest_image();
+}
+
+void Glimbrel::open_image_path(const QString& path) {
+    _editor_launcher.open_image_path(path);
+}
+
+void Glimbrel::upload_image_path(const QString& path) {
+    _editor_launcher.upload_image_path(path);
+}
+
+void Glimbrel::_open_editor(const QImage& image) {
+    _editor_launcher.open_editor(image, false, settings::load_settings());
 }
 
 void Glimbrel::_init_telemetry() {
@@ -74,8 +219,8 @@ void Glimbrel::_on_update_available(const QString& version, const QString&,
                     QString text = "A new version is ready to download.";
                     if (!changelog.isEmpty())
                         text += "\n" + changelog.left(120);
-                    _show_balloon("Glimbrel " + version + " Available", text,
-                                  QSystemTrayIcon::Information, 8000);
+                    _tray_menu->show_balloon("Glimbrel " + version + " Available", text,
+                                             QSystemTrayIcon::Information, 8000);
                 });
             } catch (const std::exception& e) {
                 log::get("glimbrel")
@@ -83,12 +228,6 @@ void Glimbrel::_on_update_available(const QString& version, const QString&,
             }
         },
         Qt::QueuedConnection);
-}
-
-void Glimbrel::_show_balloon(const QString& title, const QString& text,
-                             QSystemTrayIcon::MessageIcon icon, int msecs) {
-    tray->showMessage(title, text, icon, msecs);
-    emit balloon_shown(title, text, icon, msecs);
 }
 
 void Glimbrel::_tell_tray_unavailable() {
@@ -110,8 +249,7 @@ void Glimbrel::_tell_tray_unavailable() {
 }
 
 void Glimbrel::cleanup() {
-    if (_hotkey_filter)
-        app->removeNativeEventFilter(_hotkey_filter.get());
+    _hotkeys.uninstall_filter();
     _unregister_hotkeys();
     _release_tooltips();
 }

@@ -317,7 +317,7 @@ void RegionSelector::mouseReleaseEvent(QMouseEvent* event) {
         picture = full_res_;
     }
     release_input();
-    emit region_selected(picture);
+    emit region_selected(picture, last_selected_rect_);
     close();
 }
 

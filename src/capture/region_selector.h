@@ -41,7 +41,9 @@ class RegionSelector : public QWidget {
     QString label_text(const QRect& drag) const;
 
   signals:
-    void region_selected(const QImage& image);
+    // The chosen picture and its rectangle in full_res pixels; no rectangle when the release
+    // took the whole screen.
+    void region_selected(const QImage& image, const std::optional<QRect>& rect);
     void cancelled();
 
   protected:

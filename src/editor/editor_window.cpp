@@ -1,18 +1,27 @@
 #include "editor/editor_window.h"
 
+#include "editor/editor_dialogs.h"
+#include "editor/editor_files.h"
+#include "editor/editor_keys.h"
 #include "editor/guard.h"
+#include "editor/upload_flow.h"
 #include "widgets/app_icon.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMetaMethod>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +83,8 @@ QSize EditorWindow::initial_size(QSize image_size, QSize available, double zoom)
 }
 
 EditorWindow::EditorWindow(const QPixmap& screenshot, QWidget* parent)
-    : QMainWindow(parent), _ts(QDateTime::currentDateTime().toString("HH:mm:ss")) {
+    : QMainWindow(parent), _ts(QDateTime::currentDateTime().toString("HH:mm:ss")),
+      _title(*this, _ts), _upload_flow(new UploadFlow(this)) {
     setWindowTitle("Glimbrel " + _ts);
     setAttribute(Qt::WA_DeleteOnClose);
     setAcceptDrops(true);
@@ -109,10 +119,12 @@ EditorWindow::EditorWindow(const QPixmap& screenshot, QWidget* parent)
             [this] { _open_master_settings(0); });
     connect(toolbar, &AnnotationToolbar::tutorial_clicked, this, &EditorWindow::_open_tutorial);
     connect(toolbar, &AnnotationToolbar::shortcuts_clicked, this, &EditorWindow::_open_shortcuts);
-    connect(this, &EditorWindow::_upload_done, this, &EditorWindow::_on_upload_result);
+    connect(_upload_flow, &UploadFlow::finished, this, &EditorWindow::upload_finished);
+    connect(this, &EditorWindow::upload_finished, this,
+            qOverload<const upload::UploadResult&>(&EditorWindow::_on_upload_result));
 
     _install_canvas(screenshot, zoom);
-    _bind_shortcuts();
+    bind_shortcuts(*this);
     qApp->installEventFilter(this);
 
     resize(initial_size(screenshot.size(), available, zoom));
@@ -224,14 +236,174 @@ void EditorWindow::_zoom_out() {
     canvas->set_zoom(canvas->zoom() / ZOOM_STEP);
 }
 
-void EditorWindow::_flash_title(const QString& message, int duration_ms) {
-    const QString before = windowTitle();
-    setWindowTitle(message);
-    QTimer::singleShot(duration_ms, this, [this, before] {
-        if (isVisible())
-            setWindowTitle(before);
-    });
+void EditorWindow::_try_tool(const QString& kind) {
+    canvas->set_tool(kind);
+    toolbar->set_active_tool(kind);
 }
+
+void EditorWindow::_nudge(int dx, int dy) {
+    canvas->nudge_selected(dx, dy);
+}
+
+void EditorWindow::_select_last() {
+    canvas->select_last();
+}
+
+void EditorWindow::_duplicate_selected() {
+    canvas->duplicate_selected();
+}
+
+void EditorWindow::_delete_selected() {
+    canvas->delete_selected();
+}
+
+void EditorWindow::_deselect() {
+    canvas->clear_selection();
+}
+
+bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
+    try {
+        if (_closed || !watched)
+            return false;
+        if (event->type() == QEvent::Wheel && watched == canvas) {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            if (wheel->modifiers() & Qt::ControlModifier) {
+                _handle_scroll_zoom(wheel);
+                return true;
+            }
+            return false;
+        }
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (key->key() != Qt::Key_C || !(key->modifiers() & Qt::ControlModifier) || !widget ||
+                widget->window() != this)
+                return false;
+            const QPlainTextEdit* entry =
+                canvas->has_active_text() ? canvas->text_entry() : nullptr;
+            if (entry && entry->textCursor().hasSelection())
+                return false;
+            // Refused, so the window's own Ctrl+C fires even where a child would claim it.
+            event->ignore();
+            return true;
+        }
+    } catch (const std::exception& e) {
+        editor_log().warn("eventFilter error\n{}", log::describe(e));
+    }
+    return false;
+}
+
+void EditorWindow::_handle_scroll_zoom(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (delta == 0)
+        return;
+    const double old_zoom = canvas->zoom();
+    const double new_zoom =
+        std::clamp(delta > 0 ? old_zoom * ZOOM_STEP : old_zoom / ZOOM_STEP, ZOOM_MIN, ZOOM_MAX);
+    if (std::abs(new_zoom - old_zoom) < 0.001)
+        return;
+    const QPointF pointer = event->position();
+    QScrollBar* horizontal = scroll->horizontalScrollBar();
+    QScrollBar* vertical = scroll->verticalScrollBar();
+    const int sx = horizontal->value();
+    const int sy = vertical->value();
+    canvas->set_zoom(new_zoom);
+    const double ratio = new_zoom / old_zoom;
+    horizontal->setValue(static_cast<int>(pointer.x() * (ratio - 1) + sx));
+    vertical->setValue(static_cast<int>(pointer.y() * (ratio - 1) + sy));
+}
+
+void EditorWindow::_copy() {
+    _title.show(copy_to_clipboard(*canvas));
+}
+
+void EditorWindow::_paste_text() {
+    paste_clipboard_text(*canvas);
+}
+
+void EditorWindow::_save() {
+    save_with_dialog(this, *canvas);
+}
+
+void EditorWindow::_add_image() {
+    if (const auto image = pick_image(this))
+        _open_in_new_editor(*image);
+}
+
+void EditorWindow::_open_in_new_editor(const QImage& image) {
+    if (isSignalConnected(QMetaMethod::fromSignal(&EditorWindow::open_image_requested))) {
+        emit open_image_requested(image);
+        return;
+    }
+    auto* editor = new EditorWindow(QPixmap::fromImage(image));
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
+}
+
+// Dropped image files open as the "+ Add Image" tooltip promises: each in a new editor.
+void EditorWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!dropped_images(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void EditorWindow::dropEvent(QDropEvent* event) {
+    const QStringList paths = dropped_images(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    for (const QString& path : paths) {
+        const QImage image(path);
+        if (!image.isNull())
+            _open_in_new_editor(image);
+    }
+}
+
+void EditorWindow::_upload() {
+    start_upload(settings::load_settings());
+}
+
+void EditorWindow::start_upload(const settings::Record& settings) {
+    // The image as the user sees it now; the flow encodes it off the GUI thread.
+    if (!_upload_flow->start(canvas->render_image(), settings))
+        _open_settings();
+}
+
+void EditorWindow::_on_upload_result(const upload::UploadResult& result) {
+    emit _upload_done(result.success, QString::fromStdString(result.url),
+                      QString::fromStdString(result.error), result.elapsed_ms);
+    if (_closed)
+        return;
+    _upload_flow->report(result);
+    if (result.success)
+        _title.show(TitleMessage::uploaded);
+}
+
+void EditorWindow::_on_upload_result(bool success, const QString& url, const QString& error,
+                                     qint64 elapsed_ms) {
+    upload::UploadResult result;
+    result.success = success;
+    result.url = url.toStdString();
+    result.error = error.toStdString();
+    result.elapsed_ms = elapsed_ms;
+    _on_upload_result(result);
+}
+
+void EditorWindow::_open_settings() {
+    open_child(_upload_config_dlg, [this] { return make_upload_config_dialog(this); });
+}
+
+void EditorWindow::_open_master_settings(int initial_page) {
+    open_child(_master_settings_dlg,
+               [this, initial_page] { return make_settings_dialog(this, initial_page); });
+}
+
+void EditorWindow::_open_shortcuts() {
+    open_child(_shortcuts_dlg, [this] { return make_shortcuts_dialog(this); });
+}
+
+// The tutorial (modal, on this window) joins here with the onboarding module.
+void EditorWindow::_open_tutorial() {}
 
 void EditorWindow::closeEvent(QCloseEvent* event) {
     run_quietly([&] { qApp->removeEventFilter(this); });

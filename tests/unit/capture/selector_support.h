@@ -4,6 +4,7 @@
 
 #include "capture/region_selector.h"
 
+#include <QApplication>
 #include <QTest>
 
 namespace glimbrel::test {
@@ -14,6 +15,22 @@ inline QImage coordinate_image(QSize size) {
         for (int x = 0; x < size.width(); ++x)
             image.setPixel(x, y, qRgb(x & 0xff, y & 0xff, ((x >> 8) << 4) | (y >> 8)));
     return image;
+}
+
+// The overlay on screen, if any.
+inline capture::RegionSelector* visible_selector() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<capture::RegionSelector*>(w); s && s->isVisible())
+            return s;
+    return nullptr;
+}
+
+// The overlay once it has taken the mouse, 30 ms after it shows; null when none shows.
+inline capture::RegionSelector* ready_selector() {
+    if (!QTest::qWaitFor([] { return visible_selector() != nullptr; }, 3000))
+        return nullptr;
+    QTest::qWait(80);
+    return visible_selector();
 }
 
 inline void drag(QWidget* widget, QPoint from, QPoint to) {

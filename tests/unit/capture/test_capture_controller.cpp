@@ -4,6 +4,7 @@
 #include "app/glimbrel.h"
 #include "capture/region_selector.h"
 #include "hotkeys/hotkey_capture.h"
+#include "selector_support.h"
 #include "test_profile.h"
 #include "widgets/running_controller.h"
 #include "x11_support.h"
@@ -11,19 +12,15 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSocketNotifier>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using glimbrel::app::Glimbrel;
-using glimbrel::capture::RegionSelector;
 using namespace glimbrel::test;
 
 namespace {
-
-RegionSelector* visible_selector() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* s = qobject_cast<RegionSelector*>(w); s && s->isVisible())
-            return s;
-    return nullptr;
-}
 
 QAction* tray_action(Glimbrel& controller, const QString& text) {
     for (QAction* action : controller.tray->contextMenu()->actions())
@@ -32,13 +29,48 @@ QAction* tray_action(Glimbrel& controller, const QString& text) {
     return nullptr;
 }
 
-// The overlay takes the mouse 30 ms after it shows.
-bool overlay_ready() {
-    if (!QTest::qWaitFor([] { return visible_selector() != nullptr; }, 3000))
-        return false;
-    QTest::qWait(80);
-    return true;
+// An upload that finds no active server opens this window instead of sending anything.
+bool upload_attempted() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "upload_config_dialog" && w->isVisible())
+            return true;
+    return false;
 }
+
+// How often the settings file is read from now on: each load opens and closes it unwritten.
+// The events are taken as they come, since the kernel merges a repeat still unread.
+class SettingsReads {
+  public:
+    SettingsReads()
+        : fd_(inotify_init1(IN_NONBLOCK)), name_(glimbrel::settings::settings_path().filename()),
+          notifier_(fd_, QSocketNotifier::Read) {
+        inotify_add_watch(fd_, glimbrel::settings::settings_path().parent_path().c_str(),
+                          IN_CLOSE_NOWRITE);
+        QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { drain(); });
+    }
+    ~SettingsReads() { close(fd_); }
+    int count() {
+        drain();
+        return count_;
+    }
+
+  private:
+    void drain() {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;)
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                if (event->len && name_ == event->name)
+                    ++count_;
+                p += sizeof(inotify_event) + event->len;
+            }
+    }
+
+    int fd_;
+    std::string name_;
+    QSocketNotifier notifier_;
+    int count_ = 0;
+};
 
 } // namespace
 
@@ -72,7 +104,7 @@ class TestCaptureController : public QObject {
         QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
 
         QVERIFY(xdotool({"key", "ctrl+alt+5"}));
-        QVERIFY(overlay_ready());
+        QVERIFY(ready_selector());
         QVERIFY(xdotool({"mousemove", "100", "100", "mousedown", "1", "mousemove", "200", "150",
                          "mousemove", "299", "199", "mouseup", "1"}));
         QTRY_COMPARE(completed.count(), 1);
@@ -81,7 +113,7 @@ class TestCaptureController : public QObject {
 
         // A click takes the whole desktop and leaves the previous area as it was.
         QVERIFY(xdotool({"key", "ctrl+alt+5"}));
-        QVERIFY(overlay_ready());
+        QVERIFY(ready_selector());
         QVERIFY(xdotool({"mousemove", "700", "500", "click", "1"}));
         QTRY_COMPARE(completed.count(), 2);
         QCOMPARE(completed.at(1).at(0).value<QImage>().size(), QSize(1920, 1080));
@@ -97,11 +129,43 @@ class TestCaptureController : public QObject {
         QCOMPARE(full.devicePixelRatio(), 1.0);
 
         QVERIFY(xdotool({"key", "ctrl+alt+7"}));
-        QVERIFY(overlay_ready());
+        QVERIFY(ready_selector());
         QVERIFY(xdotool({"key", "Escape"}));
         QTRY_VERIFY(!visible_selector());
         QTest::qWait(100);
         QCOMPARE(completed.count(), 4);
+    }
+
+    // Ctrl+Alt+7 then Escape: the next editor, opened on a file, does not upload. The next
+    // Ctrl+Alt+7 with a selection does, on the settings its capture read once.
+    void an_upload_request_ends_with_its_capture() {
+        start();
+        auto record = glimbrel::settings::load_settings();
+        record["active_server_id"] = "no-such-server";
+        glimbrel::settings::save_settings(record);
+        QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
+        QVERIFY(xdotool({"key", "ctrl+alt+7"}));
+        QVERIFY(ready_selector());
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_VERIFY(!visible_selector());
+        const auto image = scratch_dir("open") / "shot.png";
+        QImage(40, 30, QImage::Format_RGB32).save(QString::fromStdString(image.string()));
+        controller_->open_image_path(QString::fromStdString(image.string()));
+        QCOMPARE(controller_->editors.size(), 1);
+        QTest::qWait(500);
+        QVERIFY(!upload_attempted());
+
+        SettingsReads reads;
+        QVERIFY(xdotool({"key", "ctrl+alt+7"}));
+        QVERIFY(ready_selector());
+        QVERIFY(xdotool({"mousemove", "100", "100", "mousedown", "1", "mousemove", "200", "150",
+                         "mouseup", "1"}));
+        QTRY_COMPARE(completed.count(), 1);
+        QTRY_VERIFY(upload_attempted());
+        QCOMPARE(reads.count(), 1);
+        for (const auto& editor : controller_->editors)
+            if (editor)
+                editor->close();
     }
 
     void a_second_press_during_a_capture_is_ignored() {
@@ -134,7 +198,7 @@ class TestCaptureController : public QObject {
         start({{"region", "Ctrl+Alt"}, {"fullscreen", "Ctrl+Shift+F9"}});
         QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
         QVERIFY(xdotool({"key", "ctrl+alt+5"}));
-        QVERIFY(overlay_ready());
+        QVERIFY(ready_selector());
         QVERIFY(xdotool({"key", "Escape"}));
         QTRY_VERIFY(!visible_selector());
         QVERIFY(xdotool({"key", "ctrl+alt+6"}));
@@ -186,7 +250,7 @@ class TestCaptureController : public QObject {
         QVERIFY(xdotool({"key", "Escape"}));
         QTRY_VERIFY(!button.capturing());
         QVERIFY(xdotool({"key", "ctrl+alt+5"}));
-        QVERIFY(overlay_ready());
+        QVERIFY(ready_selector());
         QVERIFY(xdotool({"key", "Escape"}));
         QTRY_VERIFY(!visible_selector());
         QCOMPARE(completed.count(), 0);

@@ -56,6 +56,10 @@ class TestRegionSelector : public QObject {
         QCOMPARE(selected.count(), 1);
         QCOMPARE(cancelled.count(), 0);
         const auto picture = selected.at(0).at(0).value<QImage>();
+        // The rectangle travels with the picture.
+        const auto rect = selected.at(0).at(1).value<std::optional<QRect>>();
+        QCOMPARE(rect.has_value(), !expected.isNull());
+        QCOMPARE(rect.value_or(QRect()), expected);
         if (expected.isNull()) {
             QVERIFY(!selector->last_selected_rect());
             QCOMPARE(picture, image);

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cstdlib>
@@ -60,6 +62,38 @@ class TestEditorUpload : public QObject {
         QVERIFY(!history.empty());
         QCOMPARE(q(history.front().url), link);
         QCOMPARE(editor->windowTitle(), QString::fromUtf8("↑ Uploaded! — ") + editor->_ts);
+        editor->close();
+    }
+
+    // The service's refusal with its allowance and suggested step reaches the window in one
+    // result: the limit nudge shows, and the four-field signal agrees with it.
+    void the_whole_result_reaches_the_window() {
+        service_->script("/files/upload",
+                         nlohmann::json::array({{{"status", 429},
+                                                 {"body", R"({"error": "Monthly upload limit )"
+                                                          R"(reached", "quota": {"limit": 10, )"
+                                                          R"("remaining": 0}, "cta": )"
+                                                          R"("signup_required"})"}}}));
+        auto* editor = new EditorWindow(glimbrel::test::solid_pixmap(320, 200, Qt::blue));
+        editor->show();
+        QSignalSpy finished(editor, &EditorWindow::upload_finished);
+        QSignalSpy done(editor, &EditorWindow::_upload_done);
+        editor->_upload();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        const auto result = finished.at(0).at(0).value<glimbrel::upload::UploadResult>();
+        QVERIFY(!result.success);
+        QCOMPARE(q(result.cta.value_or("")), QString("signup_required"));
+        QCOMPARE(result.quota.value("remaining", -1), 0);
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(done.at(0).at(0).toBool(), false);
+        QCOMPARE(done.at(0).at(2).toString(), QString("Monthly upload limit reached"));
+        int nudges = 0;
+        for (auto* toast : glimbrel::upload::ToastNotification::active_toasts())
+            for (const QLabel* label : toast->findChildren<QLabel*>())
+                nudges += label->text() == "Free upload limit reached";
+        QCOMPARE(nudges, 1);
+        for (auto* toast : glimbrel::upload::ToastNotification::active_toasts())
+            toast->close();
         editor->close();
     }
 

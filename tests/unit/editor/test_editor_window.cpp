@@ -35,8 +35,6 @@ namespace {
 class EditorProbe : public EditorWindow {
   public:
     using EditorWindow::_handle_scroll_zoom;
-    using EditorWindow::_last_upload_cta;
-    using EditorWindow::_last_upload_quota;
     using EditorWindow::_upload_config_dlg;
     using EditorWindow::EditorWindow;
 };
@@ -73,6 +71,18 @@ QPixmap landmark_pixmap(int width, int height) {
     QPainter painter(&pixmap);
     painter.fillRect(width / 3, height / 3, width / 3, height / 3, QColor(40, 40, 40));
     return pixmap;
+}
+
+// An upload outcome as the service reports it, with its suggested next step.
+glimbrel::upload::UploadResult
+service_result(bool success, const std::string& cta,
+               const nlohmann::json& quota = nlohmann::json::object()) {
+    auto result = success ? glimbrel::upload::upload_succeeded("https://example.com/files/a.png")
+                          : glimbrel::upload::upload_failed("Upload limit reached");
+    result.elapsed_ms = 120;
+    result.cta = cta;
+    result.quota = quota;
+    return result;
 }
 
 const QString SIGN_UP_TITLE = "Running low on free uploads";
@@ -290,10 +300,8 @@ class TestEditorWindow : public QObject {
         glimbrel::settings::save_settings(record);
         auto first = shown_editor(landmark_pixmap(200, 100));
         auto second = shown_editor(landmark_pixmap(200, 100));
-        for (EditorProbe* editor : {first.get(), second.get(), first.get()}) {
-            editor->_last_upload_cta = "signup_recommended";
-            editor->_on_upload_result(true, "https://example.com/files/a.png", "", 120);
-        }
+        for (EditorProbe* editor : {first.get(), second.get(), first.get()})
+            editor->_on_upload_result(service_result(true, "signup_recommended"));
         QCOMPARE(toasts_titled(SIGN_UP_TITLE), 1);
         const long long stored =
             glimbrel::settings::load_settings()["account_cta_last_shown"].get<long long>();
@@ -304,16 +312,13 @@ class TestEditorWindow : public QObject {
         record["account_cta_last_shown"] = QDateTime::currentSecsSinceEpoch() - 21601;
         glimbrel::settings::save_settings(record);
         auto after_restart = shown_editor(landmark_pixmap(200, 100));
-        after_restart->_last_upload_cta = "signup_recommended";
-        after_restart->_on_upload_result(true, "https://example.com/files/b.png", "", 120);
+        after_restart->_on_upload_result(service_result(true, "signup_recommended"));
         QCOMPARE(toasts_titled(SIGN_UP_TITLE), 1);
 
         close_all_toasts();
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            first->_last_upload_cta = "signup_required";
-            first->_last_upload_quota = {{"remaining", 0}, {"limit", 100}};
-            first->_on_upload_result(false, "", "Upload limit reached", 50);
-        }
+        for (int attempt = 0; attempt < 2; ++attempt)
+            emit first->upload_finished(
+                service_result(false, "signup_required", {{"remaining", 0}, {"limit", 100}}));
         QCOMPARE(toasts_titled(LIMIT_TITLE), 2);
         QCOMPARE(toasts_titled("Upload Failed"), 1); // the second result closed the first
     }
@@ -436,7 +441,8 @@ class TestEditorWindow : public QObject {
         auto editor = shown_editor(landmark_pixmap(200, 100));
         QGuiApplication::clipboard()->setText("before");
         editor->close();
-        emit editor->_upload_done(true, "https://example.com/files/late.png", "", 10);
+        emit editor->upload_finished(
+            glimbrel::upload::upload_succeeded("https://example.com/files/late.png"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
         QVERIFY(ToastNotification::active_toasts().isEmpty());
     }

@@ -1,7 +1,6 @@
-#include "editor/editor_window.h"
+#include "editor/upload_flow.h"
 
 #include "core/build_info.h"
-#include "core/settings.h"
 #include "core/worker_thread.h"
 #include "editor/guard.h"
 #include "editor/image_encoder.h"
@@ -44,30 +43,27 @@ QString sign_up_page() {
 
 } // namespace
 
-void EditorWindow::_upload() {
-    const settings::Record record = settings::load_settings();
+UploadFlow::UploadFlow(QObject* parent) : QObject(parent) {}
+
+bool UploadFlow::start(const QImage& image, const settings::Record& record) {
     const std::optional<settings::Record> server = settings::get_active_server(record);
-    if (!server) {
-        _open_settings();
-        return;
-    }
+    if (!server)
+        return false;
     const auto type = server->find("type");
-    _upload_backend_type = type != server->end() && type->is_string()
-                               ? QString::fromStdString(type->get<std::string>())
-                               : QString("http");
+    _backend_type = type != server->end() && type->is_string()
+                        ? QString::fromStdString(type->get<std::string>())
+                        : QString("http");
     if (flag_setting(record, "show_notifications"))
         _toasts.append(upload::show_uploading());
 
-    // The image as the user sees it now; the PNG is encoded on the worker so a large
-    // capture does not freeze the window.
-    const QImage image = canvas->render_image();
     std::optional<std::string> install_id;
     if (const auto id = record.find("install_id");
         id != record.end() && id->is_string() && !id->get<std::string>().empty())
         install_id = id->get<std::string>();
 
-    QPointer<EditorWindow> window(this);
-    const bool started = start_worker("upload", [window, image, server = *server, install_id] {
+    // The PNG is encoded on the worker so a large capture does not freeze the window.
+    QPointer<UploadFlow> flow(this);
+    const bool started = start_worker("upload", [flow, image, server = *server, install_id] {
         upload::UploadResult result;
         const QByteArray png = encode_png(image);
         if (png.isEmpty())
@@ -76,27 +72,18 @@ void EditorWindow::_upload() {
             result = upload::upload(server, png.toStdString(), "png", install_id);
         QMetaObject::invokeMethod(
             qApp,
-            [window, result] {
-                if (!window)
-                    return;
-                window->_last_upload_cta = result.cta;
-                window->_last_upload_quota = result.quota;
-                emit window->_upload_done(result.success, QString::fromStdString(result.url),
-                                          QString::fromStdString(result.error), result.elapsed_ms);
+            [flow, result] {
+                if (flow)
+                    emit flow->finished(result);
             },
             Qt::QueuedConnection);
     });
-    if (!started) {
-        _last_upload_cta.reset();
-        _last_upload_quota = nlohmann::json::object();
-        emit _upload_done(false, {}, "Could not start the upload", 0);
-    }
+    if (!started)
+        emit finished(upload::upload_failed("Could not start the upload"));
+    return true;
 }
 
-void EditorWindow::_on_upload_result(bool success, const QString& url, const QString& error,
-                                     qint64 elapsed_ms) {
-    if (_closed)
-        return;
+void UploadFlow::report(const upload::UploadResult& result) {
     for (const QPointer<upload::ToastNotification>& toast : _toasts)
         run_quietly([&] {
             if (toast)
@@ -106,24 +93,25 @@ void EditorWindow::_on_upload_result(bool success, const QString& url, const QSt
     // The usage event "upload" (backend, success, elapsed time) joins here with the
     // controller's telemetry sender.
 
-    const settings::Record record = settings::load_settings();
+    settings::Record record = settings::load_settings();
     const bool notify = flag_setting(record, "show_notifications");
-    if (!success) {
-        _toasts.append(upload::show_upload_error(error));
-        if (_last_upload_cta && !_last_upload_cta->empty())
-            run_quietly([&] { _show_limit_nudge(*_last_upload_cta); });
+    const bool nudge = result.cta && !result.cta->empty();
+    if (!result.success) {
+        _toasts.append(upload::show_upload_error(QString::fromStdString(result.error)));
+        if (nudge)
+            run_quietly([&] { _show_limit_nudge(result); });
         return;
     }
+    const QString url = QString::fromStdString(result.url);
     if (flag_setting(record, "auto_copy_url") &&
         !run_quietly([&] { QGuiApplication::clipboard()->setText(url); }))
         editor_log().warn("Failed to copy URL to clipboard");
-    run_quietly([&] { upload::save_upload_entry(url.toStdString()); });
+    run_quietly([&] { upload::save_upload_entry(result.url); });
     if (notify)
-        _toasts.append(upload::show_upload_success(url, elapsed_ms));
-    _flash_title(QString::fromUtf8("↑ Uploaded! — ") + _ts, 2000);
-    if (notify && _last_upload_cta && !_last_upload_cta->empty()) {
+        _toasts.append(upload::show_upload_success(url, result.elapsed_ms));
+    if (notify && nudge) {
         try {
-            _show_sign_up_nudge(*_last_upload_cta);
+            _show_sign_up_nudge(*result.cta, record);
         } catch (const std::exception& e) {
             editor_log().debug("CTA notification failed: {}", log::describe(e));
         }
@@ -132,8 +120,7 @@ void EditorWindow::_on_upload_result(bool success, const QString& url, const QSt
 
 // At most once in CTA_INTERVAL_S, counted from the time stored in the settings file, so
 // every window and every later run of the program keeps to the same pace.
-void EditorWindow::_show_sign_up_nudge(const std::string& cta) {
-    settings::Record record = settings::load_settings();
+void UploadFlow::_show_sign_up_nudge(const std::string& cta, settings::Record& record) {
     const long long now = QDateTime::currentSecsSinceEpoch();
     if (now - last_nudge(record) <= CTA_INTERVAL_S)
         return;
@@ -147,12 +134,11 @@ void EditorWindow::_show_sign_up_nudge(const std::string& cta) {
                                       "Sign up for 500 uploads/month + library", sign_up_page());
 }
 
-void EditorWindow::_show_limit_nudge(const std::string& cta) {
-    const auto remaining = _last_upload_quota.find("remaining");
-    if (remaining == _last_upload_quota.end() || !remaining->is_number() ||
-        remaining->get<double>() != 0)
+void UploadFlow::_show_limit_nudge(const upload::UploadResult& result) {
+    const auto remaining = result.quota.find("remaining");
+    if (remaining == result.quota.end() || !remaining->is_number() || remaining->get<double>() != 0)
         return;
-    if (cta == "signup_required" || cta == "signup_recommended")
+    if (*result.cta == "signup_required" || *result.cta == "signup_recommended")
         upload::show_cta_notification("Free upload limit reached",
                                       "Create a free account to keep uploading", sign_up_page());
 }

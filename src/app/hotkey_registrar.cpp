@@ -1,16 +1,14 @@
-// The global hotkeys: registration from the settings, the native event filter that
-// receives the presses, and the dispatch by hotkey id.
-#include "app/glimbrel.h"
+#include "app/hotkey_registrar.h"
 
 #include "core/logging.h"
+#include "core/settings.h"
 #include "hotkeys/hotkey_filter.h"
 #include "hotkeys/hotkey_ids.h"
 #include "hotkeys/hotkey_string.h"
 #include "platform/hotkeys.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
-#include <QStringList>
-#include <QTimer>
 
 namespace glimbrel::app {
 namespace {
@@ -29,13 +27,19 @@ settings::Record configured_hotkeys() {
 
 } // namespace
 
-platform::GlobalHotkeys& Glimbrel::_global_hotkeys() {
+HotkeyRegistrar::HotkeyRegistrar(QObject* parent) : QObject(parent) {}
+
+HotkeyRegistrar::~HotkeyRegistrar() {
+    uninstall_filter();
+}
+
+platform::GlobalHotkeys& HotkeyRegistrar::_global_hotkeys() {
     if (!_hotkeys)
         _hotkeys = platform::create_global_hotkeys();
     return *_hotkeys;
 }
 
-void Glimbrel::_register_hotkeys() {
+void HotkeyRegistrar::register_hotkeys() {
     auto& hotkeys = _global_hotkeys();
     if (!hotkeys.available()) {
         log::get("glimbrel")->warn("global hotkeys are not available on this display");
@@ -57,58 +61,31 @@ void Glimbrel::_register_hotkeys() {
             failed << (error->in_use ? QStringLiteral("%1 (in use by another app)").arg(text)
                                      : QStringLiteral("%1 (error %2)").arg(text).arg(error->code));
     }
-    if (failed.isEmpty())
-        return;
-    QTimer::singleShot(1000, this, [this, failed] {
-        _show_balloon("Glimbrel — Hotkey Warning",
-                      "Could not register: " + failed.join(", ") +
-                          "\nClose any conflicting apps (Tarnwick, etc.) and restart.",
-                      QSystemTrayIcon::Warning, 5000);
-    });
+    if (!failed.isEmpty())
+        emit registration_failed(failed);
 }
 
-void Glimbrel::_unregister_hotkeys() {
+void HotkeyRegistrar::unregister_hotkeys() {
     if (!_hotkeys)
         return;
     for (const auto& hotkey : hotkeys::HOTKEYS)
         _hotkeys->unregister_hotkey(hotkey.id);
 }
 
-void Glimbrel::reregister_hotkeys() {
-    _unregister_hotkeys();
-    _register_hotkeys();
-}
-
-void Glimbrel::_install_hotkey_filter() {
+void HotkeyRegistrar::install_filter() {
     // The press is handled after the native event that carries it, outside the toolkit's
     // own event processing: the capture procedure runs an event loop of its own.
     _hotkey_filter = std::make_unique<hotkeys::HotkeyFilter>(_global_hotkeys(), [this](int id) {
         QMetaObject::invokeMethod(
-            this, [this, id] { _on_hotkey(id); }, Qt::QueuedConnection);
+            this, [this, id] { emit pressed(id); }, Qt::QueuedConnection);
     });
-    app->installNativeEventFilter(_hotkey_filter.get());
+    QCoreApplication::instance()->installNativeEventFilter(_hotkey_filter.get());
 }
 
-void Glimbrel::_on_hotkey(int id) {
-    switch (id) {
-    case hotkeys::HOTKEY_REGION:
-        capture_region();
-        break;
-    case hotkeys::HOTKEY_FULLSCREEN:
-        capture_fullscreen();
-        break;
-    case hotkeys::HOTKEY_UPLOAD_REGION:
-        capture_upload_region();
-        break;
-    case hotkeys::HOTKEY_OPEN_CLIPBOARD:
-        open_from_clipboard();
-        break;
-    case hotkeys::HOTKEY_OPEN_LATEST:
-        open_latest_image();
-        break;
-    default:
-        break;
-    }
+void HotkeyRegistrar::uninstall_filter() {
+    if (_hotkey_filter && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(_hotkey_filter.get());
+    _hotkey_filter.reset();
 }
 
 } // namespace glimbrel::app

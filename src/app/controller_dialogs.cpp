@@ -1,0 +1,63 @@
+#include "app/controller_dialogs.h"
+
+#include "core/build_info.h"
+#include "core/logging.h"
+#include "platform/shell.h"
+#include "upload/latest_uploads_window.h"
+
+#include "glimbrel/build_config.h"
+
+#include <QMessageBox>
+#include <QUrl>
+
+namespace glimbrel::app {
+
+ControllerDialogs::ControllerDialogs(QObject* parent) : QObject(parent) {}
+
+void ControllerDialogs::open_help_page(const QString& path) {
+    const std::string url = api_base() + path.toStdString();
+    if (!platform::open_url(url))
+        log::get("glimbrel")->warn("No web browser opened {}", url);
+}
+
+void ControllerDialogs::show_about() {
+    const QString base = QString::fromStdString(api_base());
+    const QString text = QString("<h3>Glimbrel v%1</h3>"
+                                 "<p>Screenshot capture and annotation tool.</p>"
+                                 "<p>%2</p>"
+                                 "<p><a href=\"%3\">%4</a></p>")
+                             .arg(APP_VERSION, QString(build::NOTICE).toHtmlEscaped(),
+                                  base.toHtmlEscaped(), QUrl(base).host().toHtmlEscaped());
+    QMessageBox::about(nullptr, "About Glimbrel", text);
+}
+
+void ControllerDialogs::open_settings() {
+    // The settings dialog opens here through show_single_instance on _settings_dlg.
+}
+
+void ControllerDialogs::show_latest_uploads() {
+    upload::LatestUploadsWindow::show_window();
+}
+
+void ControllerDialogs::open_shortcuts() {
+    // Until the shortcuts dialog lands (show_single_instance on _shortcuts_dlg), its page.
+    open_help_page("/help/keyboard-shortcuts");
+}
+
+void ControllerDialogs::show_tutorial() {
+    // Until the tutorial lands (shown modally), the page it would otherwise fall back to.
+    open_help_page("/help/how-to-take-screenshots");
+}
+
+void ControllerDialogs::open_bug_report() {
+    // Until the bug-report dialog lands (show_single_instance on _bug_report_dlg, with the
+    // "Failed to open bug report dialog" box when it cannot be made), its page.
+    open_help_page("/help/report-a-bug");
+}
+
+void ControllerDialogs::open_feedback() {
+    // Until the feedback dialog lands (show_single_instance on _feedback_dlg), its page.
+    open_help_page("/feedback");
+}
+
+} // namespace glimbrel::app

@@ -1,0 +1,147 @@
+#include "app/editor_launcher.h"
+
+#include "app/newest_image.h"
+#include "core/logging.h"
+#include "core/user_folders.h"
+#include "editor/editor_window.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace glimbrel::app {
+namespace {
+
+constexpr int AUTO_UPLOAD_DELAY_MS = 200;
+constexpr int BALLOON_MS = 3000;
+constexpr const char* OPEN_FILTER =
+    "Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp *.tiff);;All Files (*)";
+constexpr const char* UPLOAD_FILTER =
+    "Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp);;All Files (*)";
+
+bool auto_copy_screenshot(const settings::Record& record) {
+    const auto it = record.find("auto_copy_screenshot");
+    return it == record.end() || !it->is_boolean() || it->get<bool>();
+}
+
+// save_dir of a fresh settings record, "~" expanded to the home folder.
+std::filesystem::path save_dir() {
+    const auto record = settings::load_settings();
+    const auto it = record.find("save_dir");
+    std::string dir = it != record.end() && it->is_string() ? it->get<std::string>()
+                                                            : core::desktop_dir().string();
+    if (dir == "~" || dir.rfind("~/", 0) == 0)
+        dir = core::home_dir().string() + dir.substr(1);
+    return dir;
+}
+
+// The file picked in the open dialog; empty when cancelled.
+QString chosen_file(const char* title, const char* filter) {
+    return QFileDialog::getOpenFileName(nullptr, title, QString(), filter);
+}
+
+QString shown(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+} // namespace
+
+EditorLauncher::EditorLauncher(QObject* parent) : QObject(parent) {}
+
+void EditorLauncher::open_editor(const QImage& image, bool auto_upload,
+                                 const settings::Record& settings) {
+    auto* editor = new editor::EditorWindow(QPixmap::fromImage(image));
+    connect(editor, &editor::EditorWindow::open_image_requested, this,
+            [this](const QImage& next) { open_editor(next, false, settings::load_settings()); });
+    QPointer<QWidget> tracked(editor);
+    editors.append(tracked);
+    connect(editor, &QObject::destroyed, this, [this, editor] {
+        editors.removeIf([editor](const QPointer<QWidget>& open) {
+            return !open || open.data() == static_cast<QWidget*>(editor);
+        });
+    });
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
+
+    if (auto_copy_screenshot(settings))
+        QTimer::singleShot(0, this, [image] {
+            try {
+                QGuiApplication::clipboard()->setImage(image.convertToFormat(QImage::Format_RGB32));
+            } catch (const std::exception& e) {
+                log::get("glimbrel")
+                    ->warn("Auto-copy screenshot to clipboard failed\n{}", log::describe(e));
+            }
+        });
+
+    if (auto_upload) {
+        QPointer<editor::EditorWindow> target(editor);
+        QTimer::singleShot(AUTO_UPLOAD_DELAY_MS, this, [target, settings] {
+            if (target)
+                target->start_upload(settings);
+        });
+    }
+}
+
+bool EditorLauncher::_open_loaded(const QImage& image, const QString& path, bool auto_upload) {
+    if (image.isNull()) {
+        emit balloon("Glimbrel", "Could not load image:\n" + path, QSystemTrayIcon::Warning,
+                     BALLOON_MS);
+        return false;
+    }
+    open_editor(image, auto_upload, settings::load_settings());
+    return true;
+}
+
+void EditorLauncher::open_image() {
+    if (const QString path = chosen_file("Open Image", OPEN_FILTER); !path.isEmpty())
+        open_image_path(path);
+}
+
+void EditorLauncher::open_image_path(const QString& path) {
+    if (_open_loaded(QImage(path), path, false))
+        emit image_opened("file");
+}
+
+void EditorLauncher::open_from_clipboard() {
+    const QImage image = QGuiApplication::clipboard()->image();
+    if (image.isNull()) {
+        emit balloon("Glimbrel", "No image found on the clipboard.", QSystemTrayIcon::Information,
+                     BALLOON_MS);
+        return;
+    }
+    open_editor(image, false, settings::load_settings());
+    emit image_opened("clipboard");
+}
+
+void EditorLauncher::open_latest_image() {
+    const std::filesystem::path dir = save_dir();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+        emit balloon("Glimbrel", "Save directory not found:\n" + shown(dir),
+                     QSystemTrayIcon::Warning, BALLOON_MS);
+        return;
+    }
+    const auto latest = newest_image(dir);
+    if (!latest) {
+        emit balloon("Glimbrel", "No image files found in:\n" + shown(dir),
+                     QSystemTrayIcon::Information, BALLOON_MS);
+        return;
+    }
+    if (_open_loaded(QImage(shown(*latest)), shown(*latest), false))
+        emit image_opened("latest");
+}
+
+void EditorLauncher::upload_image() {
+    if (const QString path = chosen_file("Upload Image", UPLOAD_FILTER); !path.isEmpty())
+        upload_image_path(path);
+}
+
+void EditorLauncher::upload_image_path(const QString& path) {
+    _open_loaded(QImage(path), path, true);
+}
+
+} // namespace glimbrel::app

@@ -1,0 +1,52 @@
+// Opening editor windows: on a capture's picture, an image file, the clipboard's image or
+// the newest image of the save folder. It keeps the list of open editors; each leaves it
+// when it is destroyed.
+#pragma once
+
+#include "core/settings.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+namespace glimbrel::app {
+
+class EditorLauncher : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit EditorLauncher(QObject* parent = nullptr);
+
+    // Opens a new editor window on `image` with the preferences of `settings`: the image
+    // goes to the clipboard when auto_copy_screenshot says so, and with `auto_upload` the
+    // editor uploads to the active server of `settings` 200 ms after it opens.
+    void open_editor(const QImage& image, bool auto_upload, const settings::Record& settings);
+
+    // The tray entries and hotkeys that open an image; each tells a failure with a balloon.
+    void open_image();
+    void open_from_clipboard();
+    void open_latest_image();
+    void upload_image();
+    // The part of "Open image..." and "Upload..." after the file dialog.
+    void open_image_path(const QString& path);
+    void upload_image_path(const QString& path);
+
+    // The open editor windows.
+    QList<QPointer<QWidget>> editors;
+
+  signals:
+    void balloon(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon,
+                 int msecs);
+    // An image opened through one of the entries, with where it came from.
+    void image_opened(const QString& source);
+
+  private:
+    // `image` in a new editor with fresh settings, or the balloon when it did not load.
+    bool _open_loaded(const QImage& image, const QString& path, bool auto_upload);
+};
+
+} // namespace glimbrel::app

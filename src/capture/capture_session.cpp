@@ -1,0 +1,211 @@
+#include "capture/capture_session.h"
+
+#include "capture/capture_screen.h"
+#include "capture/region_selector.h"
+#include "core/logging.h"
+#include "platform/capture_exclusion.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+
+namespace glimbrel::capture {
+namespace {
+
+constexpr int HIDDEN_WINDOWS_DELAY_MS = 120;
+
+struct ModeRow {
+    CaptureMode mode;
+    const char* capture_type;
+    bool selects_region;
+};
+
+constexpr std::array<ModeRow, 3> MODES = {{
+    {CaptureMode::region, "region", true},
+    {CaptureMode::fullscreen, "fullscreen", false},
+    {CaptureMode::previous_area, "previous_area", false},
+}};
+
+const ModeRow& row(CaptureMode mode) {
+    return *std::find_if(MODES.begin(), MODES.end(),
+                         [mode](const ModeRow& r) { return r.mode == mode; });
+}
+
+bool include_own_windows(const settings::Record& record) {
+    const auto it = record.find("capture_include_own_windows");
+    return it == record.end() || !it->is_boolean() || it->get<bool>();
+}
+
+settings::Record loaded_settings() {
+    try {
+        return settings::load_settings();
+    } catch (const std::exception& e) {
+        log::get("glimbrel")->debug("capture settings unreadable: {}", log::describe(e));
+        return settings::default_settings();
+    }
+}
+
+bool shown(const QWidget* w) {
+    return w->isVisible() && !w->isMinimized();
+}
+
+} // namespace
+
+const char* capture_type(CaptureMode mode) {
+    return row(mode).capture_type;
+}
+
+bool selects_region(CaptureMode mode) {
+    return row(mode).selects_region;
+}
+
+CaptureSession::CaptureSession(QObject* parent) : QObject(parent) {}
+
+CaptureSession::~CaptureSession() = default;
+
+void CaptureSession::close_before_grab(QWidget* menu) {
+    _menus << menu;
+}
+
+bool CaptureSession::_refuse_capture() const {
+    if (!_capture_in_progress)
+        return false;
+    log::get("glimbrel")->info("Capture already in progress — ignoring re-entrant request");
+    return true;
+}
+
+void CaptureSession::start(CaptureRequest request) {
+    if (request.mode == CaptureMode::previous_area && !_last_region) {
+        emit no_previous_area();
+        return;
+    }
+    if (_refuse_capture())
+        return;
+    request.settings = loaded_settings();
+    const settings::Record settings = request.settings;
+    _perform_capture(
+        [this, request = std::move(request)](const QImage& image) { _on_picture(image, request); },
+        settings);
+}
+
+void CaptureSession::_on_picture(const QImage& image, CaptureRequest request) {
+    if (selects_region(request.mode)) {
+        _show_region_selector(image, std::move(request));
+    } else if (request.mode != CaptureMode::previous_area) {
+        emit captured(image, request);
+    } else if (const QRect area = _last_region->intersected(image.rect()); !area.isEmpty()) {
+        // A smaller desktop keeps what of the rectangle lies on it.
+        emit captured(image.copy(area), request);
+    } else {
+        emit no_previous_area();
+    }
+}
+
+void CaptureSession::_perform_capture(std::function<void(const QImage&)> on_complete,
+                                      const settings::Record& settings, int delay_ms) {
+    if (_refuse_capture())
+        return;
+    _capture_in_progress = true;
+    struct Excluded {
+        QPointer<QWidget> window;
+        unsigned previous;
+    };
+    std::vector<Excluded> excluded;
+    QList<QPointer<QWidget>> hidden;
+    try {
+        const bool exclusion = platform::capture_exclusion_available();
+        const bool include_own = include_own_windows(settings);
+        const auto windows = QApplication::topLevelWidgets();
+        if (exclusion)
+            for (QWidget* w : windows) {
+                if (!shown(w) || (include_own && !qobject_cast<RegionSelector*>(w)))
+                    continue;
+                try {
+                    if (auto previous = platform::exclude_from_capture(w->winId()))
+                        excluded.push_back({w, *previous});
+                } catch (const std::exception&) {
+                }
+            }
+        for (const QPointer<QWidget>& menu : _menus)
+            if (menu && menu->isVisible())
+                menu->hide();
+        if (QWidget* popup = QApplication::activePopupWidget(); popup && popup->isVisible())
+            popup->close();
+        // Without exclusion the windows leave the screen instead; an overlay still on
+        // screen always does, or the new picture would show it.
+        for (QWidget* w : windows)
+            if (shown(w) && ((!include_own && excluded.empty()) ||
+                             (!exclusion && qobject_cast<RegionSelector*>(w)))) {
+                w->hide();
+                hidden << w;
+            }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::sendPostedEvents();
+    } catch (const std::exception& e) {
+        log::get("glimbrel")->error("capture preparation failed\n{}", log::describe(e));
+    }
+
+    const int wait = hidden.isEmpty() ? delay_ms : std::max(delay_ms, HIDDEN_WINDOWS_DELAY_MS);
+    QTimer::singleShot(wait, this, [this, on_complete = std::move(on_complete), excluded, hidden] {
+        QImage image;
+        try {
+            image = capture_screen();
+        } catch (const std::exception& e) {
+            log::get("glimbrel")->error("capture_screen failed\n{}", log::describe(e));
+        }
+        for (const auto& [window, previous] : excluded)
+            if (window)
+                try {
+                    platform::restore_capture_setting(window->winId(), previous);
+                } catch (const std::exception&) {
+                }
+        for (const auto& window : hidden)
+            if (window) {
+                window->setAttribute(Qt::WA_ShowWithoutActivating);
+                window->show();
+                window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+                window->update();
+            }
+        // Without a picture the request ends here, its automatic upload with it.
+        if (!image.isNull()) {
+            try {
+                on_complete(image);
+            } catch (const std::exception& e) {
+                log::get("glimbrel")
+                    ->error("capture on_complete callback failed\n{}", log::describe(e));
+            }
+        }
+        _capture_in_progress = false;
+    });
+}
+
+void CaptureSession::_show_region_selector(const QImage& image, CaptureRequest request) {
+    // The closed overlay of the last capture is used again: its window's buffers are
+    // already in memory, which saves tens of milliseconds on a large desktop.
+    if (_selector) {
+        _selector->set_image(image);
+    } else {
+        _selector = std::make_unique<RegionSelector>(image);
+        connect(_selector.get(), &RegionSelector::region_selected, this,
+                &CaptureSession::_on_region_selected);
+        connect(_selector.get(), &RegionSelector::cancelled, this, &CaptureSession::_on_cancel);
+    }
+    _selecting = std::move(request);
+    _selector->show();
+    emit selector_shown(*_selecting);
+}
+
+void CaptureSession::_on_region_selected(const QImage& image, const std::optional<QRect>& rect) {
+    if (rect)
+        _last_region = *rect;
+    if (auto request = std::exchange(_selecting, std::nullopt))
+        emit captured(image, *request);
+}
+
+void CaptureSession::_on_cancel() {
+    _selecting.reset();
+}
+
+} // namespace glimbrel::capture

@@ -1,0 +1,91 @@
+// One capture request at a time, from the grab to its picture: keeps the program's own
+// windows out of the picture, lets the desktop repaint, grabs it, then lets the user select
+// a region or hands the picture on at once. Remembers the last region for "Capture previous
+// area". Everything runs on the GUI thread.
+#pragma once
+
+#include "core/settings.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace glimbrel::capture {
+
+class RegionSelector;
+
+enum class CaptureMode { region, fullscreen, previous_area };
+
+// What one capture was asked for; it travels with the capture up to its picture, so that
+// nothing of it outlives a cancelled or refused request.
+struct CaptureRequest {
+    CaptureMode mode = CaptureMode::region;
+    // The editor that opens on the picture starts an upload by itself.
+    bool auto_upload = false;
+    // The settings in force for the request, loaded once when the session accepts it.
+    settings::Record settings;
+};
+
+// "capture_type" of the usage event of `mode`.
+const char* capture_type(CaptureMode mode);
+// Whether `mode` shows the region selector before its picture is ready.
+bool selects_region(CaptureMode mode);
+
+class CaptureSession : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit CaptureSession(QObject* parent = nullptr);
+    ~CaptureSession() override;
+
+    // Runs `request` unless a capture is in progress (logged; nothing changes then) or it
+    // asks for the previous area before there is one (no_previous_area). Its settings are
+    // loaded here.
+    void start(CaptureRequest request);
+    // The capture procedure: hides or excludes the program's windows as `settings` say,
+    // waits `delay_ms` (longer when windows were hidden), grabs, restores; on_complete gets
+    // the picture on the GUI thread.
+    void _perform_capture(std::function<void(const QImage&)> on_complete,
+                          const settings::Record& settings, int delay_ms = 50);
+    // A menu that is closed before every grab (one the system may show outside the
+    // toolkit's popup tracking, such as the tray's).
+    void close_before_grab(QWidget* menu);
+
+    bool in_progress() const { return _capture_in_progress; }
+    // The last region selection, in full-resolution screenshot pixels.
+    std::optional<QRect> last_region() const { return _last_region; }
+
+  signals:
+    // The picture of an accepted request, with that request.
+    void captured(const QImage& image, const glimbrel::capture::CaptureRequest& request);
+    // The region selector is on screen for `request`.
+    void selector_shown(const glimbrel::capture::CaptureRequest& request);
+    // "Capture previous area" found no region selection to repeat, or none that lies on
+    // the new picture.
+    void no_previous_area();
+
+  private:
+    // Logs and says yes while a capture is in progress.
+    bool _refuse_capture() const;
+    void _on_picture(const QImage& image, CaptureRequest request);
+    void _show_region_selector(const QImage& image, CaptureRequest request);
+    void _on_region_selected(const QImage& image, const std::optional<QRect>& rect);
+    void _on_cancel();
+
+    // The region selector; kept when closed, for the next capture.
+    std::unique_ptr<RegionSelector> _selector;
+    // The request whose selector is on screen.
+    std::optional<CaptureRequest> _selecting;
+    std::optional<QRect> _last_region;
+    QList<QPointer<QWidget>> _menus;
+    bool _capture_in_progress = false;
+};
+
+} // namespace glimbrel::capture

@@ -1,0 +1,35 @@
+// What an editor window does with the clipboard and with image files: copying the selected
+// text or the whole image, pasting text, saving through the save dialog, and the image
+// files that "+ Add Image" and a drop bring in.
+#pragma once
+
+#include "editor/title_messages.h"
+
+#include <QImage>
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+class QMimeData;
+class QWidget;
+
+namespace glimbrel::editor {
+
+class AnnotationCanvas;
+
+// The selected text annotation's text when there is one, else the whole image; says which
+// title message tells the outcome.
+TitleMessage copy_to_clipboard(AnnotationCanvas& canvas);
+// The clipboard's text, trimmed, as a text annotation; nothing when it is blank.
+void paste_clipboard_text(AnnotationCanvas& canvas);
+// The save dialog on the folder and format of the settings, then the file; a cancelled
+// dialog or a failed write says nothing.
+void save_with_dialog(QWidget* parent, AnnotationCanvas& canvas);
+// The image of a file the user picks in the open dialog; nothing when cancelled or when it
+// does not load.
+std::optional<QImage> pick_image(QWidget* parent);
+// The local image files among dropped URLs.
+QStringList dropped_images(const QMimeData* data);
+
+} // namespace glimbrel::editor

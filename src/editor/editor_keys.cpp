@@ -1,0 +1,77 @@
+#include "editor/editor_keys.h"
+
+#include "editor/editor_window.h"
+#include "editor/guard.h"
+
+#include <QShortcut>
+
+#include <functional>
+#include <vector>
+
+namespace glimbrel::editor {
+
+void bind_shortcuts(EditorWindow& w) {
+    struct Binding {
+        QKeySequence keys;
+        std::function<void()> action;
+        // Held back while an inline text entry is open, so typing stays typing.
+        bool held_while_typing;
+    };
+    EditorWindow* window = &w;
+    const auto tool = [window](const char* kind) {
+        return [window, kind] { window->_try_tool(kind); };
+    };
+    const auto nudge = [window](int dx, int dy) {
+        return [window, dx, dy] { window->_nudge(dx, dy); };
+    };
+    const std::vector<Binding> bindings = {
+        {QKeySequence("Ctrl+C"), [window] { window->_copy(); }, false},
+        {QKeySequence("Ctrl+V"), [window] { window->_paste_text(); }, true},
+        {QKeySequence("Ctrl+S"), [window] { window->_save(); }, false},
+        {QKeySequence("Ctrl+Z"), [window] { window->canvas->undo(); }, false},
+        {QKeySequence("Ctrl+Y"), [window] { window->canvas->redo(); }, false},
+        {QKeySequence("Ctrl+Shift+Z"), [window] { window->canvas->redo(); }, false},
+        {QKeySequence("Ctrl+U"), [window] { window->_upload(); }, false},
+        {QKeySequence(Qt::Key_Delete), [window] { window->_delete_selected(); }, true},
+        {QKeySequence(Qt::Key_Backspace), [window] { window->_delete_selected(); }, true},
+        {QKeySequence(Qt::Key_Escape), [window] { window->_deselect(); }, true},
+        {QKeySequence("Ctrl+0"), [window] { window->_zoom_fit(); }, false},
+        {QKeySequence("Ctrl+1"), [window] { window->_zoom_100(); }, false},
+        {QKeySequence("Ctrl+="), [window] { window->_zoom_in(); }, false},
+        {QKeySequence("Ctrl+-"), [window] { window->_zoom_out(); }, false},
+        {QKeySequence("A"), tool("arrow"), true},
+        {QKeySequence("L"), tool("line"), true},
+        {QKeySequence("R"), tool("rect"), true},
+        {QKeySequence("E"), tool("ellipse"), true},
+        {QKeySequence("P"), tool("pen"), true},
+        {QKeySequence("M"), tool("marker"), true},
+        {QKeySequence("T"), tool("text"), true},
+        {QKeySequence("B"), tool("blur"), true},
+        {QKeySequence("C"), tool("crop"), true},
+        {QKeySequence("N"), tool("number"), true},
+        {QKeySequence("Shift+T"), tool("textbold"), true},
+        {QKeySequence("Shift+A"), tool("arrowtext"), true},
+        {QKeySequence(Qt::Key_Up), nudge(0, -1), true},
+        {QKeySequence(Qt::Key_Down), nudge(0, 1), true},
+        {QKeySequence(Qt::Key_Left), nudge(-1, 0), true},
+        {QKeySequence(Qt::Key_Right), nudge(1, 0), true},
+        {QKeySequence("Shift+Up"), nudge(0, -10), true},
+        {QKeySequence("Shift+Down"), nudge(0, 10), true},
+        {QKeySequence("Shift+Left"), nudge(-10, 0), true},
+        {QKeySequence("Shift+Right"), nudge(10, 0), true},
+        {QKeySequence("Ctrl+A"), [window] { window->_select_last(); }, true},
+        {QKeySequence("Ctrl+D"), [window] { window->_duplicate_selected(); }, true},
+    };
+    for (const Binding& binding : bindings) {
+        auto* shortcut = new QShortcut(binding.keys, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, window,
+                         [window, action = binding.action, held = binding.held_while_typing] {
+                             if (held && window->canvas->has_active_text())
+                                 return;
+                             run_logged(editor_log(), "Shortcut failed", action);
+                         });
+    }
+}
+
+} // namespace glimbrel::editor
