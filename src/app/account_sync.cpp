@@ -2,6 +2,7 @@
 
 #include "account/auth_client.h"
 #include "core/settings.h"
+#include "core/settings_keys.h"
 #include "core/worker_thread.h"
 
 namespace glimbrel::app {
@@ -13,8 +14,9 @@ void sync_account_tier() {
             return;
         const auto tier = account->find("tier");
         auto record = settings::load_settings();
-        record["account_cached_tier"] =
-            tier != account->end() && tier->is_string() ? tier->get<std::string>() : "free";
+        settings::set(record, settings::Key::account_cached_tier,
+                      tier != account->end() && tier->is_string() ? tier->get<std::string>()
+                                                                  : "free");
         settings::save_settings(record);
     } catch (...) {
         // No network, signed out, a failed save: the next start tries again.

@@ -2,6 +2,7 @@
 
 #include "app/newest_image.h"
 #include "core/logging.h"
+#include "core/settings_keys.h"
 #include "core/user_folders.h"
 #include "editor/editor_window.h"
 
@@ -22,17 +23,9 @@ constexpr const char* OPEN_FILTER =
 constexpr const char* UPLOAD_FILTER =
     "Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp);;All Files (*)";
 
-bool auto_copy_screenshot(const settings::Record& record) {
-    const auto it = record.find("auto_copy_screenshot");
-    return it == record.end() || !it->is_boolean() || it->get<bool>();
-}
-
 // save_dir of a fresh settings record, "~" expanded to the home folder.
 std::filesystem::path save_dir() {
-    const auto record = settings::load_settings();
-    const auto it = record.find("save_dir");
-    std::string dir = it != record.end() && it->is_string() ? it->get<std::string>()
-                                                            : core::desktop_dir().string();
+    std::string dir = settings::get_text(settings::load_settings(), settings::Key::save_dir);
     if (dir == "~" || dir.rfind("~/", 0) == 0)
         dir = core::home_dir().string() + dir.substr(1);
     return dir;
@@ -67,7 +60,7 @@ void EditorLauncher::open_editor(const QImage& image, bool auto_upload,
     editor->raise();
     editor->activateWindow();
 
-    if (auto_copy_screenshot(settings))
+    if (settings::get_bool(settings, settings::Key::auto_copy_screenshot))
         QTimer::singleShot(0, this, [image] {
             try {
                 QGuiApplication::clipboard()->setImage(image.convertToFormat(QImage::Format_RGB32));

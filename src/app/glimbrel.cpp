@@ -2,6 +2,7 @@
 
 #include "core/build_info.h"
 #include "core/logging.h"
+#include "core/settings_keys.h"
 #include "editor/tooltip_manager.h"
 #include "hotkeys/hotkey_ids.h"
 #include "widgets/running_controller.h"
@@ -12,14 +13,7 @@
 #include <QTimer>
 
 namespace glimbrel::app {
-namespace {
-
-std::string text_or(const settings::Record& record, const char* key, const std::string& fallback) {
-    const auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
-
-} // namespace
+namespace {} // namespace
 
 Glimbrel::Glimbrel(QApplication* application) : app(application) {
     _settings = settings::load_settings();
@@ -189,7 +183,7 @@ void Glimbrel::_init_telemetry() {
     // The usage-event sender is created here on _settings (it fills in install_id); a
     // failure is logged at debug level as "Telemetry init failed" and leaves it null.
     try {
-        if (!text_or(_settings, "install_id", "").empty())
+        if (!settings::get_text(_settings, settings::Key::install_id).empty())
             settings::save_settings(_settings);
     } catch (const std::exception& e) {
         log::get("glimbrel")->debug("Telemetry init failed: {}", log::describe(e));
@@ -212,8 +206,8 @@ void Glimbrel::_on_update_available(const QString& version, const QString&,
         this,
         [this, version, changelog] {
             try {
-                if (QString::fromStdString(text_or(_settings, "last_update_dismissed", "")) ==
-                    version)
+                if (QString::fromStdString(settings::get_text(
+                        _settings, settings::Key::last_update_dismissed)) == version)
                     return;
                 QTimer::singleShot(2000, this, [this, version, changelog] {
                     QString text = "A new version is ready to download.";

@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "hotkeys/hotkey_filter.h"
 #include "hotkeys/hotkey_ids.h"
+#include "hotkeys/hotkey_settings.h"
 #include "hotkeys/hotkey_string.h"
 #include "platform/hotkeys.h"
 
@@ -13,12 +14,9 @@
 namespace glimbrel::app {
 namespace {
 
-settings::Record configured_hotkeys() {
+settings::Record loaded_settings() {
     try {
-        const auto record = settings::load_settings();
-        const auto it = record.find("hotkeys");
-        if (it != record.end() && it->is_object())
-            return *it;
+        return settings::load_settings();
     } catch (const std::exception& e) {
         log::get("glimbrel")->warn("hotkey settings unreadable: {}", log::describe(e));
     }
@@ -45,13 +43,10 @@ void HotkeyRegistrar::register_hotkeys() {
         log::get("glimbrel")->warn("global hotkeys are not available on this display");
         return;
     }
-    const settings::Record configured = configured_hotkeys();
+    const settings::Record record = loaded_settings();
     QStringList failed;
     for (const auto& hotkey : hotkeys::HOTKEYS) {
-        const auto it = configured.find(hotkey.settings_key);
-        const QString text = it != configured.end() && it->is_string()
-                                 ? QString::fromStdString(it->get<std::string>())
-                                 : QString::fromLatin1(hotkey.default_text);
+        const QString text = hotkeys::configured_combination(record, hotkey);
         auto [modifiers, key] = hotkeys::parse_hotkey_string(text);
         if (key == 0) {
             modifiers = platform::MOD_CONTROL | platform::MOD_ALT;

@@ -3,6 +3,7 @@
 #include "capture/capture_screen.h"
 #include "capture/region_selector.h"
 #include "core/logging.h"
+#include "core/settings_keys.h"
 #include "platform/capture_exclusion.h"
 
 #include <QApplication>
@@ -31,11 +32,6 @@ constexpr std::array<ModeRow, 3> MODES = {{
 const ModeRow& row(CaptureMode mode) {
     return *std::find_if(MODES.begin(), MODES.end(),
                          [mode](const ModeRow& r) { return r.mode == mode; });
-}
-
-bool include_own_windows(const settings::Record& record) {
-    const auto it = record.find("capture_include_own_windows");
-    return it == record.end() || !it->is_boolean() || it->get<bool>();
 }
 
 settings::Record loaded_settings() {
@@ -116,7 +112,8 @@ void CaptureSession::_perform_capture(std::function<void(const QImage&)> on_comp
     QList<QPointer<QWidget>> hidden;
     try {
         const bool exclusion = platform::capture_exclusion_available();
-        const bool include_own = include_own_windows(settings);
+        const bool include_own =
+            settings::get_bool(settings, settings::Key::capture_include_own_windows);
         const auto windows = QApplication::topLevelWidgets();
         if (exclusion)
             for (QWidget* w : windows) {

@@ -1,7 +1,7 @@
 #include "editor/editor_files.h"
 
 #include "core/settings.h"
-#include "core/user_folders.h"
+#include "core/settings_keys.h"
 #include "editor/canvas.h"
 #include "editor/guard.h"
 
@@ -15,20 +15,7 @@
 #include <QUrl>
 
 namespace glimbrel::editor {
-namespace {
-
-QString text_setting(const settings::Record& record, const char* key, const QString& fallback) {
-    const auto it = record.find(key);
-    return it != record.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                                 : fallback;
-}
-
-int int_setting(const settings::Record& record, const char* key, int fallback) {
-    const auto it = record.find(key);
-    return it != record.end() && it->is_number_integer() ? it->get<int>() : fallback;
-}
-
-} // namespace
+namespace {} // namespace
 
 TitleMessage copy_to_clipboard(AnnotationCanvas& canvas) {
     const int index = canvas.selected_index();
@@ -57,8 +44,9 @@ void paste_clipboard_text(AnnotationCanvas& canvas) {
 void save_with_dialog(QWidget* parent, AnnotationCanvas& canvas) {
     const settings::Record record = settings::load_settings();
     const QString folder =
-        text_setting(record, "save_dir", QString::fromStdString(core::desktop_dir().string()));
-    const QString extension = text_setting(record, "image_format", "png") == "jpg" ? "jpg" : "png";
+        QString::fromStdString(settings::get_text(record, settings::Key::save_dir));
+    const QString extension =
+        QString::fromStdString(settings::get_text(record, settings::Key::image_format));
     const QString name = "Glimbrel " +
                          QDateTime::currentDateTime().toString("yyyy-MM-dd HH.mm.ss") + "." +
                          extension;
@@ -68,8 +56,9 @@ void save_with_dialog(QWidget* parent, AnnotationCanvas& canvas) {
         return;
     const QString lower = path.toLower();
     const bool jpeg = lower.endsWith(".jpg") || lower.endsWith(".jpeg");
-    canvas.save_to_file(path, jpeg ? "JPEG" : "PNG",
-                        jpeg ? int_setting(record, "jpeg_quality", 92) : -1);
+    canvas.save_to_file(
+        path, jpeg ? "JPEG" : "PNG",
+        jpeg ? static_cast<int>(settings::get_int(record, settings::Key::jpeg_quality)) : -1);
 }
 
 std::optional<QImage> pick_image(QWidget* parent) {

@@ -1,6 +1,7 @@
 #include "editor/upload_flow.h"
 
 #include "core/build_info.h"
+#include "core/settings_keys.h"
 #include "core/worker_thread.h"
 #include "editor/guard.h"
 #include "editor/image_encoder.h"
@@ -17,14 +18,10 @@
 namespace glimbrel::editor {
 namespace {
 
-bool flag_setting(const settings::Record& record, const char* key) {
-    const auto it = record.find(key);
-    return it == record.end() || !it->is_boolean() || it->get<bool>();
-}
-
-// account_cta_last_shown as whole seconds; 0 when absent, empty or not a number.
+// account_cta_last_shown as whole seconds; 0 when absent, empty or not a number. Read more
+// loosely than its key's check: a number or numeric text written by hand still counts.
 long long last_nudge(const settings::Record& record) {
-    const auto it = record.find("account_cta_last_shown");
+    const auto it = record.find(settings::name(settings::Key::account_cta_last_shown));
     if (it == record.end())
         return 0;
     if (it->is_number())
@@ -53,13 +50,12 @@ bool UploadFlow::start(const QImage& image, const settings::Record& record) {
     _backend_type = type != server->end() && type->is_string()
                         ? QString::fromStdString(type->get<std::string>())
                         : QString("http");
-    if (flag_setting(record, "show_notifications"))
+    if (settings::get_bool(record, settings::Key::show_notifications))
         _toasts.append(upload::show_uploading());
 
     std::optional<std::string> install_id;
-    if (const auto id = record.find("install_id");
-        id != record.end() && id->is_string() && !id->get<std::string>().empty())
-        install_id = id->get<std::string>();
+    if (std::string id = settings::get_text(record, settings::Key::install_id); !id.empty())
+        install_id = std::move(id);
 
     // The PNG is encoded on the worker so a large capture does not freeze the window.
     QPointer<UploadFlow> flow(this);
@@ -94,7 +90,7 @@ void UploadFlow::report(const upload::UploadResult& result) {
     // controller's telemetry sender.
 
     settings::Record record = settings::load_settings();
-    const bool notify = flag_setting(record, "show_notifications");
+    const bool notify = settings::get_bool(record, settings::Key::show_notifications);
     const bool nudge = result.cta && !result.cta->empty();
     if (!result.success) {
         _toasts.append(upload::show_upload_error(QString::fromStdString(result.error)));
@@ -103,7 +99,7 @@ void UploadFlow::report(const upload::UploadResult& result) {
         return;
     }
     const QString url = QString::fromStdString(result.url);
-    if (flag_setting(record, "auto_copy_url") &&
+    if (settings::get_bool(record, settings::Key::auto_copy_url) &&
         !run_quietly([&] { QGuiApplication::clipboard()->setText(url); }))
         editor_log().warn("Failed to copy URL to clipboard");
     run_quietly([&] { upload::save_upload_entry(result.url); });
@@ -124,7 +120,7 @@ void UploadFlow::_show_sign_up_nudge(const std::string& cta, settings::Record& r
     const long long now = QDateTime::currentSecsSinceEpoch();
     if (now - last_nudge(record) <= CTA_INTERVAL_S)
         return;
-    record["account_cta_last_shown"] = now;
+    settings::set(record, settings::Key::account_cta_last_shown, now);
     run_quietly([&] { settings::save_settings(record); });
     if (cta == "signup_required")
         upload::show_cta_notification("You've used all 100 free anonymous uploads",

@@ -1,0 +1,14 @@
+// The combination each global hotkey has in the settings: its entry under "hotkeys" when
+// that is a text, the default combination otherwise.
+#pragma once
+
+#include "core/settings.h"
+#include "hotkeys/hotkey_ids.h"
+
+#include <QString>
+
+namespace glimbrel::hotkeys {
+
+QString configured_combination(const settings::Record& record, const HotkeyDefinition& hotkey);
+
+} // namespace glimbrel::hotkeys
