@@ -1,5 +1,6 @@
 #include "editor/editor_window.h"
 
+#include "editor/annotation_kinds.h"
 #include "editor/guard.h"
 
 #include <QApplication>
@@ -23,7 +24,7 @@ void EditorWindow::_bind_shortcuts() {
         // Held back while an inline text entry is open, so typing stays typing.
         bool held_while_typing;
     };
-    const std::vector<Binding> bindings = {
+    std::vector<Binding> bindings = {
         {QKeySequence("Ctrl+C"), [this] { _copy(); }, false},
         {QKeySequence("Ctrl+V"), [this] { _paste_text(); }, true},
         {QKeySequence("Ctrl+S"), [this] { _save(); }, false},
@@ -38,18 +39,6 @@ void EditorWindow::_bind_shortcuts() {
         {QKeySequence("Ctrl+1"), [this] { _zoom_100(); }, false},
         {QKeySequence("Ctrl+="), [this] { _zoom_in(); }, false},
         {QKeySequence("Ctrl+-"), [this] { _zoom_out(); }, false},
-        {QKeySequence("A"), [this] { _try_tool("arrow"); }, true},
-        {QKeySequence("L"), [this] { _try_tool("line"); }, true},
-        {QKeySequence("R"), [this] { _try_tool("rect"); }, true},
-        {QKeySequence("E"), [this] { _try_tool("ellipse"); }, true},
-        {QKeySequence("P"), [this] { _try_tool("pen"); }, true},
-        {QKeySequence("M"), [this] { _try_tool("marker"); }, true},
-        {QKeySequence("T"), [this] { _try_tool("text"); }, true},
-        {QKeySequence("B"), [this] { _try_tool("blur"); }, true},
-        {QKeySequence("C"), [this] { _try_tool("crop"); }, true},
-        {QKeySequence("N"), [this] { _try_tool("number"); }, true},
-        {QKeySequence("Shift+T"), [this] { _try_tool("textbold"); }, true},
-        {QKeySequence("Shift+A"), [this] { _try_tool("arrowtext"); }, true},
         {QKeySequence(Qt::Key_Up), [this] { _nudge(0, -1); }, true},
         {QKeySequence(Qt::Key_Down), [this] { _nudge(0, 1); }, true},
         {QKeySequence(Qt::Key_Left), [this] { _nudge(-1, 0); }, true},
@@ -61,6 +50,11 @@ void EditorWindow::_bind_shortcuts() {
         {QKeySequence("Ctrl+A"), [this] { _select_last(); }, true},
         {QKeySequence("Ctrl+D"), [this] { _duplicate_selected(); }, true},
     };
+    // The tool keys are the badges of the toolbar's buttons.
+    for (const KindInfo& tool : TOOLS)
+        bindings.push_back({QKeySequence(QString::fromLatin1(tool.shortcut)),
+                            [this, kind = QString::fromLatin1(tool.kind)] { _try_tool(kind); },
+                            true});
     for (const Binding& binding : bindings) {
         auto* shortcut = new QShortcut(binding.keys, this);
         shortcut->setContext(Qt::WindowShortcut);
