@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
                     QPainter p(&target);
                     p.setRenderHint(QPainter::SmoothPixmapTransform);
                     p.scale(0.42, 0.42);
-                    p.drawImage(QPointF(0, 0), canvas.backing().image());
+                    p.drawImage(QPointF(0, 0), canvas.view().backing().image());
                 }));
     return 0;
 }

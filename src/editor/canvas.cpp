@@ -1,5 +1,6 @@
 #include "editor/canvas.h"
 
+#include "editor/annotation_style.h"
 #include "editor/guard.h"
 
 #include <algorithm>
@@ -10,8 +11,29 @@ namespace glimbrel::editor {
 AnnotationCanvas::AnnotationCanvas(const QPixmap& screenshot, double zoom, QWidget* parent)
     : QWidget(parent), screenshot(screenshot), _zoom(std::clamp(zoom, ZOOM_MIN, ZOOM_MAX)),
       _text(*this) {
-    connect(&_text, &TextEntry::committed, this, &AnnotationCanvas::_on_text_committed);
-    connect(&_text, &TextEntry::label_finished, this, &AnnotationCanvas::_on_label_finished);
+    connect(&_text, &TextEntry::committed, this,
+            [this](const QString& text, QPointF pos, bool bold) {
+                const int size = text_size_for(current_width);
+                const QFontMetricsF metrics(annotation_font(size, bold));
+                const QPointF baseline(pos.x() + 4, pos.y() + 4 + metrics.ascent());
+                add_annotation(Annotation(bold ? Kind::textbold : Kind::text, current_color,
+                                          current_width, {baseline}, text, size));
+            });
+    // An arrow left without its label leaves no trace, not even its undo step.
+    connect(&_text, &TextEntry::label_finished, this, [this](int index, const QString& text) {
+        if (!_is_valid_index(index))
+            return;
+        Annotation& arrow = annotations[index];
+        if (!text.isEmpty()) {
+            arrow.text = text;
+            arrow.font_size = text_size_for(arrow.width);
+        } else {
+            annotations.erase(annotations.begin() + index);
+            _drag.removed(index);
+            _history.drop_newest();
+        }
+        _changed();
+    });
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     _apply_zoom_size();
@@ -27,7 +49,7 @@ void AnnotationCanvas::set_zoom(double factor) {
     if (std::abs(factor - _zoom) < 0.001)
         return;
     _zoom = factor;
-    _cache.zoom_changed(_zoom);
+    _view.zoom_changed(_zoom);
     _apply_zoom_size();
     emit zoom_changed(_zoom);
     update();
@@ -61,7 +83,7 @@ void AnnotationCanvas::select_last() {
 // that would put it back no longer sees a drag.
 void AnnotationCanvas::_deselect() {
     if (_drag.clear())
-        _cache.invalidate();
+        _view.invalidate();
     update();
 }
 
@@ -95,7 +117,7 @@ void AnnotationCanvas::_save_undo() {
 }
 
 void AnnotationCanvas::_changed() {
-    _cache.invalidate();
+    _view.invalidate();
     update();
 }
 
@@ -110,7 +132,7 @@ void AnnotationCanvas::_restore(std::optional<Snapshot> snapshot) {
 int AnnotationCanvas::add_annotation(Annotation ann) {
     _save_undo();
     annotations.push_back(std::move(ann));
-    _cache.invalidate();
+    _view.invalidate();
     emit annotation_added();
     return static_cast<int>(annotations.size()) - 1;
 }
@@ -153,7 +175,7 @@ void AnnotationCanvas::delete_selected() {
                 highest = std::max(highest, ann.number);
         _next_number = highest + 1;
     }
-    _cache.invalidate();
+    _view.invalidate();
     _deselect();
 }
 

@@ -3,17 +3,18 @@
 //
 // The canvas routes pointer and key work to the parts it owns, each with its own header:
 // the selection and its drag (selection_drag.h), the inline text entry (text_entry.h),
-// undo history (history.h) and the backing image (backing_cache.h). Painting, geometry and
-// the rules of dragging out are free functions over the kind table (annotation_kinds.h).
+// undo history (history.h) and the view with its backing image (scene_view.h). Painting,
+// geometry and the rules of dragging out are free functions over the kind table
+// (annotation_kinds.h).
 //   canvas.cpp          construction, zoom, colour and width, selection, history and edits
 //   canvas_pointer.cpp  press, move, release and double-click
 //   canvas_text.cpp     opening, finishing and pasting texts and arrow labels
-//   canvas_view.cpp     painting, the selection decoration and the exports
+//   canvas_output.cpp   painting and the exports
 #pragma once
 
 #include "editor/annotation_geometry.h"
-#include "editor/backing_cache.h"
 #include "editor/history.h"
+#include "editor/scene_view.h"
 #include "editor/selection_drag.h"
 #include "editor/text_entry.h"
 
@@ -89,7 +90,7 @@ class AnnotationCanvas : public QWidget {
     const History& history() const { return _history; }
     const SelectionDrag& drag() const { return _drag; }
     const TextEntry& text() const { return _text; }
-    const BackingCache& backing() const { return _cache; }
+    const SceneView& view() const { return _view; }
 
     const QPixmap screenshot;
     // Back to front: later entries are drawn on top.
@@ -115,25 +116,17 @@ class AnnotationCanvas : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
-    // The pointer algorithms in image coordinates.
+    // A press in image coordinates; a double-click outside a text is one too.
     void _press(QPointF pos);
-    void _move(QPointF pos, Qt::KeyboardModifiers modifiers);
-    void _release(QPointF pos);
-    void _double_click(QPointF pos);
-    void _drag_out(QPointF pos, Qt::KeyboardModifiers modifiers);
     void _commit_drawn();
     void _apply_crop(const Annotation& crop);
     void _update_hover_cursor(QPointF pos);
     void _update_cursor();
 
-    // Text entry: a new text, an arrow's label, re-editing a stored text.
-    void _start_text(QPointF pos, bool bold);
+    // Text entry: re-editing a stored text, and finishing whatever entry is open.
     void _edit_text_annotation(int index, QPointF click_pos);
     void _finalize_text();
-    void _on_text_committed(const QString& text, QPointF pos, bool bold);
-    void _on_label_finished(int index, const QString& text);
 
-    QPointF _to_image(QPointF widget_point) const { return widget_point / _zoom; }
     void _apply_zoom_size();
     void _deselect();
     bool _is_valid_index(int index) const {
@@ -145,15 +138,7 @@ class AnnotationCanvas : public QWidget {
     void _save_undo();
     void _restore(std::optional<Snapshot> snapshot);
     void _changed();
-
-    PaintScene _scene() const { return {screenshot, annotations, _zoom}; }
-    void _draw(QPainter& painter, const Annotation& ann) const;
-    // Draws every annotation in list order but the one at `skip`, logging each failure.
-    void _draw_annotations(QPainter& painter, int skip) const;
-    void _draw_selection(QPainter& painter, const Annotation& ann) const;
-    const QImage& _ensure_cache();
-    // The finished image at native size; null when the screenshot is empty.
-    QImage _render_image();
+    SceneState _scene() const;
 
     double _zoom = 1.0;
     int _next_number = 1;
@@ -162,7 +147,7 @@ class AnnotationCanvas : public QWidget {
     History _history;
     SelectionDrag _drag;
     TextEntry _text;
-    BackingCache _cache;
+    SceneView _view;
 };
 
 } // namespace glimbrel::editor

@@ -17,10 +17,6 @@ QPlainTextEdit* AnnotationCanvas::text_entry() const {
     return _text.widget();
 }
 
-void AnnotationCanvas::_start_text(QPointF pos, bool bold) {
-    _text.open(pos, bold, current_width, current_color, _zoom);
-}
-
 // The text leaves the list while it is edited and comes back on commit at the top of the
 // stacking order, in its own colour and width; the canvas's own come back after the commit.
 void AnnotationCanvas::_edit_text_annotation(int index, QPointF click_pos) {
@@ -32,7 +28,7 @@ void AnnotationCanvas::_edit_text_annotation(int index, QPointF click_pos) {
     const QFontMetricsF metrics(text_font(ann));
     const QPointF corner(base.x() - 4, base.y() - metrics.ascent() - 4);
     annotations.erase(annotations.begin() + index);
-    _cache.invalidate();
+    _view.invalidate();
     _deselect();
     if (!_text.open(corner, ann.tool == Kind::textbold, ann.width, ann.color, _zoom)) {
         // No entry could be opened: the text stays as it was.
@@ -57,30 +53,6 @@ void AnnotationCanvas::_finalize_text() {
         current_width = kept->width;
     }
     update();
-}
-
-void AnnotationCanvas::_on_text_committed(const QString& text, QPointF pos, bool bold) {
-    const int size = text_size_for(current_width);
-    const QFontMetricsF metrics(annotation_font(size, bold));
-    const QPointF baseline(pos.x() + 4, pos.y() + 4 + metrics.ascent());
-    add_annotation(Annotation(bold ? Kind::textbold : Kind::text, current_color, current_width,
-                              {baseline}, text, size));
-}
-
-// An arrow left without its label leaves no trace, not even its undo step.
-void AnnotationCanvas::_on_label_finished(int index, const QString& text) {
-    if (!_is_valid_index(index))
-        return;
-    Annotation& arrow = annotations[index];
-    if (!text.isEmpty()) {
-        arrow.text = text;
-        arrow.font_size = text_size_for(arrow.width);
-    } else {
-        annotations.erase(annotations.begin() + index);
-        _drag.removed(index);
-        _history.drop_newest();
-    }
-    _changed();
 }
 
 // Centred on the screenshot, not on the part in view; blank text makes nothing.

@@ -5,6 +5,18 @@
 #include <numbers>
 
 namespace glimbrel::editor {
+namespace {
+
+// Screen rectangle around the newest segment of a path, padded for its widest stroke.
+QRect segment_repaint_rect(QPointF from, QPointF to, int width, double zoom) {
+    const int pad = static_cast<int>((width * 4 + 10) * zoom) + 2;
+    const auto scaled = [zoom](double v) { return static_cast<int>(v * zoom); };
+    return QRect(
+        QPoint(scaled(std::min(from.x(), to.x())) - pad, scaled(std::min(from.y(), to.y())) - pad),
+        QPoint(scaled(std::max(from.x(), to.x())) + pad, scaled(std::max(from.y(), to.y())) + pad));
+}
+
+} // namespace
 
 QPointF constrain_line(QPointF a, QPointF q) {
     const QPointF d = q - a;
@@ -34,10 +46,22 @@ QList<QPointF> draw_from_center(QPointF a, QPointF q) {
     return {a - (q - a), q};
 }
 
-void shape_dragged_out(Annotation& ann, QPointF anchor, QPointF pos,
-                       Qt::KeyboardModifiers modifiers) {
+std::optional<QRect> shape_dragged_out(Annotation& ann, QPointF anchor, QPointF pos,
+                                       Qt::KeyboardModifiers modifiers, double zoom) {
+    if (ann.points.isEmpty()) // first() and last() below need a point
+        ann.points.append(pos);
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
     const bool alt = modifiers.testFlag(Qt::AltModifier);
+    if (ann.family() == Family::path) {
+        if (shift) {
+            // Straight from the press point; the freehand points gathered so far are dropped.
+            ann.points = {anchor, constrain_straight(anchor, pos)};
+            return std::nullopt;
+        }
+        ann.points.append(pos);
+        return segment_repaint_rect(ann.points[ann.points.size() - 2], ann.points.last(), ann.width,
+                                    zoom);
+    }
     switch (ann.tool) {
     case Kind::arrow:
     case Kind::arrowtext:
@@ -48,7 +72,7 @@ void shape_dragged_out(Annotation& ann, QPointF anchor, QPointF pos,
             ann.points = {end, anchor};
         else
             ann.points = {anchor, end};
-        return;
+        break;
     }
     case Kind::rect:
     case Kind::ellipse: {
@@ -58,16 +82,17 @@ void shape_dragged_out(Annotation& ann, QPointF anchor, QPointF pos,
                                          : constrain_circle(anchor, pos);
         ann.points = alt ? draw_from_center(anchor, end) : QList<QPointF>{anchor, end};
         ann.filled = modifiers.testFlag(Qt::ControlModifier);
-        return;
+        break;
     }
     case Kind::blur:
     case Kind::crop:
         ann.points.last() = shift ? constrain_square(anchor, pos) : pos;
-        return;
+        break;
     default:
         ann.points.last() = pos;
-        return;
+        break;
     }
+    return std::nullopt;
 }
 
 } // namespace glimbrel::editor

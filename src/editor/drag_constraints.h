@@ -4,7 +4,10 @@
 
 #include "editor/annotation.h"
 
+#include <QRect>
 #include <Qt>
+
+#include <optional>
 
 namespace glimbrel::editor {
 
@@ -18,9 +21,10 @@ QPointF constrain_straight(QPointF a, QPointF q);
 // The box mirrored around the anchor, which becomes its centre.
 QList<QPointF> draw_from_center(QPointF a, QPointF q);
 
-// Reshapes a two-point annotation being dragged out from `anchor` to `pos` under the
-// modifiers held now. Paths are not two-point shapes and are left to the caller.
-void shape_dragged_out(Annotation& ann, QPointF anchor, QPointF pos,
-                       Qt::KeyboardModifiers modifiers);
+// Reshapes an annotation being dragged out from `anchor` to `pos` under the modifiers held
+// now. A path grows by a point; then the screen rectangle (at `zoom`) around its newest
+// piece is all that needs repainting, otherwise nothing is returned.
+std::optional<QRect> shape_dragged_out(Annotation& ann, QPointF anchor, QPointF pos,
+                                       Qt::KeyboardModifiers modifiers, double zoom);
 
 } // namespace glimbrel::editor

@@ -114,16 +114,29 @@ class TestAnnotationKinds : public QObject {
         QFETCH(QString, tool);
         QFETCH(QList<QPointF>, points);
         Annotation ann(tool, Qt::red, 6, {{10, 10}, {10, 10}});
-        shape_dragged_out(ann, {10, 10}, {30, 40}, Qt::AltModifier);
+        QVERIFY(!shape_dragged_out(ann, {10, 10}, {30, 40}, Qt::AltModifier, 1.0));
         QCOMPARE(ann.points, points);
     }
 
     void ctrl_fills_boxes_while_dragged_out() {
         Annotation ann("ellipse", Qt::red, 6, {{0, 0}, {0, 0}});
-        shape_dragged_out(ann, {0, 0}, {20, 20}, Qt::ControlModifier);
+        shape_dragged_out(ann, {0, 0}, {20, 20}, Qt::ControlModifier, 1.0);
         QVERIFY(ann.filled);
-        shape_dragged_out(ann, {0, 0}, {25, 20}, {});
+        shape_dragged_out(ann, {0, 0}, {25, 20}, {}, 1.0);
         QVERIFY(!ann.filled);
+    }
+
+    // A path grows by the pointer's point and only its newest piece is repainted; Shift
+    // straightens it from the anchor.
+    void paths_grow_piece_by_piece() {
+        Annotation pen("pen", Qt::red, 2, {{10, 10}, {10, 10}});
+        const auto piece = shape_dragged_out(pen, {10, 10}, {20, 30}, {}, 2.0);
+        QCOMPARE(pen.points.size(), 3);
+        QVERIFY(piece);
+        QVERIFY(piece->contains(QPoint(20, 20)) && piece->contains(QPoint(40, 60)));
+        QVERIFY(!piece->contains(QPoint(200, 200)));
+        QVERIFY(!shape_dragged_out(pen, {10, 10}, {50, 14}, Qt::ShiftModifier, 2.0));
+        QCOMPARE(pen.points, (QList<QPointF>{{10, 10}, {50, 10}}));
     }
 };
 

@@ -62,21 +62,21 @@ class TestCanvasView : public QObject {
         glimbrel::test::Pointer pointer(canvas);
         pointer.press({20, 40});
         painted(canvas);
-        const qint64 pressed = canvas.backing().image().cacheKey();
+        const qint64 pressed = canvas.view().backing().image().cacheKey();
         for (int step = 1; step <= 5; ++step) {
             pointer.move({20.0 + 10 * step, 40});
             QCOMPARE(canvas.annotations[0].points,
                      (QList<QPointF>{{20.0 + 10 * step, 20}, {60.0 + 10 * step, 60}}));
             const QImage frame = painted(canvas);
-            QCOMPARE(canvas.backing().image().cacheKey(), pressed);
-            QVERIFY(canvas.backing().is_current());
+            QCOMPARE(canvas.view().backing().image().cacheKey(), pressed);
+            QVERIFY(canvas.view().backing().is_current());
             QCOMPARE(frame.pixel(20 + 10 * step, 40), qRgb(0, 0, 200));
         }
         // The backing image does not hold the dragged rectangle.
-        QCOMPARE(canvas.backing().image().pixel(20, 40), qRgb(0, 0, 0));
+        QCOMPARE(canvas.view().backing().image().pixel(20, 40), qRgb(0, 0, 0));
         canvas.set_zoom(2.0);
         painted(canvas);
-        QCOMPARE(canvas.backing().image().cacheKey(), pressed);
+        QCOMPARE(canvas.view().backing().image().cacheKey(), pressed);
     }
 
     // Below zoom 1 the picture comes from a scaled copy; it must follow every change.
