@@ -1,7 +1,6 @@
 #include "editor/canvas.h"
 
 #include "editor/annotation_style.h"
-#include "editor/guard.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,9 +6,8 @@
 #include <QLineF>
 #include <QMouseEvent>
 
-#include <algorithm>
-
 namespace glimbrel::editor {
+
 void AnnotationCanvas::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
