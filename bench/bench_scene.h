@@ -4,9 +4,11 @@
 
 #include "editor/canvas.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 
@@ -19,15 +21,29 @@ namespace bench {
 
 using glimbrel::editor::Annotation;
 
-class Canvas : public glimbrel::editor::AnnotationCanvas {
-  public:
-    using AnnotationCanvas::_cache_img;
-    using AnnotationCanvas::_ensure_cache;
-    using AnnotationCanvas::_hit_test;
-    using AnnotationCanvas::_invalidate_cache;
-    using AnnotationCanvas::_paint_exclude_idx;
-    using AnnotationCanvas::AnnotationCanvas;
-};
+using glimbrel::editor::AnnotationCanvas;
+
+// Sends one left-button event at an image position, as the pointer would.
+inline void send(QWidget& widget, QEvent::Type type, QPointF image_pos, double zoom) {
+    const QPointF local = image_pos * zoom;
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, widget.mapToGlobal(local), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+// A point on annotation `index` that picks it, found along its first segment.
+inline QPointF grip_of(const AnnotationCanvas& canvas, int index) {
+    const auto& points = canvas.annotations[index].points;
+    for (double t = 0.5; t < 1.0; t += 0.02)
+        for (const double u : {t, 1 - t}) {
+            const QPointF p = points.first() + (points[1] - points.first()) * u;
+            if (glimbrel::editor::topmost_at(canvas.annotations, p, canvas.zoom()) == index)
+                return p;
+        }
+    return points.first();
+}
 
 inline QImage desktop(int width = 3840, int height = 2160) {
     QImage image(width, height, QImage::Format_RGB32);

@@ -8,20 +8,20 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QPixmap screenshot = QPixmap::fromImage(bench::desktop());
-    bench::Canvas canvas(screenshot, 0.42);
+    bench::AnnotationCanvas canvas(screenshot, 0.42);
     canvas.annotations = bench::mixed_annotations(screenshot.width(), screenshot.height());
 
     std::printf("backing image rebuild (50 annotations, 2 blurs): %.1f ms\n",
                 bench::median_ms(15, [&] {
-                    canvas._invalidate_cache();
-                    canvas._ensure_cache();
+                    // A nudge by nothing still counts as a change of the selected annotation.
+                    canvas.select(0);
+                    canvas.nudge_selected(0, 0);
+                    canvas.render_image();
                 }));
 
     // Press on the first arrow: it leaves the backing image and is drawn live.
     const int dragged = 0;
-    canvas._paint_exclude_idx = dragged;
-    canvas._invalidate_cache();
-    canvas._ensure_cache();
+    bench::send(canvas, QEvent::MouseButtonPress, bench::grip_of(canvas, dragged), canvas.zoom());
     int step = 0;
     const auto drag_frame = [&](const QRegion& region, QImage& target) {
         ++step;
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
                     QPainter p(&target);
                     p.setRenderHint(QPainter::SmoothPixmapTransform);
                     p.scale(0.42, 0.42);
-                    p.drawImage(QPointF(0, 0), canvas._cache_img);
+                    p.drawImage(QPointF(0, 0), canvas.view().backing().image());
                 }));
     return 0;
 }

@@ -12,10 +12,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QPixmap screenshot = QPixmap::fromImage(bench::desktop());
-    bench::Canvas canvas(screenshot);
+    bench::AnnotationCanvas canvas(screenshot);
     canvas.annotations = bench::mixed_annotations(screenshot.width(), screenshot.height());
-    canvas._ensure_cache();
-    const QImage picture = canvas._cache_img.convertToFormat(QImage::Format_RGB32);
+    const QImage picture = canvas.render_image().convertToFormat(QImage::Format_RGB32);
     const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
 
     QByteArray qt_bytes;

@@ -2,6 +2,8 @@
 // the screenshot; the zoom never touches it.
 #pragma once
 
+#include "editor/annotation_kinds.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointF>
@@ -32,19 +34,17 @@ inline constexpr double ZOOM_STEP = 1.15;
 // The TEXT_SIZES entry of `width`, or `fallback` when the width is not a preset.
 int text_size_for(int width, int fallback = 24);
 
-// Families of kinds that share geometry: texts ("text", "textbold"), boxes spanned by their
-// first and last point ("rect", "ellipse", "blur"), segments from first to last point
-// ("arrow", "line", "arrowtext") and freehand strokes ("pen", "marker").
-bool is_text_kind(const QString& tool);
-bool is_box_kind(const QString& tool);
-bool is_segment_kind(const QString& tool);
-bool is_stroke_kind(const QString& tool);
-
 struct Annotation {
-    Annotation(QString tool, QColor color, int width, QList<QPointF> points = {}, QString text = {},
+    Annotation(Kind tool, QColor color, int width, QList<QPointF> points = {}, QString text = {},
                int font_size = 24, int number = 0, bool filled = false);
+    // The kind is looked up once, here.
+    Annotation(const QString& tool, QColor color, int width, QList<QPointF> points = {},
+               QString text = {}, int font_size = 24, int number = 0, bool filled = false);
 
-    QString tool;
+    const KindInfo& info() const { return kind_info(tool); }
+    Family family() const { return info().family; }
+
+    Kind tool;
     QColor color;
     int width;
     QList<QPointF> points;

@@ -14,7 +14,7 @@ QFont annotation_font(int point_size, bool bold) {
 }
 
 QFont text_font(const Annotation& ann) {
-    return annotation_font(ann.font_size, ann.tool == QLatin1String("textbold"));
+    return annotation_font(ann.font_size, ann.tool == Kind::textbold);
 }
 
 QFont arrow_label_font(const Annotation& ann) {

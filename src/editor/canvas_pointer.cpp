@@ -1,201 +1,156 @@
 #include "editor/canvas.h"
 
+#include "editor/drag_constraints.h"
 #include "editor/guard.h"
 
 #include <QLineF>
 #include <QMouseEvent>
 
-#include <algorithm>
-
 namespace glimbrel::editor {
-namespace {
-
-// Screen rectangle around the newest segment of a pen stroke, padded for its widest stroke.
-QRect segment_repaint_rect(QPointF from, QPointF to, int width, double zoom) {
-    const int pad = static_cast<int>((width * 4 + 10) * zoom) + 2;
-    const auto scaled = [zoom](double v) { return static_cast<int>(v * zoom); };
-    return QRect(
-        QPoint(scaled(std::min(from.x(), to.x())) - pad, scaled(std::min(from.y(), to.y())) - pad),
-        QPoint(scaled(std::max(from.x(), to.x())) + pad, scaled(std::max(from.y(), to.y())) + pad));
-}
-
-} // namespace
 
 void AnnotationCanvas::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    run_logged(canvas_log(), "mousePressEvent error",
-               [&] { _press(_to_image(event->position())); });
+    run_logged(canvas_log(), "mousePressEvent error", [&] { _press(event->position() / _zoom); });
 }
 
 void AnnotationCanvas::mouseMoveEvent(QMouseEvent* event) {
-    run_logged(canvas_log(), "mouseMoveEvent error",
-               [&] { _move(_to_image(event->position()), event->modifiers()); });
+    run_logged(canvas_log(), "mouseMoveEvent error", [&] {
+        const QPointF pos = event->position() / _zoom;
+        if (_drag.active()) {
+            Annotation* ann = _selected();
+            if (_drag.leaves_threshold(pos, _zoom))
+                _save_undo();
+            if (!ann || _drag.mode() == SelectionDrag::Mode::pending)
+                return;
+            if (_drag.mode() == SelectionDrag::Mode::move) {
+                _drag.move(*ann, pos, event->modifiers());
+                setCursor(Qt::SizeAllCursor);
+            } else {
+                _drag.resize(*ann, pos);
+            }
+            update();
+        } else if (drawing && current_ann) {
+            // The modifiers are read afresh at every move.
+            const QPointF anchor = _draw_anchor.value_or(
+                current_ann->points.isEmpty() ? pos : current_ann->points.first());
+            if (const auto piece =
+                    shape_dragged_out(*current_ann, anchor, pos, event->modifiers(), _zoom))
+                update(*piece);
+            else
+                update();
+        } else {
+            _update_hover_cursor(pos);
+        }
+    });
 }
 
 void AnnotationCanvas::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    run_logged(canvas_log(), "mouseReleaseEvent error",
-               [&] { _release(_to_image(event->position())); });
+    run_logged(canvas_log(), "mouseReleaseEvent error", [&] {
+        if (_drag.active()) {
+            // A press that never passed the threshold has selected without an undo step.
+            _drag.finish();
+            _changed();
+            _update_hover_cursor(event->position() / _zoom);
+        } else if (drawing && current_ann) {
+            _commit_drawn();
+        }
+    });
 }
 
+// A text is opened for editing at once; anything else is handled as a press.
 void AnnotationCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    run_logged(canvas_log(), "mouseDoubleClickEvent error",
-               [&] { _double_click(_to_image(event->position())); });
+    run_logged(canvas_log(), "mouseDoubleClickEvent error", [&] {
+        const QPointF pos = event->position() / _zoom;
+        _finalize_text();
+        if (const int hit = topmost_at(annotations, pos, _zoom);
+            hit >= 0 && is_text_kind(annotations[hit].tool)) {
+            _edit_text_annotation(hit, pos);
+            return;
+        }
+        _press(pos);
+    });
 }
 
 // A press on an annotation picks it up whatever the tool; only the crop tool never does.
 void AnnotationCanvas::_press(QPointF pos) {
     _finalize_text();
-    if (current_tool == QLatin1String("crop")) {
+    const Kind tool = kind_from_name(current_tool);
+    if (tool == Kind::crop) {
         _deselect();
         drawing = true;
-        current_ann = Annotation(current_tool, current_color, current_width, {pos, pos});
-        _arrow_draw_click_pos = pos;
+        current_ann = Annotation(tool, current_color, current_width, {pos, pos});
+        _draw_anchor = pos;
         update();
         return;
     }
-    if (_is_valid_index(_selected_idx)) {
-        if (const auto handle = _handle_at(pos, annotations[_selected_idx])) {
-            _start_handle_drag(*handle, pos);
+    if (const Annotation* selected = _selected()) {
+        if (const auto handle = handle_at(*selected, pos, HANDLE_HIT_RADIUS / _zoom)) {
+            // The undo step is recorded at the press, whether or not the pointer then moves.
+            _save_undo();
+            _drag.begin_handle(*selected, *handle, pos);
+            _changed();
             return;
         }
     }
-    if (const int hit = _hit_test(pos); hit >= 0) {
-        if (hit == _selected_idx && is_text_kind(annotations[hit].tool)) {
+    if (const int hit = topmost_at(annotations, pos, _zoom); hit >= 0) {
+        if (hit == _drag.selected() && is_text_kind(annotations[hit].tool)) {
             _edit_text_annotation(hit, pos);
             return;
         }
-        _select(hit);
-        _prepare_move(hit, pos);
+        // From the press on, the picked annotation is left out of the backing image and
+        // drawn live on top, so the image stays valid for the whole drag.
+        _drag.begin_move(hit, annotations[hit], pos);
+        _changed();
         return;
     }
     _deselect();
-    if (is_text_kind(current_tool)) {
-        _start_text(pos, current_tool == QLatin1String("textbold"));
+    if (is_text_kind(tool)) {
+        _text.open(pos, tool == Kind::textbold, current_width, current_color, _zoom);
         return;
     }
-    if (current_tool == QLatin1String("number")) {
+    if (tool == Kind::number) {
         // Markers are placed on press.
-        Annotation marker(current_tool, current_color, current_width, {pos});
+        Annotation marker(tool, current_color, current_width, {pos});
         marker.number = _next_number;
-        const int index = _commit_annotation(std::move(marker));
+        const int index = add_annotation(std::move(marker));
         ++_next_number;
-        _select(index);
-        update();
+        select(index);
         return;
     }
     drawing = true;
-    current_ann = Annotation(current_tool, current_color, current_width, {pos, pos});
-    _arrow_draw_click_pos = pos;
+    current_ann = Annotation(tool, current_color, current_width, {pos, pos});
+    _draw_anchor = pos;
     update();
-}
-
-void AnnotationCanvas::_move(QPointF pos, Qt::KeyboardModifiers modifiers) {
-    switch (_drag_mode) {
-    case DragMode::pending:
-        if (!_drag_start || QLineF(pos, *_drag_start).length() <= DRAG_THRESHOLD / _zoom)
-            return;
-        _save_undo();
-        _drag_mode = DragMode::move;
-        [[fallthrough]];
-    case DragMode::move:
-        _move_selected(pos, modifiers);
-        return;
-    case DragMode::handle:
-        _apply_handle_resize(pos);
-        return;
-    case DragMode::none:
-        break;
-    }
-    if (drawing && current_ann) {
-        _drag_out(pos, modifiers);
-        return;
-    }
-    _update_hover_cursor(pos);
-}
-
-// Reshapes the annotation being dragged out; the modifiers are read afresh at every move.
-void AnnotationCanvas::_drag_out(QPointF pos, Qt::KeyboardModifiers modifiers) {
-    Annotation& ann = *current_ann;
-    if (ann.points.isEmpty()) // first() and last() below need a point
-        ann.points.append(pos);
-    const QPointF anchor = _arrow_draw_click_pos.value_or(ann.points.first());
-    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
-    const bool alt = modifiers.testFlag(Qt::AltModifier);
-    const QString& tool = ann.tool;
-    if (is_stroke_kind(tool)) {
-        if (shift) {
-            // Straight from the press point; the freehand points gathered so far are dropped.
-            ann.points = {anchor, _constrain_straight(anchor, pos)};
-            update();
-            return;
-        }
-        ann.points.append(pos);
-        update(segment_repaint_rect(ann.points[ann.points.size() - 2], ann.points.last(), ann.width,
-                                    _zoom));
-        return;
-    }
-    if (is_segment_kind(tool)) {
-        const QPointF end = shift ? _constrain_line(anchor, pos) : pos;
-        // With Alt an arrow runs from the pointer (tail) to the press point (head).
-        if (alt && tool != QLatin1String("line"))
-            ann.points = {end, anchor};
-        else
-            ann.points = {anchor, end};
-    } else if (tool == QLatin1String("rect") || tool == QLatin1String("ellipse")) {
-        QPointF end = pos;
-        if (shift)
-            end = tool == QLatin1String("rect") ? _constrain_square(anchor, pos)
-                                                : _constrain_circle(anchor, pos);
-        ann.points = alt ? _draw_from_center(anchor, end) : QList<QPointF>{anchor, end};
-        ann.filled = modifiers.testFlag(Qt::ControlModifier);
-    } else if (tool == QLatin1String("blur") || tool == QLatin1String("crop")) {
-        ann.points.last() = shift ? _constrain_square(anchor, pos) : pos;
-    } else {
-        ann.points.last() = pos;
-    }
-    update();
-}
-
-void AnnotationCanvas::_release(QPointF pos) {
-    if (_drag_mode != DragMode::none) {
-        _end_drag(pos);
-        return;
-    }
-    if (!drawing || !current_ann)
-        return;
-    drawing = false;
-    if (current_ann->points.size() < 2) {
-        current_ann.reset();
-        _arrow_draw_click_pos.reset();
-        update();
-        return;
-    }
-    if (current_ann->tool == QLatin1String("crop")) {
-        const Annotation crop = std::move(*current_ann);
-        current_ann.reset();
-        _arrow_draw_click_pos.reset();
-        update();
-        _apply_crop(crop);
-        return;
-    }
-    _commit_drawn();
 }
 
 // Shapes of 3 pixels or less are slips of the hand; a pen click without motion is a dot.
+// A crop is applied instead of stored.
 void AnnotationCanvas::_commit_drawn() {
+    drawing = false;
     Annotation ann = std::move(*current_ann);
     current_ann.reset();
-    _arrow_draw_click_pos.reset();
-    if (QLineF(ann.points.first(), ann.points.last()).length() > 3 || is_stroke_kind(ann.tool)) {
-        const int index = _commit_annotation(std::move(ann));
-        _select(index);
-        if (annotations[index].tool == QLatin1String("arrowtext"))
-            _start_arrowtext_inline(annotations[index], index);
+    _draw_anchor.reset();
+    if (ann.points.size() < 2) {
+        update();
+        return;
+    }
+    if (ann.tool == Kind::crop) {
+        update();
+        _apply_crop(ann);
+        return;
+    }
+    if (QLineF(ann.points.first(), ann.points.last()).length() > 3 ||
+        ann.family() == Family::path) {
+        const int index = add_annotation(std::move(ann));
+        select(index);
+        const Annotation& added = annotations[index];
+        if (added.tool == Kind::arrowtext && added.points.size() >= 2)
+            _text.open_label(index, added.points.first(), current_width, added.color, _zoom);
     }
     update();
 }
@@ -209,20 +164,29 @@ void AnnotationCanvas::_apply_crop(const Annotation& crop) {
                            .intersected(screenshot.rect());
     if (rect.width() <= 10 || rect.height() <= 10)
         return;
-    const QPixmap rendered = _render();
+    const QImage rendered = _view.render(_scene());
     if (rendered.isNull())
         return;
-    emit crop_applied(rendered.copy(rect));
+    emit crop_applied(QPixmap::fromImage(rendered).copy(rect));
 }
 
-// A text is opened for editing at once; anything else is handled as a press.
-void AnnotationCanvas::_double_click(QPointF pos) {
-    _finalize_text();
-    if (const int hit = _hit_test(pos); hit >= 0 && is_text_kind(annotations[hit].tool)) {
-        _edit_text_annotation(hit, pos);
-        return;
+void AnnotationCanvas::_update_hover_cursor(QPointF pos) {
+    if (const Annotation* selected = _selected()) {
+        if (const auto handle = handle_at(*selected, pos, HANDLE_HIT_RADIUS / _zoom)) {
+            if (*handle == QLatin1String("text_resize") || *handle == QLatin1String("tl") ||
+                *handle == QLatin1String("br"))
+                setCursor(Qt::SizeFDiagCursor);
+            else if (*handle == QLatin1String("tr") || *handle == QLatin1String("bl"))
+                setCursor(Qt::SizeBDiagCursor);
+            else
+                setCursor(Qt::SizeAllCursor);
+            return;
+        }
     }
-    _press(pos);
+    if (topmost_at(annotations, pos, _zoom) >= 0)
+        setCursor(Qt::SizeAllCursor);
+    else
+        _update_cursor();
 }
 
 } // namespace glimbrel::editor

@@ -1,5 +1,6 @@
 #include "editor/editor_keys.h"
 
+#include "editor/annotation_kinds.h"
 #include "editor/editor_window.h"
 #include "editor/guard.h"
 
@@ -18,13 +19,10 @@ void bind_shortcuts(EditorWindow& w) {
         bool held_while_typing;
     };
     EditorWindow* window = &w;
-    const auto tool = [window](const char* kind) {
-        return [window, kind] { window->_try_tool(kind); };
-    };
     const auto nudge = [window](int dx, int dy) {
         return [window, dx, dy] { window->_nudge(dx, dy); };
     };
-    const std::vector<Binding> bindings = {
+    std::vector<Binding> bindings = {
         {QKeySequence("Ctrl+C"), [window] { window->_copy(); }, false},
         {QKeySequence("Ctrl+V"), [window] { window->_paste_text(); }, true},
         {QKeySequence("Ctrl+S"), [window] { window->_save(); }, false},
@@ -39,18 +37,6 @@ void bind_shortcuts(EditorWindow& w) {
         {QKeySequence("Ctrl+1"), [window] { window->_zoom_100(); }, false},
         {QKeySequence("Ctrl+="), [window] { window->_zoom_in(); }, false},
         {QKeySequence("Ctrl+-"), [window] { window->_zoom_out(); }, false},
-        {QKeySequence("A"), tool("arrow"), true},
-        {QKeySequence("L"), tool("line"), true},
-        {QKeySequence("R"), tool("rect"), true},
-        {QKeySequence("E"), tool("ellipse"), true},
-        {QKeySequence("P"), tool("pen"), true},
-        {QKeySequence("M"), tool("marker"), true},
-        {QKeySequence("T"), tool("text"), true},
-        {QKeySequence("B"), tool("blur"), true},
-        {QKeySequence("C"), tool("crop"), true},
-        {QKeySequence("N"), tool("number"), true},
-        {QKeySequence("Shift+T"), tool("textbold"), true},
-        {QKeySequence("Shift+A"), tool("arrowtext"), true},
         {QKeySequence(Qt::Key_Up), nudge(0, -1), true},
         {QKeySequence(Qt::Key_Down), nudge(0, 1), true},
         {QKeySequence(Qt::Key_Left), nudge(-1, 0), true},
@@ -62,6 +48,10 @@ void bind_shortcuts(EditorWindow& w) {
         {QKeySequence("Ctrl+A"), [window] { window->_select_last(); }, true},
         {QKeySequence("Ctrl+D"), [window] { window->_duplicate_selected(); }, true},
     };
+    for (const KindInfo& tool : TOOLS)
+        bindings.push_back(
+            {QKeySequence(QString::fromLatin1(tool.shortcut)),
+             [window, kind = QString::fromLatin1(tool.kind)] { window->_try_tool(kind); }, true});
     for (const Binding& binding : bindings) {
         auto* shortcut = new QShortcut(binding.keys, window);
         shortcut->setContext(Qt::WindowShortcut);

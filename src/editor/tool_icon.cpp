@@ -1,5 +1,7 @@
 #include "editor/tool_icon.h"
 
+#include "editor/annotation_kinds.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,6 +10,8 @@
 namespace glimbrel::editor {
 
 namespace {
+
+const QRectF WHOLE(0, 0, 22, 22);
 
 void draw_centred_text(QPainter& p, const QRectF& box, const QString& text, int points, bool bold,
                        const QColor& color) {
@@ -18,62 +22,83 @@ void draw_centred_text(QPainter& p, const QRectF& box, const QString& text, int 
     p.drawText(box, Qt::AlignCenter, text);
 }
 
-void draw_icon(QPainter& p, const QString& kind, const QColor& c) {
-    const QRectF whole(0, 0, 22, 22);
-    if (kind == "arrow") {
-        p.setPen(QPen(c, 2));
-        p.drawLine(QPointF(5, 17), QPointF(17, 5));
-        p.drawLine(QPointF(17, 5), QPointF(12, 5));
-        p.drawLine(QPointF(17, 5), QPointF(17, 10));
-    } else if (kind == "arrowtext") {
-        p.setPen(QPen(c, 1.8));
-        p.drawLine(QPointF(7, 15), QPointF(17, 4));
-        p.drawLine(QPointF(17, 4), QPointF(13, 4));
-        p.drawLine(QPointF(17, 4), QPointF(17, 8));
-        draw_centred_text(p, QRectF(2, 9, 11, 11), "T", 7, true, c);
-    } else if (kind == "line") {
-        p.setPen(QPen(c, 2.5));
-        p.drawLine(QPointF(3, 19), QPointF(19, 3));
-    } else if (kind == "rect") {
-        p.setPen(QPen(c, 2));
-        p.drawRect(QRectF(4, 5, 14, 12));
-    } else if (kind == "ellipse") {
-        p.setPen(QPen(c, 2));
-        p.drawEllipse(QRectF(4, 5, 14, 12));
-    } else if (kind == "pen") {
-        p.setPen(QPen(c, 2));
-        QPainterPath wave(QPointF(3, 14.2));
-        wave.cubicTo(QPointF(7.8, 3), QPointF(12.6, 19), QPointF(19, 7.8));
-        p.drawPath(wave);
-    } else if (kind == "marker") {
-        p.setPen(QPen(c, 5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(4, 18), QPointF(18, 4));
-    } else if (kind == "text" || kind == "textbold") {
-        draw_centred_text(p, whole, "Aa", 11, kind == "textbold", c);
-    } else if (kind == "blur") {
-        QColor fill = c;
-        fill.setAlpha(50);
-        p.setPen(QPen(c, 1.5));
-        p.setBrush(fill);
-        p.drawRoundedRect(QRectF(4, 4, 14, 14), 3, 3);
-        p.setPen(QPen(c, 1));
-        for (const double y : {8.0, 12.0, 16.0})
-            p.drawLine(QPointF(7, y), QPointF(15, y));
-    } else if (kind == "crop") {
-        p.setPen(QPen(c, 2));
-        p.drawLine(QPointF(7, 3), QPointF(7, 15));
-        p.drawLine(QPointF(3, 15), QPointF(15, 15));
-        p.drawLine(QPointF(15, 7), QPointF(15, 19));
-        p.drawLine(QPointF(7, 7), QPointF(19, 7));
-    } else if (kind == "number") {
-        p.setPen(QPen(c, 1.5));
-        p.setBrush(c);
-        p.drawEllipse(QRectF(4, 4, 14, 14));
-        draw_centred_text(p, whole, "1", 9, true, QColor(40, 40, 40));
-    }
+} // namespace
+
+void icon_arrow(QPainter& p, const QColor& c) {
+    p.setPen(QPen(c, 2));
+    p.drawLine(QPointF(5, 17), QPointF(17, 5));
+    p.drawLine(QPointF(17, 5), QPointF(12, 5));
+    p.drawLine(QPointF(17, 5), QPointF(17, 10));
 }
 
-} // namespace
+void icon_arrow_text(QPainter& p, const QColor& c) {
+    p.setPen(QPen(c, 1.8));
+    p.drawLine(QPointF(7, 15), QPointF(17, 4));
+    p.drawLine(QPointF(17, 4), QPointF(13, 4));
+    p.drawLine(QPointF(17, 4), QPointF(17, 8));
+    draw_centred_text(p, QRectF(2, 9, 11, 11), "T", 7, true, c);
+}
+
+void icon_line(QPainter& p, const QColor& c) {
+    p.setPen(QPen(c, 2.5));
+    p.drawLine(QPointF(3, 19), QPointF(19, 3));
+}
+
+void icon_rect(QPainter& p, const QColor& c) {
+    p.setPen(QPen(c, 2));
+    p.drawRect(QRectF(4, 5, 14, 12));
+}
+
+void icon_ellipse(QPainter& p, const QColor& c) {
+    p.setPen(QPen(c, 2));
+    p.drawEllipse(QRectF(4, 5, 14, 12));
+}
+
+void icon_pen(QPainter& p, const QColor& c) {
+    p.setPen(QPen(c, 2));
+    QPainterPath wave(QPointF(3, 14.2));
+    wave.cubicTo(QPointF(7.8, 3), QPointF(12.6, 19), QPointF(19, 7.8));
+    p.drawPath(wave);
+}
+
+void icon_highlighter(QPainter& p, const QColor& c) {
+    p.setPen(QPen(c, 5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(4, 18), QPointF(18, 4));
+}
+
+void icon_text(QPainter& p, const QColor& c) {
+    draw_centred_text(p, WHOLE, "Aa", 11, false, c);
+}
+
+void icon_bold_text(QPainter& p, const QColor& c) {
+    draw_centred_text(p, WHOLE, "Aa", 11, true, c);
+}
+
+void icon_blur(QPainter& p, const QColor& c) {
+    QColor fill = c;
+    fill.setAlpha(50);
+    p.setPen(QPen(c, 1.5));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(4, 4, 14, 14), 3, 3);
+    p.setPen(QPen(c, 1));
+    for (const double y : {8.0, 12.0, 16.0})
+        p.drawLine(QPointF(7, y), QPointF(15, y));
+}
+
+void icon_crop(QPainter& p, const QColor& c) {
+    p.setPen(QPen(c, 2));
+    p.drawLine(QPointF(7, 3), QPointF(7, 15));
+    p.drawLine(QPointF(3, 15), QPointF(15, 15));
+    p.drawLine(QPointF(15, 7), QPointF(15, 19));
+    p.drawLine(QPointF(7, 7), QPointF(19, 7));
+}
+
+void icon_step_marker(QPainter& p, const QColor& c) {
+    p.setPen(QPen(c, 1.5));
+    p.setBrush(c);
+    p.drawEllipse(QRectF(4, 4, 14, 14));
+    draw_centred_text(p, WHOLE, "1", 9, true, QColor(40, 40, 40));
+}
 
 QIcon _make_tool_icon(const QString& kind, int size, const QColor& color) {
     QPixmap pixmap(size, size);
@@ -82,7 +107,8 @@ QIcon _make_tool_icon(const QString& kind, int size, const QColor& color) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.scale(size / 22.0, size / 22.0);
-    draw_icon(p, kind, color);
+    if (const IconPainter icon = kind_info(kind_from_name(kind)).icon)
+        icon(p, color);
     p.end();
     return QIcon(pixmap);
 }

@@ -87,7 +87,7 @@ AnnotationToolbar::AnnotationToolbar(QWidget* parent) : QWidget(parent), _color(
     layout->addWidget(separator);
     layout->addSpacing(4);
 
-    for (const ToolInfo& tool : TOOLS) {
+    for (const KindInfo& tool : TOOLS) {
         auto* button = new ToolButton(tool.kind, tool.label, tool.shortcut,
                                       QString::fromUtf8(tool.description), this);
         connect(button, &ToolButton::clicked, this, [this, button] { _on_tool_clicked(button); });

@@ -1,5 +1,5 @@
 // Pixel tests of the painting routines on small synthetic screenshots.
-#include "canvas_probe.h"
+#include "canvas_test_bed.h"
 #include "test_profile.h"
 
 #include <QFontInfo>
@@ -11,7 +11,7 @@
 #include <cmath>
 
 using glimbrel::editor::Annotation;
-using glimbrel::test::CanvasProbe;
+using glimbrel::editor::AnnotationCanvas;
 
 namespace {
 
@@ -32,9 +32,9 @@ bool is_lit(QRgb p) {
 }
 
 QImage render_one(const QPixmap& screenshot, const Annotation& ann) {
-    CanvasProbe canvas(screenshot);
+    AnnotationCanvas canvas(screenshot);
     canvas.annotations.push_back(ann);
-    return canvas._render().toImage();
+    return canvas.render_image();
 }
 
 // Rows of `column` whose pixels satisfy `pred`, from the first such row to the last.
@@ -179,7 +179,7 @@ class TestAnnotationPainting : public QObject {
     void highlighter_overlap() {
         QFETCH(bool, one_stroke);
         QFETCH(bool, darker_at_crossing);
-        CanvasProbe canvas(glimbrel::test::solid_pixmap(200, 200, Qt::white));
+        AnnotationCanvas canvas(glimbrel::test::solid_pixmap(200, 200, Qt::white));
         const QList<QPointF> first = {{20, 20}, {180, 180}};
         const QList<QPointF> second = {{180, 20}, {20, 180}};
         if (one_stroke)
@@ -188,7 +188,7 @@ class TestAnnotationPainting : public QObject {
             canvas.annotations.emplace_back("marker", BLUE, 6, first);
             canvas.annotations.emplace_back("marker", BLUE, 6, second);
         }
-        const QImage image = canvas._render().toImage();
+        const QImage image = canvas.render_image();
         const int single = qRed(image.pixel(60, 60));
         const int crossing = qRed(image.pixel(100, 100));
         QVERIFY(single < 200); // the stroke is there at all
@@ -258,11 +258,11 @@ class TestAnnotationPainting : public QObject {
     }
 
     void blur_pixelates_what_lies_below_it_only() {
-        CanvasProbe canvas(QPixmap::fromImage(checkerboard(200, 120)));
+        AnnotationCanvas canvas(QPixmap::fromImage(checkerboard(200, 120)));
         canvas.annotations.emplace_back("arrow", BLUE, 6, QList<QPointF>{{20, 40}, {180, 40}});
         canvas.annotations.emplace_back("blur", BLUE, 6, QList<QPointF>{{0, 0}, {200, 120}});
         canvas.annotations.emplace_back("arrow", BLUE, 6, QList<QPointF>{{20, 90}, {180, 90}});
-        const QImage image = canvas._render().toImage();
+        const QImage image = canvas.render_image();
 
         const QRgb later = image.pixel(100, 90);
         QVERIFY2(std::abs(qBlue(later) - 200) <= 4 && qRed(later) == 0,
@@ -306,7 +306,7 @@ class TestAnnotationPainting : public QObject {
     void crop_label_position() {
         QFETCH(QRectF, crop);
         QFETCH(bool, above);
-        CanvasProbe canvas(glimbrel::test::solid_pixmap(300, 200, Qt::white));
+        AnnotationCanvas canvas(glimbrel::test::solid_pixmap(300, 200, Qt::white));
         canvas.current_ann.emplace("crop", BLUE, 6,
                                    QList<QPointF>{crop.topLeft(), crop.bottomRight()});
         const QImage image = glimbrel::test::painted(canvas);
@@ -386,7 +386,7 @@ class TestAnnotationPainting : public QObject {
         QFETCH(int, width);
         QFETCH(QList<QPointF>, points);
         QFETCH(QRectF, frame);
-        QCOMPARE(CanvasProbe::_ann_bounding_rect(Annotation(tool, BLUE, width, points)), frame);
+        QCOMPARE(glimbrel::editor::bounding_rect(Annotation(tool, BLUE, width, points)), frame);
     }
 
     void arrow_label_size_falls_back_to_the_width_data() {
@@ -401,8 +401,8 @@ class TestAnnotationPainting : public QObject {
         const QList<QPointF> points = {{50, 100}, {200, 100}};
         const Annotation unsized("arrowtext", BLUE, width, points, "label\ntwo", 0);
         const Annotation sized("arrowtext", BLUE, width, points, "label\ntwo", same_as);
-        QCOMPARE(CanvasProbe::_arrowtext_label_rect(unsized),
-                 CanvasProbe::_arrowtext_label_rect(sized));
+        QCOMPARE(glimbrel::editor::arrow_label_rect(unsized),
+                 glimbrel::editor::arrow_label_rect(sized));
         QCOMPARE(render_one(glimbrel::test::solid_pixmap(260, 200, Qt::white), unsized),
                  render_one(glimbrel::test::solid_pixmap(260, 200, Qt::white), sized));
     }

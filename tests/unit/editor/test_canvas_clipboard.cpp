@@ -1,5 +1,5 @@
 // The clipboard image as another program reads it: opaque, over black, without the frame.
-#include "canvas_probe.h"
+#include "canvas_test_bed.h"
 #include "test_profile.h"
 
 #include <QApplication>
@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using glimbrel::test::CanvasProbe;
+using glimbrel::editor::AnnotationCanvas;
 
 class TestCanvasClipboard : public QObject {
     Q_OBJECT
@@ -22,11 +22,11 @@ class TestCanvasClipboard : public QObject {
         for (int y = 0; y < 60; ++y)
             for (int x = 40; x < 80; ++x)
                 screenshot.setPixel(x, y, qRgb(200, 100, 50));
-        CanvasProbe canvas(QPixmap::fromImage(screenshot));
+        AnnotationCanvas canvas(QPixmap::fromImage(screenshot));
         canvas.annotations.emplace_back("blur", Qt::blue, 6, QList<QPointF>{{10, 10}, {30, 30}});
-        canvas._select(0);
+        canvas.select(0);
         QVERIFY(canvas.copy_to_clipboard());
-        QCOMPARE(canvas._selected_idx, -1);
+        QCOMPARE(canvas.selected_index(), -1);
 
         // The event loop keeps running, so this process can answer xclip's request.
         QProcess xclip;

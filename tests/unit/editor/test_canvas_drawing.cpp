@@ -1,6 +1,6 @@
 // Drawing with the pointer: new annotations, the modifier rules, crop, and moving a picked
 // annotation past the threshold, at zoom 0.5, 1 and 2.
-#include "canvas_probe.h"
+#include "canvas_test_bed.h"
 #include "pointer.h"
 
 #include <QScreen>
@@ -10,8 +10,8 @@
 #include <cmath>
 
 using glimbrel::editor::Annotation;
+using glimbrel::editor::AnnotationCanvas;
 using glimbrel::test::BLUE;
-using glimbrel::test::CanvasProbe;
 using glimbrel::test::near;
 using glimbrel::test::painted;
 using glimbrel::test::Pointer;
@@ -31,7 +31,7 @@ QPixmap gradient_pixmap(int width, int height) {
     return QPixmap::fromImage(image);
 }
 
-QRgb shown_at(CanvasProbe& canvas, QPointF image_point) {
+QRgb shown_at(AnnotationCanvas& canvas, QPointF image_point) {
     return painted(canvas).pixel((image_point * canvas.zoom()).toPoint());
 }
 
@@ -55,24 +55,24 @@ class TestCanvasDrawing : public QObject, glimbrel::test::CanvasTestBed {
         QFETCH(double, zoom);
         QFETCH(int, travel);
         QFETCH(bool, moved);
-        CanvasProbe canvas(black, zoom);
+        AnnotationCanvas canvas(black, zoom);
         canvas.annotations.emplace_back("rect", BLUE, 6, QList<QPointF>{{40, 40}, {200, 160}});
         Pointer pointer(canvas);
         const QPointF edge(40, 100);
         pointer.press(edge);
-        QCOMPARE(canvas._selected_idx, 0);
-        QCOMPARE(canvas._drag_mode, CanvasProbe::DragMode::pending);
+        QCOMPARE(canvas.selected_index(), 0);
+        QCOMPARE(canvas.drag().mode(), glimbrel::editor::SelectionDrag::Mode::pending);
         const QPointF to = edge + QPointF(travel / zoom, 0);
         pointer.move(to);
-        QCOMPARE(canvas._undo_stack.size(), moved ? 1u : 0u);
+        QCOMPARE(canvas.history().undo_count(), moved ? 1u : 0u);
         const double shift = moved ? travel / zoom : 0;
         QCOMPARE(canvas.annotations[0].points[0], QPointF(40 + shift, 40));
         QCOMPARE(canvas.annotations[0].points[1], QPointF(200 + shift, 160));
         pointer.release(to);
-        QCOMPARE(canvas._drag_mode, CanvasProbe::DragMode::none);
-        QCOMPARE(canvas._paint_exclude_idx, -1);
-        QCOMPARE(canvas._selected_idx, 0);
-        QCOMPARE(canvas._undo_stack.size(), moved ? 1u : 0u);
+        QCOMPARE(canvas.drag().mode(), glimbrel::editor::SelectionDrag::Mode::none);
+        QCOMPARE(canvas.drag().excluded(), -1);
+        QCOMPARE(canvas.selected_index(), 0);
+        QCOMPARE(canvas.history().undo_count(), moved ? 1u : 0u);
     }
 
     void moved_annotation_shows_at_its_new_place_data() {
@@ -87,7 +87,7 @@ class TestCanvasDrawing : public QObject, glimbrel::test::CanvasTestBed {
     void moved_annotation_shows_at_its_new_place() {
         QFETCH(double, zoom);
         QFETCH(bool, shift);
-        CanvasProbe canvas(black, zoom);
+        AnnotationCanvas canvas(black, zoom);
         canvas.annotations.emplace_back("rect", BLUE, 6, QList<QPointF>{{40, 40}, {120, 120}},
                                         QString(), 24, 0, true);
         Pointer pointer(canvas);
@@ -104,7 +104,7 @@ class TestCanvasDrawing : public QObject, glimbrel::test::CanvasTestBed {
         pointer.release(to, mods);
         QVERIFY(qBlue(shown_at(canvas, centre)) > 150);
         QCOMPARE(shown_at(canvas, old_centre), qRgb(0, 0, 0));
-        QCOMPARE(canvas._undo_stack.size(), 1u);
+        QCOMPARE(canvas.history().undo_count(), 1u);
         canvas.undo();
         QVERIFY(qBlue(shown_at(canvas, old_centre)) > 150);
         QCOMPARE(shown_at(canvas, centre), qRgb(0, 0, 0));
@@ -126,21 +126,21 @@ class TestCanvasDrawing : public QObject, glimbrel::test::CanvasTestBed {
         QFETCH(double, zoom);
         QFETCH(QPointF, target);
         QFETCH(bool, handle);
-        CanvasProbe canvas(black, zoom);
+        AnnotationCanvas canvas(black, zoom);
         canvas.annotations.emplace_back("rect", BLUE, 2, QList<QPointF>{{100, 80}, {200, 160}});
         Pointer pointer(canvas);
         pointer.click(QPointF(150, 80));
-        QCOMPARE(canvas._selected_idx, 0);
-        QVERIFY(canvas._undo_stack.empty());
+        QCOMPARE(canvas.selected_index(), 0);
+        QVERIFY((canvas.history().undo_count() == 0));
         pointer.press(target);
-        QCOMPARE(canvas._undo_stack.size(), handle ? 1u : 0u);
-        QCOMPARE(canvas._drag_mode,
-                 handle ? CanvasProbe::DragMode::handle : CanvasProbe::DragMode::pending);
-        QCOMPARE(canvas._paint_exclude_idx, 0);
+        QCOMPARE(canvas.history().undo_count(), handle ? 1u : 0u);
+        QCOMPARE(canvas.drag().mode(), handle ? glimbrel::editor::SelectionDrag::Mode::handle
+                                              : glimbrel::editor::SelectionDrag::Mode::pending);
+        QCOMPARE(canvas.drag().excluded(), 0);
         pointer.release(target);
-        QCOMPARE(canvas._undo_stack.size(), handle ? 1u : 0u);
+        QCOMPARE(canvas.history().undo_count(), handle ? 1u : 0u);
         QCOMPARE(canvas.annotations[0].points, (QList<QPointF>{{100, 80}, {200, 160}}));
-        QCOMPARE(canvas._paint_exclude_idx, -1);
+        QCOMPARE(canvas.drag().excluded(), -1);
     }
 
     void short_shapes_are_dropped_data() {
@@ -162,9 +162,9 @@ class TestCanvasDrawing : public QObject, glimbrel::test::CanvasTestBed {
         QFETCH(QString, tool);
         QFETCH(QPointF, travel);
         QFETCH(bool, kept);
-        CanvasProbe canvas(black, zoom);
+        AnnotationCanvas canvas(black, zoom);
         canvas.set_tool(tool);
-        QSignalSpy added(&canvas, &CanvasProbe::annotation_added);
+        QSignalSpy added(&canvas, &AnnotationCanvas::annotation_added);
         Pointer pointer(canvas);
         const QPointF start(100, 100);
         pointer.press(start);
@@ -175,9 +175,9 @@ class TestCanvasDrawing : public QObject, glimbrel::test::CanvasTestBed {
         QVERIFY(!canvas.drawing);
         QVERIFY(!canvas.current_ann);
         QCOMPARE(canvas.annotations.size(), kept ? 1u : 0u);
-        QCOMPARE(canvas._undo_stack.size(), kept ? 1u : 0u);
+        QCOMPARE(canvas.history().undo_count(), kept ? 1u : 0u);
         QCOMPARE(added.count(), kept ? 1 : 0);
-        QCOMPARE(canvas._selected_idx, kept ? 0 : -1);
+        QCOMPARE(canvas.selected_index(), kept ? 0 : -1);
         if (kept && travel.isNull())
             QCOMPARE(canvas.annotations[0].points, (QList<QPointF>{start, start}));
     }
@@ -213,21 +213,21 @@ class TestCanvasDrawing : public QObject, glimbrel::test::CanvasTestBed {
         QFETCH(QSize, size);
         QFETCH(QPoint, probe);
         QFETCH(QColor, color);
-        CanvasProbe canvas(gradient_pixmap(400, 300), zoom);
+        AnnotationCanvas canvas(gradient_pixmap(400, 300), zoom);
         canvas.annotations.emplace_back("rect", BLUE, 6, QList<QPointF>{{150, 110}, {250, 160}},
                                         QString(), 24, 0, true);
-        canvas._select(0);
+        canvas.select(0);
         canvas.set_tool("crop");
-        QSignalSpy cropped(&canvas, &CanvasProbe::crop_applied);
+        QSignalSpy cropped(&canvas, &AnnotationCanvas::crop_applied);
         Pointer pointer(canvas);
         pointer.press(from);
-        QCOMPARE(canvas._selected_idx, -1);
+        QCOMPARE(canvas.selected_index(), -1);
         pointer.move((from + to) / 2);
         pointer.move(to);
         pointer.release(to);
         QCOMPARE(cropped.count(), size.isEmpty() ? 0 : 1);
         QCOMPARE(canvas.annotations.size(), 1u);
-        QVERIFY(canvas._undo_stack.empty());
+        QVERIFY((canvas.history().undo_count() == 0));
         QVERIFY(!canvas.current_ann);
         if (size.isEmpty())
             return;
@@ -283,7 +283,7 @@ class TestCanvasDrawing : public QObject, glimbrel::test::CanvasTestBed {
         QFETCH(QPointF, to);
         QFETCH(QPointF, first);
         QFETCH(QPointF, last);
-        CanvasProbe canvas(black, zoom);
+        AnnotationCanvas canvas(black, zoom);
         canvas.set_tool(tool);
         Pointer pointer(canvas);
         const Mods held(mods);
@@ -315,7 +315,7 @@ class TestCanvasDrawing : public QObject, glimbrel::test::CanvasTestBed {
     void alt_let_go_mid_drag() {
         QFETCH(double, zoom);
         QFETCH(QString, tool);
-        CanvasProbe canvas(black, zoom);
+        AnnotationCanvas canvas(black, zoom);
         canvas.set_tool(tool);
         Pointer pointer(canvas);
         const QPointF from(200, 152), to(280, 200);
@@ -340,7 +340,7 @@ class TestCanvasDrawing : public QObject, glimbrel::test::CanvasTestBed {
         QFETCH(double, zoom);
         QFETCH(QString, ctrl);
         QFETCH(bool, filled);
-        CanvasProbe canvas(black, zoom);
+        AnnotationCanvas canvas(black, zoom);
         canvas.set_tool("rect");
         canvas.set_color(BLUE);
         Pointer pointer(canvas);
@@ -372,7 +372,7 @@ class TestCanvasDrawing : public QObject, glimbrel::test::CanvasTestBed {
         QFETCH(double, zoom);
         QFETCH(QPointF, shifted);
         QFETCH(QPointF, straight);
-        CanvasProbe canvas(black, zoom);
+        AnnotationCanvas canvas(black, zoom);
         canvas.set_tool("pen");
         Pointer pointer(canvas);
         const QPointF start(100, 100);
@@ -402,7 +402,7 @@ class TestCanvasDrawing : public QObject, glimbrel::test::CanvasTestBed {
     void pen_repaints_leave_the_whole_stroke_on_screen() {
         QFETCH(double, zoom);
         QFETCH(QString, tool);
-        CanvasProbe canvas(solid_pixmap(300, 200, Qt::black), zoom);
+        AnnotationCanvas canvas(solid_pixmap(300, 200, Qt::black), zoom);
         canvas.set_tool(tool);
         canvas.set_width(14);
         canvas.set_color(BLUE);

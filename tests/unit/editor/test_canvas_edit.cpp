@@ -1,13 +1,13 @@
 // Edits of the selection from the editor's keys, and the numbering of step markers.
-#include "canvas_probe.h"
+#include "canvas_test_bed.h"
 #include "pointer.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 using glimbrel::editor::Annotation;
+using glimbrel::editor::AnnotationCanvas;
 using glimbrel::test::BLUE;
-using glimbrel::test::CanvasProbe;
 using glimbrel::test::painted;
 using glimbrel::test::Pointer;
 using Points = QList<QPointF>;
@@ -16,7 +16,7 @@ namespace {
 
 const QPointF SPOTS[] = {{60, 60}, {160, 60}, {260, 60}};
 
-QList<int> numbers(const CanvasProbe& canvas) {
+QList<int> numbers(const AnnotationCanvas& canvas) {
     QList<int> result;
     for (const Annotation& ann : canvas.annotations)
         result << ann.number;
@@ -46,15 +46,15 @@ class TestCanvasEdit : public QObject, glimbrel::test::CanvasTestBed {
         QFETCH(QString, actions);
         QFETCH(QList<int>, left);
         QFETCH(int, next);
-        CanvasProbe canvas(black, zoom);
+        AnnotationCanvas canvas(black, zoom);
         canvas.set_tool("number");
-        QSignalSpy added(&canvas, &CanvasProbe::annotation_added);
+        QSignalSpy added(&canvas, &AnnotationCanvas::annotation_added);
         Pointer pointer(canvas);
         for (const QPointF spot : SPOTS)
             pointer.click(spot);
         QCOMPARE(numbers(canvas), (QList<int>{1, 2, 3}));
-        QCOMPARE(canvas._undo_stack.size(), 3u);
-        QCOMPARE(canvas._selected_idx, 2);
+        QCOMPARE(canvas.history().undo_count(), 3u);
+        QCOMPARE(canvas.selected_index(), 2);
         for (const QString& action : actions.split(' ')) {
             pointer.click(SPOTS[action.mid(1).toInt() - 1]);
             QCOMPARE(canvas.annotations.size(), numbers(canvas).size());
@@ -64,25 +64,25 @@ class TestCanvasEdit : public QObject, glimbrel::test::CanvasTestBed {
                 canvas.duplicate_selected();
         }
         QCOMPARE(numbers(canvas), left);
-        QCOMPARE(canvas._next_number, next);
+        QCOMPARE(canvas.next_number(), next);
         pointer.click(QPointF(200, 200));
         QCOMPARE(canvas.annotations.back().number, next);
         // Undoing the last placement gives its number back.
         canvas.undo();
-        QCOMPARE(canvas._next_number, next);
+        QCOMPARE(canvas.next_number(), next);
     }
 
     void duplicate_copies_every_field_shifted() {
-        CanvasProbe canvas(black);
+        AnnotationCanvas canvas(black);
         canvas.annotations.emplace_back("rect", BLUE, 9, Points{{40, 40}, {120, 100}}, "kept", 55,
                                         7, true);
-        canvas._select(0);
-        QSignalSpy added(&canvas, &CanvasProbe::annotation_added);
+        canvas.select(0);
+        QSignalSpy added(&canvas, &AnnotationCanvas::annotation_added);
         canvas.duplicate_selected();
         QCOMPARE(added.count(), 1);
-        QCOMPARE(canvas._selected_idx, 1);
+        QCOMPARE(canvas.selected_index(), 1);
         const Annotation& copy = canvas.annotations[1];
-        QCOMPARE(copy.tool, QStringLiteral("rect"));
+        QCOMPARE(glimbrel::editor::kind_name(copy.tool), QStringLiteral("rect"));
         QCOMPARE(copy.color, BLUE);
         QCOMPARE(copy.width, 9);
         QCOMPARE(copy.points, (Points{{55, 55}, {135, 115}}));
@@ -90,34 +90,34 @@ class TestCanvasEdit : public QObject, glimbrel::test::CanvasTestBed {
         QCOMPARE(copy.font_size, 55);
         QCOMPARE(copy.number, 7);
         QVERIFY(copy.filled);
-        QCOMPARE(canvas._next_number, 1);
-        QCOMPARE(canvas._undo_stack.size(), 1u);
+        QCOMPARE(canvas.next_number(), 1);
+        QCOMPARE(canvas.history().undo_count(), 1u);
     }
 
     void every_nudge_is_a_step_of_its_own() {
-        CanvasProbe canvas(black);
+        AnnotationCanvas canvas(black);
         canvas.annotations.emplace_back("rect", BLUE, 6, Points{{40, 40}, {120, 100}}, "", 24, 0,
                                         true);
-        canvas._select(0);
+        canvas.select(0);
         canvas.nudge_selected(1, 0);
         canvas.nudge_selected(0, -10);
         QCOMPARE(canvas.annotations[0].points, (Points{{41, 30}, {121, 90}}));
-        QCOMPARE(canvas._undo_stack.size(), 2u);
+        QCOMPARE(canvas.history().undo_count(), 2u);
         QVERIFY(qBlue(painted(canvas).pixel(80, 35)) > 150);
         canvas.undo();
         QCOMPARE(canvas.annotations[0].points, (Points{{41, 40}, {121, 100}}));
     }
 
     void delete_removes_the_selection() {
-        CanvasProbe canvas(black);
+        AnnotationCanvas canvas(black);
         canvas.annotations.emplace_back("rect", BLUE, 6, Points{{40, 40}, {120, 100}}, "", 24, 0,
                                         true);
         canvas.annotations.emplace_back("line", BLUE, 6, Points{{200, 200}, {300, 200}});
-        canvas._select(0);
+        canvas.select(0);
         canvas.delete_selected();
         QCOMPARE(canvas.annotations.size(), 1u);
-        QCOMPARE(canvas.annotations[0].tool, QStringLiteral("line"));
-        QCOMPARE(canvas._selected_idx, -1);
+        QCOMPARE(glimbrel::editor::kind_name(canvas.annotations[0].tool), QStringLiteral("line"));
+        QCOMPARE(canvas.selected_index(), -1);
         QCOMPARE(painted(canvas).pixel(80, 70), qRgb(0, 0, 0));
         canvas.undo();
         QCOMPARE(canvas.annotations.size(), 2u);
@@ -125,21 +125,21 @@ class TestCanvasEdit : public QObject, glimbrel::test::CanvasTestBed {
 
     // Without a selection the edits record nothing.
     void edits_need_a_selection() {
-        CanvasProbe canvas(black);
+        AnnotationCanvas canvas(black);
         canvas.annotations.emplace_back("line", BLUE, 6, Points{{200, 200}, {300, 200}});
-        QSignalSpy added(&canvas, &CanvasProbe::annotation_added);
+        QSignalSpy added(&canvas, &AnnotationCanvas::annotation_added);
         canvas.delete_selected();
         canvas.nudge_selected(5, 5);
         canvas.duplicate_selected();
         QCOMPARE(canvas.annotations.size(), 1u);
         QCOMPARE(canvas.annotations[0].points, (Points{{200, 200}, {300, 200}}));
-        QVERIFY(canvas._undo_stack.empty());
+        QVERIFY((canvas.history().undo_count() == 0));
         QCOMPARE(added.count(), 0);
     }
 
     // Undo in the middle of a drag must not leave the picked annotation out of the picture.
     void undo_during_a_drag_puts_everything_back_in_the_picture() {
-        CanvasProbe canvas(black);
+        AnnotationCanvas canvas(black);
         canvas.annotations.emplace_back("rect", BLUE, 6, Points{{40, 40}, {120, 100}}, "", 24, 0,
                                         true);
         canvas.annotations.emplace_back("rect", Qt::green, 6, Points{{60, 60}, {140, 120}}, "", 24,
@@ -150,7 +150,7 @@ class TestCanvasEdit : public QObject, glimbrel::test::CanvasTestBed {
         canvas.undo();
         pointer.move(QPointF(60, 70));
         pointer.release(QPointF(60, 70));
-        QCOMPARE(canvas._paint_exclude_idx, -1);
+        QCOMPARE(canvas.drag().excluded(), -1);
         QCOMPARE(canvas.annotations[0].points, (Points{{40, 40}, {120, 100}}));
         // The green box stays on top of the blue one where they overlap.
         QVERIFY(qGreen(painted(canvas).pixel(100, 90)) > 150);

@@ -1,6 +1,7 @@
 // Exports to bytes and files: composited over black, never with the selection frame, and
 // holding an annotation that is being dragged at its present place.
-#include "canvas_probe.h"
+#include "canvas_test_bed.h"
+#include "pointer.h"
 
 #include "editor/image_encoder.h"
 #include "test_profile.h"
@@ -11,7 +12,7 @@
 #include <QTest>
 
 using glimbrel::editor::Annotation;
-using glimbrel::test::CanvasProbe;
+using glimbrel::editor::AnnotationCanvas;
 
 namespace {
 
@@ -29,7 +30,7 @@ QPixmap half_transparent() {
 
 enum class Export { Bytes, PngFile, JpegFile };
 
-QImage exported(CanvasProbe& canvas, Export kind) {
+QImage exported(AnnotationCanvas& canvas, Export kind) {
     if (kind == Export::Bytes)
         return QImage::fromData(canvas.render_to_bytes("PNG"));
     const auto dir = glimbrel::test::scratch_dir("export");
@@ -68,15 +69,15 @@ class TestCanvasExport : public QObject {
     void composited_over_black_without_selection() {
         QFETCH(Export, kind);
         QFETCH(int, tolerance);
-        CanvasProbe canvas(half_transparent());
+        AnnotationCanvas canvas(half_transparent());
         // A blur over black and grey paints only its own soft edge; its frame and handles
         // would show as blue and white.
         canvas.annotations.emplace_back("blur", BLUE, 6, QList<QPointF>{{20, 20}, {100, 60}});
-        canvas._select(0);
+        canvas.select(0);
         const QImage image = exported(canvas, kind);
         QVERIFY(!image.isNull());
         QCOMPARE(image.size(), QSize(120, 80));
-        QCOMPARE(canvas._selected_idx, -1);
+        QCOMPARE(canvas.selected_index(), -1);
         QVERIFY(near(image.pixel(5, 40), qRgb(0, 0, 0), tolerance));
         QVERIFY(near(image.pixel(115, 40), qRgb(128, 128, 128), tolerance));
         // Where the "tl" handle and the frame would be.
@@ -88,13 +89,16 @@ class TestCanvasExport : public QObject {
     void export_during_a_drag_holds_the_present_place() {
         QFETCH(Export, kind);
         QFETCH(int, tolerance);
-        CanvasProbe canvas(glimbrel::test::solid_pixmap(120, 80, Qt::black));
+        AnnotationCanvas canvas(glimbrel::test::solid_pixmap(120, 80, Qt::black));
         canvas.annotations.emplace_back("rect", BLUE, 6, QList<QPointF>{{10, 10}, {40, 40}},
                                         QString(), 24, 0, true);
-        canvas._paint_exclude_idx = 0;
-        canvas._invalidate_cache();
+        // Picked up by its left edge and carried, the button still held.
+        glimbrel::test::Pointer pointer(canvas);
+        pointer.press({10, 25});
         glimbrel::test::painted(canvas);
-        canvas.annotations[0].points = {{70, 30}, {100, 60}};
+        pointer.move({40, 35});
+        pointer.move({70, 45});
+        QCOMPARE(canvas.annotations[0].points, (QList<QPointF>{{70, 30}, {100, 60}}));
         const QImage image = exported(canvas, kind);
         QVERIFY(!image.isNull());
         QVERIFY(near(image.pixel(25, 25), qRgb(0, 0, 0), tolerance));
@@ -103,7 +107,7 @@ class TestCanvasExport : public QObject {
 
     void save_reports_failure_and_logs_it() {
         glimbrel::test::CanvasLogCapture log;
-        CanvasProbe canvas(glimbrel::test::solid_pixmap(20, 20, Qt::gray));
+        AnnotationCanvas canvas(glimbrel::test::solid_pixmap(20, 20, Qt::gray));
         const auto dir = glimbrel::test::scratch_dir("unwritable");
         const QString path = QString::fromStdString((dir / "missing" / "out.png").string());
         QVERIFY(!canvas.save_to_file(path));
@@ -113,8 +117,8 @@ class TestCanvasExport : public QObject {
 
     void empty_screenshot_exports_nothing() {
         glimbrel::test::CanvasLogCapture log;
-        CanvasProbe canvas{QPixmap()};
-        QVERIFY(canvas._render().isNull());
+        AnnotationCanvas canvas{QPixmap()};
+        QVERIFY(canvas.render_image().isNull());
         QVERIFY(canvas.render_to_bytes().isEmpty());
         QVERIFY(!canvas.copy_to_clipboard());
         QVERIFY(log.contains("_render returned null pixmap"));

@@ -1,5 +1,6 @@
 // Undo and redo, and the colour and width choices that record steps.
-#include "canvas_probe.h"
+#include "canvas_test_bed.h"
+#include "pointer.h"
 #include "test_profile.h"
 
 #include <QPlainTextEdit>
@@ -7,7 +8,7 @@
 #include <QTest>
 
 using glimbrel::editor::Annotation;
-using glimbrel::test::CanvasProbe;
+using glimbrel::editor::AnnotationCanvas;
 
 namespace {
 
@@ -27,9 +28,9 @@ class TestCanvasHistory : public QObject {
     void initTestCase() { glimbrel::test::use_annotation_fonts(); }
 
     void history_keeps_the_last_fifty_steps() {
-        CanvasProbe canvas(screenshot);
+        AnnotationCanvas canvas(screenshot);
         for (int i = 0; i < 51; ++i)
-            canvas.commit(line_at(i));
+            canvas.add_annotation(line_at(i));
         for (int i = 0; i < 60; ++i)
             canvas.undo();
         QCOMPARE(canvas.annotations.size(), 1u);
@@ -40,39 +41,39 @@ class TestCanvasHistory : public QObject {
     }
 
     void new_change_empties_redo() {
-        CanvasProbe canvas(screenshot);
-        canvas.commit(line_at(1));
-        canvas.commit(line_at(2));
+        AnnotationCanvas canvas(screenshot);
+        canvas.add_annotation(line_at(1));
+        canvas.add_annotation(line_at(2));
         canvas.undo();
-        QCOMPARE(canvas._redo_stack.size(), 1u);
-        canvas.commit(line_at(3));
-        QVERIFY(canvas._redo_stack.empty());
+        QCOMPARE(canvas.history().redo_count(), 1u);
+        canvas.add_annotation(line_at(3));
+        QVERIFY((canvas.history().redo_count() == 0));
         canvas.redo();
         QCOMPARE(canvas.annotations.size(), 2u);
         QCOMPARE(canvas.annotations.back().points[0].y(), 3.0);
     }
 
     void undo_restores_the_next_marker_number() {
-        CanvasProbe canvas(screenshot);
-        for (int i = 0; i < 3; ++i) {
-            Annotation marker("number", Qt::red, 6, {{20.0 + 20 * i, 50}});
-            marker.number = canvas._next_number;
-            canvas.commit(marker);
-            ++canvas._next_number;
-        }
+        AnnotationCanvas canvas(screenshot);
+        canvas.set_tool("number");
+        glimbrel::test::Pointer pointer(canvas);
+        for (int i = 0; i < 3; ++i)
+            pointer.click({15.0 + 35 * i, 50});
+        QCOMPARE(canvas.annotations.size(), 3u);
+        QCOMPARE(canvas.next_number(), 4);
         canvas.undo();
-        QCOMPARE(canvas._next_number, 3);
+        QCOMPARE(canvas.next_number(), 3);
         QCOMPARE(canvas.annotations.size(), 2u);
         canvas.redo();
-        QCOMPARE(canvas._next_number, 4);
+        QCOMPARE(canvas.next_number(), 4);
     }
 
     // A change made in place after the step was recorded is undone too.
     void snapshots_are_deep_copies() {
-        CanvasProbe canvas(screenshot);
+        AnnotationCanvas canvas(screenshot);
         canvas.annotations.push_back(line_at(10));
-        canvas._save_undo();
-        canvas.annotations[0].points[0] += QPointF(5, 5);
+        canvas.select(0);
+        canvas.nudge_selected(5, 5);
         canvas.annotations[0].color = Qt::blue;
         canvas.undo();
         QCOMPARE(canvas.annotations[0].points[0], QPointF(10, 10));
@@ -80,11 +81,11 @@ class TestCanvasHistory : public QObject {
     }
 
     void undo_and_redo_clear_the_selection() {
-        CanvasProbe canvas(screenshot);
-        canvas.commit(line_at(10));
-        canvas._select(0);
+        AnnotationCanvas canvas(screenshot);
+        canvas.add_annotation(line_at(10));
+        canvas.select(0);
         canvas.redo();
-        QCOMPARE(canvas._selected_idx, -1);
+        QCOMPARE(canvas.selected_index(), -1);
     }
 
     void colour_applies_to_the_selection_only_when_it_differs_data() {
@@ -96,13 +97,13 @@ class TestCanvasHistory : public QObject {
     void colour_applies_to_the_selection_only_when_it_differs() {
         QFETCH(QColor, color);
         QFETCH(int, steps);
-        CanvasProbe canvas(screenshot);
+        AnnotationCanvas canvas(screenshot);
         canvas.annotations.push_back(line_at(10));
-        canvas._select(0);
+        canvas.select(0);
         canvas.set_color(color);
         QCOMPARE(canvas.current_color, color);
         QCOMPARE(canvas.annotations[0].color, color);
-        QCOMPARE(static_cast<int>(canvas._undo_stack.size()), steps);
+        QCOMPARE(static_cast<int>(canvas.history().undo_count()), steps);
     }
 
     void width_applies_when_the_toolbar_width_changes_data() {
@@ -124,24 +125,24 @@ class TestCanvasHistory : public QObject {
         QFETCH(int, new_width);
         QFETCH(int, steps);
         QFETCH(int, font_size);
-        CanvasProbe canvas(screenshot);
+        AnnotationCanvas canvas(screenshot);
         canvas.annotations.emplace_back(tool, Qt::red, own_width,
                                         QList<QPointF>{{10, 50}, {90, 50}}, "label", 99);
-        canvas._select(0);
+        canvas.select(0);
         canvas.set_width(new_width);
-        QCOMPARE(static_cast<int>(canvas._undo_stack.size()), steps);
+        QCOMPARE(static_cast<int>(canvas.history().undo_count()), steps);
         QCOMPARE(canvas.annotations[0].width, steps ? new_width : own_width);
         QCOMPARE(canvas.annotations[0].font_size, font_size);
     }
 
     void undo_while_typing_commits_then_undoes_the_text() {
-        CanvasProbe canvas(screenshot);
-        auto* entry = new QPlainTextEdit(&canvas);
+        AnnotationCanvas canvas(screenshot);
+        canvas.set_tool("text");
+        glimbrel::test::Pointer(canvas).click({10, 10});
+        QPlainTextEdit* entry = canvas.text_entry();
+        QVERIFY(entry);
         entry->setPlainText("  typed\n");
-        entry->show();
-        canvas._text_edit = entry;
-        canvas._text_image_pos = QPointF(10, 10);
-        QSignalSpy added(&canvas, &CanvasProbe::annotation_added);
+        QSignalSpy added(&canvas, &AnnotationCanvas::annotation_added);
         canvas.undo();
         QCOMPARE(added.count(), 1);
         QVERIFY(canvas.annotations.empty());
@@ -165,10 +166,11 @@ class TestCanvasHistory : public QObject {
         QFETCH(double, zoom);
         QFETCH(int, width);
         QFETCH(int, point_size);
-        CanvasProbe canvas(glimbrel::test::solid_pixmap(800, 800, Qt::gray), zoom);
-        auto* entry = new QPlainTextEdit(&canvas);
-        entry->show();
-        canvas._text_edit = entry;
+        AnnotationCanvas canvas(glimbrel::test::solid_pixmap(800, 800, Qt::gray), zoom);
+        canvas.set_tool("text");
+        glimbrel::test::Pointer(canvas).click({10, 10});
+        QPlainTextEdit* entry = canvas.text_entry();
+        QVERIFY(entry);
         canvas.set_width(width);
         QCOMPARE(entry->font().pointSize(), point_size);
     }

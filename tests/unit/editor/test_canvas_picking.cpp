@@ -1,12 +1,12 @@
 // Picking annotations under the pointer, hover pointer shapes, and resizing by handles.
-#include "canvas_probe.h"
+#include "canvas_test_bed.h"
 #include "pointer.h"
 
 #include <QTest>
 
 using glimbrel::editor::Annotation;
+using glimbrel::editor::AnnotationCanvas;
 using glimbrel::test::BLUE;
-using glimbrel::test::CanvasProbe;
 using glimbrel::test::painted;
 using glimbrel::test::Pointer;
 using glimbrel::test::solid_pixmap;
@@ -93,23 +93,23 @@ class TestCanvasPicking : public QObject, glimbrel::test::CanvasTestBed {
         QFETCH(double, zoom);
         QFETCH(QPointF, press);
         QFETCH(bool, picked);
-        CanvasProbe canvas(black, zoom);
+        AnnotationCanvas canvas(black, zoom);
         canvas.annotations.push_back(fetched_annotation());
         Pointer(canvas).click(press);
-        QCOMPARE(canvas._selected_idx, picked ? 0 : -1);
+        QCOMPARE(canvas.selected_index(), picked ? 0 : -1);
         QVERIFY(canvas.annotations.size() == 1u);
-        QVERIFY(canvas._undo_stack.empty());
+        QVERIFY((canvas.history().undo_count() == 0));
     }
 
     void topmost_annotation_wins() {
-        CanvasProbe canvas(black);
+        AnnotationCanvas canvas(black);
         canvas.annotations.emplace_back("blur", BLUE, 6, Points{{100, 100}, {300, 200}});
         canvas.annotations.emplace_back("blur", BLUE, 6, Points{{150, 120}, {250, 180}});
         Pointer pointer(canvas);
         pointer.click(QPointF(200, 150));
-        QCOMPARE(canvas._selected_idx, 1);
+        QCOMPARE(canvas.selected_index(), 1);
         pointer.click(QPointF(120, 110));
-        QCOMPARE(canvas._selected_idx, 0);
+        QCOMPARE(canvas.selected_index(), 0);
     }
 
     void hover_shape_data() {
@@ -147,13 +147,13 @@ class TestCanvasPicking : public QObject, glimbrel::test::CanvasTestBed {
         QFETCH(QString, tool);
         QFETCH(QPointF, pos);
         QFETCH(int, shape);
-        CanvasProbe canvas(black, zoom);
+        AnnotationCanvas canvas(black, zoom);
         canvas.annotations.push_back(fetched_annotation());
         if (selected)
-            canvas._select(0);
+            canvas.select(0);
         canvas.set_tool(tool);
         if (pos == QPointF(-1, -1))
-            pos = canvas._text_bounding_rect(canvas.annotations[0]).bottomRight();
+            pos = glimbrel::editor::text_bounding_rect(canvas.annotations[0]).bottomRight();
         Pointer(canvas).move(pos);
         QCOMPARE(int(canvas.cursor().shape()), shape);
     }
@@ -186,14 +186,14 @@ class TestCanvasPicking : public QObject, glimbrel::test::CanvasTestBed {
         QFETCH(QPointF, grab);
         QFETCH(QPointF, to);
         QFETCH(Points, points);
-        CanvasProbe canvas(black, zoom);
+        AnnotationCanvas canvas(black, zoom);
         canvas.annotations.emplace_back(kind, BLUE, 6, Points{{100, 100}, {200, 160}});
-        canvas._select(0);
+        canvas.select(0);
         Pointer pointer(canvas);
         pointer.drag(grab, to);
         QCOMPARE(canvas.annotations[0].points, points);
-        QCOMPARE(canvas._undo_stack.size(), 1u);
-        QCOMPARE(canvas._selected_idx, 0);
+        QCOMPARE(canvas.history().undo_count(), 1u);
+        QCOMPARE(canvas.selected_index(), 0);
         if (kind == QLatin1String("rect")) {
             // Drawn normalised: its left edge is where the pointer took it.
             const QRectF shown = QRectF(points.first(), points.last()).normalized();
@@ -223,14 +223,14 @@ class TestCanvasPicking : public QObject, glimbrel::test::CanvasTestBed {
         QFETCH(int, size);
         QFETCH(QPointF, heights);
         QFETCH(int, result);
-        CanvasProbe canvas(solid_pixmap(400, 300, Qt::black), zoom);
+        AnnotationCanvas canvas(solid_pixmap(400, 300, Qt::black), zoom);
         canvas.annotations.emplace_back("text", BLUE, 6, Points{{20, 60}}, "Size", size);
-        canvas._select(0);
-        const QRectF box = canvas._text_bounding_rect(canvas.annotations[0]);
+        canvas.select(0);
+        const QRectF box = glimbrel::editor::text_bounding_rect(canvas.annotations[0]);
         Pointer pointer(canvas);
         const QPointF grab = box.bottomRight();
         pointer.press(grab);
-        QCOMPARE(canvas._undo_stack.size(), 1u);
+        QCOMPARE(canvas.history().undo_count(), 1u);
         pointer.move(grab + QPointF(heights.x() * 40, heights.y() * box.height()));
         pointer.release(grab + QPointF(heights.x() * 40, heights.y() * box.height()));
         QCOMPARE(canvas.annotations[0].font_size, result);

@@ -1,6 +1,6 @@
 // Text typed straight onto the canvas: opening, growing, committing, arrow labels, re-editing
 // and pasted text.
-#include "canvas_probe.h"
+#include "canvas_test_bed.h"
 #include "editor/annotation_style.h"
 #include "pointer.h"
 
@@ -13,8 +13,8 @@
 
 using glimbrel::editor::Annotation;
 using glimbrel::editor::annotation_font;
+using glimbrel::editor::AnnotationCanvas;
 using glimbrel::test::BLUE;
-using glimbrel::test::CanvasProbe;
 using glimbrel::test::painted;
 using glimbrel::test::Pointer;
 using glimbrel::test::solid_pixmap;
@@ -60,16 +60,16 @@ class TestCanvasText : public QObject, glimbrel::test::CanvasTestBed {
         QFETCH(double, zoom);
         QFETCH(QString, tool);
         const bool bold = tool == QLatin1String("textbold");
-        CanvasProbe canvas(black, zoom);
+        AnnotationCanvas canvas(black, zoom);
         canvas.set_tool(tool);
         canvas.set_color(BLUE);
         canvas.show();
-        QSignalSpy added(&canvas, &CanvasProbe::annotation_added);
+        QSignalSpy added(&canvas, &AnnotationCanvas::annotation_added);
         Pointer pointer(canvas);
         const QPointF at(40, 60);
         pointer.click(at);
         QVERIFY(canvas.has_active_text());
-        QPlainTextEdit* entry = canvas._text_edit;
+        QPlainTextEdit* entry = canvas.text_entry();
         QCOMPARE(entry->pos(), QPoint(int(40 * zoom), int(60 * zoom)));
         QCOMPARE(entry->font().bold(), bold);
         QCOMPARE(entry->font().pointSize(), int(std::nearbyint(30 * zoom)));
@@ -80,19 +80,19 @@ class TestCanvasText : public QObject, glimbrel::test::CanvasTestBed {
         QCOMPARE(added.count(), 1);
         QCOMPARE(canvas.annotations.size(), 1u);
         const Annotation& ann = canvas.annotations[0];
-        QCOMPARE(ann.tool, tool);
+        QCOMPARE(glimbrel::editor::kind_name(ann.tool), tool);
         QCOMPARE(ann.text, QStringLiteral("Hi there"));
         QCOMPARE(ann.font_size, 30);
         QCOMPARE(ann.color, BLUE);
         QCOMPARE(ann.points, (Points{{44, 64 + ascent(30, bold)}}));
-        QCOMPARE(canvas._selected_idx, -1);
-        QCOMPARE(canvas._undo_stack.size(), 1u);
+        QCOMPARE(canvas.selected_index(), -1);
+        QCOMPARE(canvas.history().undo_count(), 1u);
         // The press that committed opened the next entry where it landed.
         QVERIFY(canvas.has_active_text());
-        QVERIFY(canvas._text_edit != entry);
+        QVERIFY(canvas.text_entry() != entry);
         // Blue glyphs now stand where the entry was.
         const QImage image = painted(canvas);
-        const QRect box = canvas._text_bounding_rect(ann).toRect();
+        const QRect box = glimbrel::editor::text_bounding_rect(ann).toRect();
         int blue = 0;
         for (int y = box.top(); y < box.bottom(); ++y)
             for (int x = box.left(); x < box.right(); ++x) {
@@ -112,40 +112,40 @@ class TestCanvasText : public QObject, glimbrel::test::CanvasTestBed {
     void blank_entry_leaves_nothing() {
         QFETCH(double, zoom);
         QFETCH(QString, tool);
-        CanvasProbe canvas(black, zoom);
+        AnnotationCanvas canvas(black, zoom);
         canvas.set_tool(tool);
         canvas.show();
         Pointer pointer(canvas);
         if (tool == QLatin1String("arrowtext")) {
             pointer.drag(QPointF(100, 200), QPointF(300, 200));
             QCOMPARE(canvas.annotations.size(), 1u);
-            QCOMPARE(canvas._undo_stack.size(), 1u);
-            QCOMPARE(canvas._active_arrowtext_idx, 0);
+            QCOMPARE(canvas.history().undo_count(), 1u);
+            QCOMPARE(canvas.text().label_index(), 0);
         } else {
             pointer.click(QPointF(100, 100));
         }
         QVERIFY(canvas.has_active_text());
-        type_lines(canvas._text_edit, {"  ", " ", ""});
+        type_lines(canvas.text_entry(), {"  ", " ", ""});
         pointer.click(QPointF(20, 20));
         canvas.set_tool("rect");
         QVERIFY(canvas.annotations.empty());
-        QVERIFY(canvas._undo_stack.empty());
+        QVERIFY((canvas.history().undo_count() == 0));
         QVERIFY(!canvas.has_active_text());
-        QCOMPARE(canvas._selected_idx, -1);
+        QCOMPARE(canvas.selected_index(), -1);
     }
 
     // The label belongs to its arrow's step; it opens beside the tail in the arrow's colour.
     void arrow_label_is_part_of_the_arrow_data() { add_zoom_rows(); }
     void arrow_label_is_part_of_the_arrow() {
         QFETCH(double, zoom);
-        CanvasProbe canvas(black, zoom);
+        AnnotationCanvas canvas(black, zoom);
         canvas.set_tool("arrowtext");
         canvas.set_color(BLUE);
         canvas.show();
         Pointer pointer(canvas);
         pointer.drag(QPointF(100, 200), QPointF(300, 120));
         QVERIFY(canvas.has_active_text());
-        QPlainTextEdit* entry = canvas._text_edit;
+        QPlainTextEdit* entry = canvas.text_entry();
         QCOMPARE(entry->pos(), QPoint(int(104 * zoom), int(185 * zoom)));
         QVERIFY(!entry->font().bold());
         QVERIFY(entry->styleSheet().contains(BLUE.name()));
@@ -154,19 +154,19 @@ class TestCanvasText : public QObject, glimbrel::test::CanvasTestBed {
         QCOMPARE(canvas.annotations.size(), 1u);
         QCOMPARE(canvas.annotations[0].text, QStringLiteral("look"));
         QCOMPARE(canvas.annotations[0].font_size, 30);
-        QCOMPARE(canvas._undo_stack.size(), 1u);
-        QCOMPARE(canvas._selected_idx, 0);
+        QCOMPARE(canvas.history().undo_count(), 1u);
+        QCOMPARE(canvas.selected_index(), 0);
         canvas.undo();
         QVERIFY(canvas.annotations.empty());
     }
 
     // Three lines size the entry at once from the line spacing; it never narrows again.
     void entry_grows_with_its_lines() {
-        CanvasProbe canvas(solid_pixmap(600, 400, Qt::black));
+        AnnotationCanvas canvas(solid_pixmap(600, 400, Qt::black));
         canvas.set_tool("text");
         canvas.show();
         Pointer(canvas).click(QPointF(20, 40));
-        QPlainTextEdit* entry = canvas._text_edit;
+        QPlainTextEdit* entry = canvas.text_entry();
         const int start_height = entry->height();
         QCOMPARE(start_height, int(30 * 1.8) + 8);
         type_lines(entry, {"one", "two", "three"});
@@ -195,13 +195,13 @@ class TestCanvasText : public QObject, glimbrel::test::CanvasTestBed {
         QFETCH(int, width);
         QFETCH(int, display);
         QFETCH(int, stored);
-        CanvasProbe canvas(solid_pixmap(800, 600, Qt::black), zoom);
+        AnnotationCanvas canvas(solid_pixmap(800, 600, Qt::black), zoom);
         canvas.set_tool("text");
         canvas.set_width(width);
         canvas.show();
         Pointer pointer(canvas);
         pointer.click(QPointF(200, 200));
-        QPlainTextEdit* entry = canvas._text_edit;
+        QPlainTextEdit* entry = canvas.text_entry();
         QCOMPARE(entry->font().pointSize(), display);
         const int x = int(200 * zoom);
         QCOMPARE(entry->geometry(),
@@ -225,7 +225,7 @@ class TestCanvasText : public QObject, glimbrel::test::CanvasTestBed {
     void re_edit_moves_the_text_to_the_top() {
         QFETCH(double, zoom);
         QFETCH(bool, double_click);
-        CanvasProbe canvas(black, zoom);
+        AnnotationCanvas canvas(black, zoom);
         canvas.show();
         // Resized by its handle to 55 points; its width's size is 40.
         canvas.annotations.emplace_back("textbold", BLUE, 9, Points{{40, 100}}, "first", 55);
@@ -236,17 +236,17 @@ class TestCanvasText : public QObject, glimbrel::test::CanvasTestBed {
             pointer.double_click(inside);
         } else {
             pointer.click(inside);
-            QCOMPARE(canvas._selected_idx, 0);
+            QCOMPARE(canvas.selected_index(), 0);
             QVERIFY(!canvas.has_active_text());
             pointer.click(inside);
         }
         QVERIFY(canvas.has_active_text());
         QCOMPARE(canvas.annotations.size(), 1u);
-        QCOMPARE(canvas._undo_stack.size(), 1u);
-        QCOMPARE(canvas._selected_idx, -1);
+        QCOMPARE(canvas.history().undo_count(), 1u);
+        QCOMPARE(canvas.selected_index(), -1);
         QCOMPARE(canvas.current_color, BLUE);
         QCOMPARE(canvas.current_width, 9);
-        QPlainTextEdit* entry = canvas._text_edit;
+        QPlainTextEdit* entry = canvas.text_entry();
         QCOMPARE(entry->toPlainText(), QStringLiteral("first"));
         QVERIFY(entry->font().bold());
         QCOMPARE(entry->font().pointSize(), int(std::nearbyint(40 * zoom)));
@@ -254,7 +254,7 @@ class TestCanvasText : public QObject, glimbrel::test::CanvasTestBed {
         canvas.set_tool("arrow");
         QCOMPARE(canvas.annotations.size(), 2u);
         const Annotation& edited = canvas.annotations[1];
-        QCOMPARE(edited.tool, QStringLiteral("textbold"));
+        QCOMPARE(glimbrel::editor::kind_name(edited.tool), QStringLiteral("textbold"));
         QCOMPARE(edited.text, QStringLiteral("first more"));
         QCOMPARE(edited.font_size, 40);
         QCOMPARE(edited.color, BLUE);
@@ -262,10 +262,10 @@ class TestCanvasText : public QObject, glimbrel::test::CanvasTestBed {
         QCOMPARE(edited.points.first().x(), 40.0);
         QCOMPARE(canvas.current_color, glimbrel::editor::DEFAULT_COLOR);
         QCOMPARE(canvas.current_width, 6);
-        QCOMPARE(canvas._undo_stack.size(), 2u);
+        QCOMPARE(canvas.history().undo_count(), 2u);
         canvas.undo();
         QCOMPARE(canvas.annotations.size(), 1u);
-        QCOMPARE(canvas.annotations[0].tool, QStringLiteral("rect"));
+        QCOMPARE(glimbrel::editor::kind_name(canvas.annotations[0].tool), QStringLiteral("rect"));
         canvas.undo();
         QCOMPARE(canvas.annotations.size(), 2u);
         QCOMPARE(canvas.annotations[0].text, QStringLiteral("first"));
@@ -274,14 +274,14 @@ class TestCanvasText : public QObject, glimbrel::test::CanvasTestBed {
 
     // The typed label must not land on another annotation once the list has shifted.
     void delete_while_labelling_discards_the_label() {
-        CanvasProbe canvas(black);
+        AnnotationCanvas canvas(black);
         canvas.show();
         canvas.annotations.emplace_back("line", BLUE, 6, Points{{20, 20}, {200, 20}});
         canvas.set_tool("arrowtext");
         Pointer pointer(canvas);
         pointer.drag(QPointF(100, 200), QPointF(300, 200));
-        QCOMPARE(canvas._selected_idx, 1);
-        QTest::keyClicks(canvas._text_edit, "abc");
+        QCOMPARE(canvas.selected_index(), 1);
+        QTest::keyClicks(canvas.text_entry(), "abc");
         canvas.delete_selected();
         QVERIFY(!canvas.has_active_text());
         canvas.set_tool("arrow");
@@ -289,7 +289,8 @@ class TestCanvasText : public QObject, glimbrel::test::CanvasTestBed {
         QVERIFY(canvas.annotations[0].text.isEmpty());
         canvas.undo();
         QCOMPARE(canvas.annotations.size(), 2u);
-        QCOMPARE(canvas.annotations[1].tool, QStringLiteral("arrowtext"));
+        QCOMPARE(glimbrel::editor::kind_name(canvas.annotations[1].tool),
+                 QStringLiteral("arrowtext"));
         QVERIFY(canvas.annotations[1].text.isEmpty());
     }
 
@@ -308,29 +309,29 @@ class TestCanvasText : public QObject, glimbrel::test::CanvasTestBed {
         QFETCH(QSize, image);
         QFETCH(QString, pasted);
         QFETCH(QString, text);
-        CanvasProbe canvas(solid_pixmap(image.width(), image.height(), Qt::black), 0.5);
+        AnnotationCanvas canvas(solid_pixmap(image.width(), image.height(), Qt::black), 0.5);
         canvas.annotations.emplace_back("line", BLUE, 6, Points{{0, 0}, {10, 10}});
-        canvas._select(0);
-        QSignalSpy added(&canvas, &CanvasProbe::annotation_added);
+        canvas.select(0);
+        QSignalSpy added(&canvas, &AnnotationCanvas::annotation_added);
         canvas.paste_text_annotation(pasted);
         if (text.isEmpty()) {
             QCOMPARE(canvas.annotations.size(), 1u);
-            QVERIFY(canvas._undo_stack.empty());
+            QVERIFY((canvas.history().undo_count() == 0));
             QCOMPARE(added.count(), 0);
             return;
         }
         QCOMPARE(canvas.annotations.size(), 2u);
         const Annotation& ann = canvas.annotations[1];
-        QCOMPARE(ann.tool, QStringLiteral("text"));
+        QCOMPARE(glimbrel::editor::kind_name(ann.tool), QStringLiteral("text"));
         QCOMPARE(ann.text, text);
         QCOMPARE(ann.font_size, 30);
-        QCOMPARE(canvas._selected_idx, 1);
-        QCOMPARE(canvas._undo_stack.size(), 1u);
+        QCOMPARE(canvas.selected_index(), 1);
+        QCOMPARE(canvas.history().undo_count(), 1u);
         QCOMPARE(added.count(), 1);
         const double rise = ascent(30);
         const QPointF base = ann.points.first();
         if (image.width() > 200) {
-            const QRectF box = canvas._text_bounding_rect(ann);
+            const QRectF box = glimbrel::editor::text_bounding_rect(ann);
             QVERIFY2(std::abs(box.center().x() - image.width() / 2.0) < 1,
                      qPrintable(QString::number(box.center().x())));
             QCOMPARE(base.y(), image.height() / 2.0 + rise / 2);

@@ -1,13 +1,14 @@
 // Widget size and zoom, the backing image's life, and what the canvas shows on screen.
-#include "canvas_probe.h"
+#include "canvas_test_bed.h"
+#include "pointer.h"
 #include "test_profile.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 using glimbrel::editor::Annotation;
+using glimbrel::editor::AnnotationCanvas;
 using glimbrel::test::BLUE;
-using glimbrel::test::CanvasProbe;
 using glimbrel::test::near;
 using glimbrel::test::painted;
 using glimbrel::test::solid_pixmap;
@@ -31,11 +32,11 @@ class TestCanvasView : public QObject {
         QFETCH(double, asked);
         QFETCH(double, zoom);
         QFETCH(QSize, size);
-        CanvasProbe built(solid_pixmap(300, 200, Qt::gray), asked);
+        AnnotationCanvas built(solid_pixmap(300, 200, Qt::gray), asked);
         QCOMPARE(built.zoom(), zoom);
         QCOMPARE(built.size(), size);
-        CanvasProbe zoomed(solid_pixmap(300, 200, Qt::gray));
-        QSignalSpy changed(&zoomed, &CanvasProbe::zoom_changed);
+        AnnotationCanvas zoomed(solid_pixmap(300, 200, Qt::gray));
+        QSignalSpy changed(&zoomed, &AnnotationCanvas::zoom_changed);
         zoomed.set_zoom(asked);
         QCOMPARE(zoomed.zoom(), zoom);
         QCOMPARE(zoomed.size(), size);
@@ -47,41 +48,43 @@ class TestCanvasView : public QObject {
     }
 
     void tiny_screenshot_keeps_one_pixel() {
-        CanvasProbe canvas(solid_pixmap(3, 3, Qt::gray), 0.1);
+        AnnotationCanvas canvas(solid_pixmap(3, 3, Qt::gray), 0.1);
         QCOMPARE(canvas.size(), QSize(1, 1));
     }
 
     // Dragging moves an annotation that is left out of the backing image: the image is
     // built once at the press and again after the release, never in between.
     void drag_never_rebuilds_the_backing_image() {
-        CanvasProbe canvas(solid_pixmap(200, 100, Qt::black));
+        AnnotationCanvas canvas(solid_pixmap(200, 100, Qt::black));
         canvas.annotations.emplace_back("rect", BLUE, 6, QList<QPointF>{{20, 20}, {60, 60}});
         canvas.annotations.emplace_back("line", BLUE, 6, QList<QPointF>{{100, 50}, {190, 50}});
         painted(canvas);
-        canvas._paint_exclude_idx = 0;
-        canvas._invalidate_cache();
+        glimbrel::test::Pointer pointer(canvas);
+        pointer.press({20, 40});
         painted(canvas);
-        const qint64 pressed = canvas._cache_img.cacheKey();
+        const qint64 pressed = canvas.view().backing().image().cacheKey();
         for (int step = 1; step <= 5; ++step) {
-            canvas.annotations[0].points = {{20.0 + 10 * step, 20}, {60.0 + 10 * step, 60}};
+            pointer.move({20.0 + 10 * step, 40});
+            QCOMPARE(canvas.annotations[0].points,
+                     (QList<QPointF>{{20.0 + 10 * step, 20}, {60.0 + 10 * step, 60}}));
             const QImage frame = painted(canvas);
-            QCOMPARE(canvas._cache_img.cacheKey(), pressed);
-            QVERIFY(!canvas._cache_dirty);
+            QCOMPARE(canvas.view().backing().image().cacheKey(), pressed);
+            QVERIFY(canvas.view().backing().is_current());
             QCOMPARE(frame.pixel(20 + 10 * step, 40), qRgb(0, 0, 200));
         }
         // The backing image does not hold the dragged rectangle.
-        QCOMPARE(canvas._cache_img.pixel(20, 40), qRgb(0, 0, 0));
+        QCOMPARE(canvas.view().backing().image().pixel(20, 40), qRgb(0, 0, 0));
         canvas.set_zoom(2.0);
         painted(canvas);
-        QCOMPARE(canvas._cache_img.cacheKey(), pressed);
+        QCOMPARE(canvas.view().backing().image().cacheKey(), pressed);
     }
 
     // Below zoom 1 the picture comes from a scaled copy; it must follow every change.
     void zoomed_out_view_follows_changes() {
-        CanvasProbe canvas(solid_pixmap(400, 200, Qt::black), 0.5);
+        AnnotationCanvas canvas(solid_pixmap(400, 200, Qt::black), 0.5);
         const QImage before = painted(canvas);
         QCOMPARE(before.pixel(50, 50), qRgb(0, 0, 0));
-        canvas.commit(Annotation("rect", BLUE, 6, {{60, 60}, {340, 140}}, {}, 24, 0, true));
+        canvas.add_annotation(Annotation("rect", BLUE, 6, {{60, 60}, {340, 140}}, {}, 24, 0, true));
         const QImage after = painted(canvas);
         QVERIFY2(qBlue(after.pixel(100, 50)) > 120,
                  qPrintable(QString::number(after.pixel(100, 50), 16)));
@@ -101,10 +104,10 @@ class TestCanvasView : public QObject {
     }
     void selection_handles_keep_their_screen_size() {
         QFETCH(double, zoom);
-        CanvasProbe canvas(solid_pixmap(200, 200, Qt::black), zoom);
+        AnnotationCanvas canvas(solid_pixmap(200, 200, Qt::black), zoom);
         // A blur over black paints nothing of its own; its "tl" handle sits at (50, 50).
         canvas.annotations.emplace_back("blur", BLUE, 2, QList<QPointF>{{50, 50}, {150, 150}});
-        canvas._select(0);
+        canvas.select(0);
         const QImage image = painted(canvas);
         const int cx = static_cast<int>(50 * zoom), cy = cx;
         // From the centre of the white disc to the outer edge of its ring (2 px wide).

@@ -1,6 +1,6 @@
 // The editor's upload against the service stand-in: the PNG is made and sent off the GUI
 // thread, the result comes back to the window, and a window closed meanwhile drops it.
-#include "canvas_probe.h"
+#include "canvas_test_bed.h"
 #include "core/settings.h"
 #include "editor/editor_window.h"
 #include "service_stand_in.h"

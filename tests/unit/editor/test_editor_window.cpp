@@ -1,7 +1,7 @@
 // The editor window on the offscreen platform with a 1920 x 1040 primary screen: opening size
 // and zoom, wheel and key zoom, copy and paste, text entry keys, upload without a server, the
 // sign-up nudge's pace and the canvas swap after a crop.
-#include "canvas_probe.h"
+#include "canvas_test_bed.h"
 #include "core/settings.h"
 #include "editor/editor_window.h"
 #include "pointer.h"

@@ -1,5 +1,6 @@
-#include "editor/canvas.h"
+#include "editor/paint_shapes.h"
 
+#include "editor/annotation_geometry.h"
 #include "editor/annotation_style.h"
 
 #include <QLinearGradient>
@@ -22,10 +23,6 @@ QPainterPath polyline_path(const QList<QPointF>& points) {
     for (qsizetype i = 1; i < points.size(); ++i)
         path.lineTo(points[i]);
     return path;
-}
-
-QRectF spanned_rect(const Annotation& ann) {
-    return QRectF(ann.points.first(), ann.points.last()).normalized();
 }
 
 // Rectangles and ellipses: a white rim pass under the coloured one, or in the filled form a
@@ -53,35 +50,7 @@ void draw_boxed(QPainter& painter, const Annotation& ann, Qt::PenCapStyle cap,
 
 } // namespace
 
-void AnnotationCanvas::_draw(QPainter& painter, const Annotation& ann) const {
-    const QString& tool = ann.tool;
-    if (tool == QLatin1String("arrow"))
-        _draw_arrow(painter, ann);
-    else if (tool == QLatin1String("arrowtext"))
-        _draw_arrow_text(painter, ann);
-    else if (tool == QLatin1String("line"))
-        _draw_line(painter, ann);
-    else if (tool == QLatin1String("rect"))
-        _draw_rect(painter, ann);
-    else if (tool == QLatin1String("ellipse"))
-        _draw_ellipse(painter, ann);
-    else if (tool == QLatin1String("pen"))
-        _draw_pen(painter, ann);
-    else if (tool == QLatin1String("marker"))
-        _draw_marker(painter, ann);
-    else if (tool == QLatin1String("text"))
-        _draw_text(painter, ann);
-    else if (tool == QLatin1String("textbold"))
-        _draw_text_bold(painter, ann);
-    else if (tool == QLatin1String("blur"))
-        _draw_blur(painter, ann);
-    else if (tool == QLatin1String("crop"))
-        _draw_crop_preview(painter, ann);
-    else if (tool == QLatin1String("number"))
-        _draw_number(painter, ann);
-}
-
-void AnnotationCanvas::_draw_arrow(QPainter& painter, const Annotation& ann) {
+void paint_arrow(QPainter& painter, const Annotation& ann, const PaintScene&) {
     if (ann.points.size() < 2)
         return;
     const QPointF tail = ann.points.first();
@@ -146,15 +115,7 @@ void AnnotationCanvas::_draw_arrow(QPainter& painter, const Annotation& ann) {
     painter.drawPath(head);
 }
 
-void AnnotationCanvas::_draw_arrow_text(QPainter& painter, const Annotation& ann) {
-    _draw_arrow(painter, ann);
-    if (ann.text.isEmpty() || ann.points.size() < 2)
-        return;
-    _render_text_with_outline(painter, arrow_label_anchor(ann), arrow_label_font(ann), ann.text,
-                              ann.color);
-}
-
-void AnnotationCanvas::_draw_line(QPainter& painter, const Annotation& ann) {
+void paint_line(QPainter& painter, const Annotation& ann, const PaintScene&) {
     if (ann.points.size() < 2)
         return;
     const QPointF start = ann.points.first();
@@ -165,17 +126,17 @@ void AnnotationCanvas::_draw_line(QPainter& painter, const Annotation& ann) {
     painter.drawLine(start, end);
 }
 
-void AnnotationCanvas::_draw_rect(QPainter& painter, const Annotation& ann) {
+void paint_rect(QPainter& painter, const Annotation& ann, const PaintScene&) {
     draw_boxed(painter, ann, Qt::SquareCap, Qt::MiterJoin,
                [&](const QRectF& box) { painter.drawRect(box); });
 }
 
-void AnnotationCanvas::_draw_ellipse(QPainter& painter, const Annotation& ann) {
+void paint_ellipse(QPainter& painter, const Annotation& ann, const PaintScene&) {
     draw_boxed(painter, ann, Qt::RoundCap, Qt::RoundJoin,
                [&](const QRectF& box) { painter.drawEllipse(box); });
 }
 
-void AnnotationCanvas::_draw_pen(QPainter& painter, const Annotation& ann) {
+void paint_pen(QPainter& painter, const Annotation& ann, const PaintScene&) {
     if (ann.points.size() < 2)
         return;
     const QPainterPath path = polyline_path(ann.points);
@@ -187,7 +148,7 @@ void AnnotationCanvas::_draw_pen(QPainter& painter, const Annotation& ann) {
 }
 
 // One stroke of the whole path, so a highlighter crossing itself never darkens.
-void AnnotationCanvas::_draw_marker(QPainter& painter, const Annotation& ann) {
+void paint_highlighter(QPainter& painter, const Annotation& ann, const PaintScene&) {
     if (ann.points.size() < 2)
         return;
     QColor color = ann.color;
@@ -197,7 +158,7 @@ void AnnotationCanvas::_draw_marker(QPainter& painter, const Annotation& ann) {
     painter.drawPath(polyline_path(ann.points));
 }
 
-void AnnotationCanvas::_draw_number(QPainter& painter, const Annotation& ann) {
+void paint_step_marker(QPainter& painter, const Annotation& ann, const PaintScene&) {
     if (ann.points.isEmpty())
         return;
     const QPointF centre = ann.points.first();

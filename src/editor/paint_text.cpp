@@ -1,6 +1,7 @@
-#include "editor/canvas.h"
+#include "editor/paint_text.h"
 
 #include "editor/annotation_style.h"
+#include "editor/paint_shapes.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -10,9 +11,8 @@
 namespace glimbrel::editor {
 
 // Glyph outlines rather than text runs, so shadow, white outline and fill share one shape.
-void AnnotationCanvas::_render_text_with_outline(QPainter& painter, QPointF anchor,
-                                                 const QFont& font, const QString& text,
-                                                 const QColor& color) {
+void paint_outlined_text(QPainter& painter, QPointF anchor, const QFont& font, const QString& text,
+                         const QColor& color) {
     const double spacing = QFontMetricsF(font).lineSpacing();
     const QStringList lines = text.split(QLatin1Char('\n'));
     QPainterPath glyphs;
@@ -37,18 +37,18 @@ void AnnotationCanvas::_render_text_with_outline(QPainter& painter, QPointF anch
     painter.drawPath(glyphs);
 }
 
-void AnnotationCanvas::_draw_text(QPainter& painter, const Annotation& ann) {
+void paint_text(QPainter& painter, const Annotation& ann, const PaintScene&) {
     if (ann.text.isEmpty() || ann.points.isEmpty())
         return;
-    _render_text_with_outline(painter, ann.points.first(), annotation_font(ann.font_size, false),
-                              ann.text, ann.color);
+    paint_outlined_text(painter, ann.points.first(), text_font(ann), ann.text, ann.color);
 }
 
-void AnnotationCanvas::_draw_text_bold(QPainter& painter, const Annotation& ann) {
-    if (ann.text.isEmpty() || ann.points.isEmpty())
+void paint_arrow_text(QPainter& painter, const Annotation& ann, const PaintScene& scene) {
+    paint_arrow(painter, ann, scene);
+    if (ann.text.isEmpty() || ann.points.size() < 2)
         return;
-    _render_text_with_outline(painter, ann.points.first(), annotation_font(ann.font_size, true),
-                              ann.text, ann.color);
+    paint_outlined_text(painter, arrow_label_anchor(ann), arrow_label_font(ann), ann.text,
+                        ann.color);
 }
 
 } // namespace glimbrel::editor

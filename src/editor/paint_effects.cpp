@@ -1,9 +1,12 @@
-#include "editor/canvas.h"
+#include "editor/paint_effects.h"
+
+#include "editor/annotation.h"
 
 #include "editor/guard.h"
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 
@@ -12,11 +15,11 @@ namespace glimbrel::editor {
 // Pixelates what lies below the blur: the screenshot and every annotation before it in the
 // list (found by identity, so one not in the list sees them all). The working copy covers
 // only the blur's own rectangle, drawn with the image's coordinates shifted onto it.
-void AnnotationCanvas::_draw_blur(QPainter& painter, const Annotation& ann) const {
+void paint_blur(QPainter& painter, const Annotation& ann, const PaintScene& scene) {
     if (ann.points.size() < 2)
         return;
-    const QRect area =
-        QRectF(ann.points.first(), ann.points.last()).normalized().toRect() & screenshot.rect();
+    const QRect area = QRectF(ann.points.first(), ann.points.last()).normalized().toRect() &
+                       scene.screenshot.rect();
     if (area.isEmpty() || area.width() < 4 || area.height() < 4)
         return;
     run_quietly([&] {
@@ -29,11 +32,11 @@ void AnnotationCanvas::_draw_blur(QPainter& painter, const Annotation& ann) cons
             return;
         below.setRenderHint(QPainter::Antialiasing);
         below.translate(-area.topLeft());
-        below.drawPixmap(area.topLeft(), screenshot, area);
-        for (const Annotation& earlier : annotations) {
+        below.drawPixmap(area.topLeft(), scene.screenshot, area);
+        for (const Annotation& earlier : scene.annotations) {
             if (&earlier == &ann)
                 break;
-            run_quietly([&] { _draw(below, earlier); });
+            run_quietly([&] { earlier.info().paint(below, earlier, scene); });
         }
         below.end();
         const QImage cells =
@@ -46,12 +49,12 @@ void AnnotationCanvas::_draw_blur(QPainter& painter, const Annotation& ann) cons
     });
 }
 
-void AnnotationCanvas::_draw_crop_preview(QPainter& painter, const Annotation& ann) const {
+void paint_crop_preview(QPainter& painter, const Annotation& ann, const PaintScene& scene) {
     if (ann.points.size() < 2)
         return;
     const QRectF crop = QRectF(ann.points.first(), ann.points.last()).normalized();
-    const double image_w = screenshot.width();
-    const double image_h = screenshot.height();
+    const double image_w = scene.screenshot.width();
+    const double image_h = scene.screenshot.height();
 
     // Bands of non-positive size (a rectangle reaching past the image) are left out.
     const QRectF bands[] = {
@@ -66,7 +69,7 @@ void AnnotationCanvas::_draw_crop_preview(QPainter& painter, const Annotation& a
         if (band.width() > 0 && band.height() > 0)
             painter.drawRect(band);
 
-    painter.setPen(QPen(Qt::white, 2.0 / _zoom, Qt::DashLine));
+    painter.setPen(QPen(Qt::white, 2.0 / scene.zoom, Qt::DashLine));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(crop);
 
@@ -74,7 +77,7 @@ void AnnotationCanvas::_draw_crop_preview(QPainter& painter, const Annotation& a
                               .arg(static_cast<int>(crop.width()))
                               .arg(static_cast<int>(crop.height()));
     QFont font(QStringLiteral("Segoe UI"));
-    font.setPointSize(std::max(1, static_cast<int>(9.0 / _zoom)));
+    font.setPointSize(std::max(1, static_cast<int>(9.0 / scene.zoom)));
     const QFontMetrics metrics(font);
     const int box_w = metrics.horizontalAdvance(label) + 12;
     const int box_h = metrics.height() + 6;

@@ -1,4 +1,5 @@
-// The canvas with its inner state opened up for tests, and small picture helpers.
+// What canvas tests share: the application's fonts, a profile, picture helpers and the
+// canvas log.
 #pragma once
 
 #include "editor/canvas.h"
@@ -17,40 +18,6 @@
 #include <string_view>
 
 namespace glimbrel::test {
-
-class CanvasProbe : public editor::AnnotationCanvas {
-  public:
-    using AnnotationCanvas::AnnotationCanvas;
-
-    using AnnotationCanvas::_active_arrowtext_idx;
-    using AnnotationCanvas::_ann_bounding_rect;
-    using AnnotationCanvas::_arrowtext_label_rect;
-    using AnnotationCanvas::_cache_dirty;
-    using AnnotationCanvas::_cache_img;
-    using AnnotationCanvas::_drag_mode;
-    using AnnotationCanvas::_ensure_cache;
-    using AnnotationCanvas::_get_handles;
-    using AnnotationCanvas::_invalidate_cache;
-    using AnnotationCanvas::_next_number;
-    using AnnotationCanvas::_paint_exclude_idx;
-    using AnnotationCanvas::_redo_stack;
-    using AnnotationCanvas::_render;
-    using AnnotationCanvas::_save_undo;
-    using AnnotationCanvas::_select;
-    using AnnotationCanvas::_selected_idx;
-    using AnnotationCanvas::_text_bounding_rect;
-    using AnnotationCanvas::_text_edit;
-    using AnnotationCanvas::_text_image_pos;
-    using AnnotationCanvas::_undo_stack;
-    using AnnotationCanvas::DragMode;
-
-    // Appends `ann` as a committed change: one undo step, the backing image invalidated.
-    void commit(editor::Annotation ann) {
-        _save_undo();
-        annotations.push_back(std::move(ann));
-        _invalidate_cache();
-    }
-};
 
 // "Arial" must resolve to Liberation Sans here, as it does for the application.
 inline void use_annotation_fonts() {

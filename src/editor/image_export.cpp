@@ -1,0 +1,55 @@
+#include "editor/image_export.h"
+
+#include "editor/guard.h"
+#include "editor/image_encoder.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace glimbrel::editor {
+namespace {
+
+constexpr int CLIPBOARD_ATTEMPTS = 3;
+
+bool clipboard_holds_image(const QClipboard& clipboard) {
+    const QMimeData* data = clipboard.mimeData();
+    return data && data->hasImage() &&
+           (!clipboard.supportsSelection() || clipboard.ownsClipboard());
+}
+
+} // namespace
+
+bool copy_image_to_clipboard(const QImage& image) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    for (int attempt = 1; attempt <= CLIPBOARD_ATTEMPTS; ++attempt) {
+        if (attempt > 1)
+            QCoreApplication::processEvents();
+        bool stored = false;
+        run_quietly([&] {
+            clipboard->setImage(image);
+            stored = clipboard_holds_image(*clipboard);
+        });
+        if (stored)
+            return true;
+    }
+    canvas_log().warn("Clipboard copy failed after 3 attempts");
+    return false;
+}
+
+bool save_image_file(const QImage& image, const QString& path, const QString& format, int quality) {
+    return run_logged(canvas_log(), "Could not save " + path.toStdString(), [&] {
+        const QByteArray bytes = encode_image(image, format, quality);
+        if (bytes.isEmpty())
+            throw std::runtime_error("the image could not be encoded");
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            throw std::runtime_error(file.errorString().toStdString());
+    });
+}
+
+} // namespace glimbrel::editor

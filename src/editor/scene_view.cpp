@@ -1,0 +1,98 @@
+#include "editor/scene_view.h"
+
+#include "editor/annotation_geometry.h"
+#include "editor/guard.h"
+
+#include <QPainter>
+
+namespace glimbrel::editor {
+namespace {
+
+bool is_index_of(int index, const std::vector<Annotation>& annotations) {
+    return index >= 0 && index < static_cast<int>(annotations.size());
+}
+
+void draw(QPainter& painter, const Annotation& ann, const SceneState& scene) {
+    ann.info().paint(painter, ann, scene.paint_scene());
+}
+
+} // namespace
+
+void draw_annotations(QPainter& painter, const SceneState& scene, int skip) {
+    for (int i = 0; i < static_cast<int>(scene.annotations.size()); ++i) {
+        if (i == skip)
+            continue;
+        const Annotation& ann = scene.annotations[i];
+        run_logged(canvas_log(), "Draw error for " + kind_name(ann.tool).toStdString(),
+                   [&] { draw(painter, ann, scene); });
+    }
+}
+
+void draw_selection(QPainter& painter, const Annotation& ann, double zoom) {
+    const QRectF frame = bounding_rect(ann);
+    if (!frame.isNull()) {
+        painter.setPen(QPen(QColor(0, 120, 212, 140), 1.5 / zoom, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(frame);
+    }
+    const double radius = HANDLE_RADIUS / zoom;
+    painter.setPen(QPen(QColor(0, 120, 212), 2.0 / zoom));
+    painter.setBrush(Qt::white);
+    for (const Handle& handle : handles_of(ann))
+        painter.drawEllipse(handle.pos, radius, radius);
+}
+
+const QImage& SceneView::_ensure(const SceneState& scene) {
+    return _cache.ensure(scene.screenshot, scene.annotations.empty(), [&](QPainter& painter) {
+        draw_annotations(painter, scene, scene.excluded);
+    });
+}
+
+void SceneView::paint(QPainter& painter, const QRect& exposed, QSize size,
+                      const SceneState& scene) {
+    const double zoom = scene.zoom;
+    const QImage& backing = _ensure(scene);
+    if (!backing.isNull() && zoom < 1.0) {
+        painter.drawImage(exposed, _cache.view(size), exposed);
+        painter.scale(zoom, zoom);
+    } else if (!backing.isNull()) {
+        painter.scale(zoom, zoom);
+        painter.drawImage(QPointF(0, 0), backing);
+    } else {
+        painter.scale(zoom, zoom);
+        run_quietly([&] {
+            painter.drawPixmap(0, 0, scene.screenshot);
+            for (const Annotation& ann : scene.annotations)
+                run_quietly([&] { draw(painter, ann, scene); });
+        });
+    }
+    if (is_index_of(scene.excluded, scene.annotations))
+        run_quietly([&] { draw(painter, scene.annotations[scene.excluded], scene); });
+    if (scene.drawn)
+        run_quietly([&] { draw(painter, *scene.drawn, scene); });
+    if (is_index_of(scene.selected, scene.annotations))
+        run_quietly([&] { draw_selection(painter, scene.annotations[scene.selected], zoom); });
+}
+
+QImage SceneView::render(const SceneState& scene) {
+    if (scene.screenshot.size().isEmpty())
+        return {};
+    if (!is_index_of(scene.excluded, scene.annotations)) {
+        _ensure(scene);
+        if (_cache.is_current())
+            return _cache.image();
+    }
+    QImage image(scene.screenshot.size(), QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::black);
+    QPainter painter;
+    if (!painter.begin(&image))
+        return {};
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawPixmap(0, 0, scene.screenshot);
+    draw_annotations(painter, scene, -1);
+    return image;
+}
+
+} // namespace glimbrel::editor

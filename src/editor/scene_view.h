@@ -1,0 +1,58 @@
+// What the canvas shows and exports: its backing image, the live layer on top of it (the
+// annotation being dragged, the one being drawn, the selection's frame and handles) and the
+// finished image at native size.
+#pragma once
+
+#include "editor/annotation_kinds.h"
+#include "editor/backing_cache.h"
+
+#include <QRect>
+
+#include <optional>
+#include <vector>
+
+namespace glimbrel::editor {
+
+struct Annotation;
+
+// The canvas as the view sees it.
+struct SceneState {
+    const QPixmap& screenshot;
+    const std::vector<Annotation>& annotations;
+    double zoom;
+    // Left out of the backing image while it is dragged, drawn live instead; or -1.
+    int excluded;
+    int selected;
+    // Being dragged out, not yet stored.
+    const std::optional<Annotation>& drawn;
+
+    PaintScene paint_scene() const { return {screenshot, annotations, zoom}; }
+};
+
+// Draws every annotation of `scene` in list order but the one at `skip`, logging failures.
+void draw_annotations(QPainter& painter, const SceneState& scene, int skip);
+// The dashed frame and the handles of a selected annotation, of the same screen size at
+// every zoom.
+void draw_selection(QPainter& painter, const Annotation& ann, double zoom);
+
+class SceneView {
+  public:
+    // After any change to the stored annotations.
+    void invalidate() { _cache.invalidate(); }
+    void zoom_changed(double zoom) { _cache.zoom_changed(zoom); }
+    const BackingCache& backing() const { return _cache; }
+
+    // Paints the `exposed` part of a widget of `size` that shows `scene`.
+    void paint(QPainter& painter, const QRect& exposed, QSize size, const SceneState& scene);
+    // The finished image at native size: every annotation, no selection, nothing being
+    // drawn. Shares the backing image unless an annotation is left out of it. Null for an
+    // empty screenshot.
+    QImage render(const SceneState& scene);
+
+  private:
+    const QImage& _ensure(const SceneState& scene);
+
+    BackingCache _cache;
+};
+
+} // namespace glimbrel::editor
