@@ -1,9 +1,21 @@
 #include "editor/canvas.h"
 
 #include "editor/annotation_style.h"
+#include "editor/drag_constraints.h"
+#include "editor/guard.h"
+#include "editor/image_encoder.h"
+#include "editor/image_export.h"
+
+#include <QLineF>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace glimbrel::editor {
 
@@ -205,6 +217,316 @@ void AnnotationCanvas::duplicate_selected() {
     if (marker)
         ++_next_number;
     select(index);
+}
+
+} // namespace glimbrel::editor
+
+namespace glimbrel::editor {
+
+void AnnotationCanvas::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    run_logged(canvas_log(), "mousePressEvent error", [&] { _press(event->position() / _zoom); });
+}
+
+void AnnotationCanvas::mouseMoveEvent(QMouseEvent* event) {
+    run_logged(canvas_log(), "mouseMoveEvent error", [&] {
+        const QPointF pos = event->position() / _zoom;
+        if (_drag.active()) {
+            Annotation* ann = _selected();
+            if (_drag.leaves_threshold(pos, _zoom))
+                _save_undo();
+            if (!ann || _drag.mode() == SelectionDrag::Mode::pending)
+                return;
+            if (_drag.mode() == SelectionDrag::Mode::move) {
+                _drag.move(*ann, pos, event->modifiers());
+                setCursor(Qt::SizeAllCursor);
+            } else {
+                _drag.resize(*ann, pos);
+            }
+            update();
+        } else if (drawing && current_ann) {
+            // The modifiers are read afresh at every move.
+            const QPointF anchor = _draw_anchor.value_or(
+                current_ann->points.isEmpty() ? pos : current_ann->points.first());
+            if (const auto piece =
+                    shape_dragged_out(*current_ann, anchor, pos, event->modifiers(), _zoom))
+                update(*piece);
+            else
+                update();
+        } else {
+            _update_hover_cursor(pos);
+        }
+    });
+}
+
+void AnnotationCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    run_logged(canvas_log(), "mouseReleaseEvent error", [&] {
+        if (_drag.active()) {
+            // A press that never passed the threshold has selected without an undo step.
+            _drag.finish();
+            _changed();
+            _update_hover_cursor(event->position() / _zoom);
+        } else if (drawing && current_ann) {
+            _commit_drawn();
+        }
+    });
+}
+
+// A text is opened for editing at once; anything else is handled as a press.
+void AnnotationCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    run_logged(canvas_log(), "mouseDoubleClickEvent error", [&] {
+        const QPointF pos = event->position() / _zoom;
+        _finalize_text();
+        if (const int hit = topmost_at(annotations, pos, _zoom);
+            hit >= 0 && is_text_kind(annotations[hit].tool)) {
+            _edit_text_annotation(hit, pos);
+            return;
+        }
+        _press(pos);
+    });
+}
+
+// A press on an annotation picks it up whatever the tool; only the crop tool never does.
+void AnnotationCanvas::_press(QPointF pos) {
+    _finalize_text();
+    const Kind tool = kind_from_name(current_tool);
+    if (tool == Kind::crop) {
+        _deselect();
+        drawing = true;
+        current_ann = Annotation(tool, current_color, current_width, {pos, pos});
+        _draw_anchor = pos;
+        update();
+        return;
+    }
+    if (const Annotation* selected = _selected()) {
+        if (const auto handle = handle_at(*selected, pos, HANDLE_HIT_RADIUS / _zoom)) {
+            // The undo step is recorded at the press, whether or not the pointer then moves.
+            _save_undo();
+            _drag.begin_handle(*selected, *handle, pos);
+            _changed();
+            return;
+        }
+    }
+    if (const int hit = topmost_at(annotations, pos, _zoom); hit >= 0) {
+        if (hit == _drag.selected() && is_text_kind(annotations[hit].tool)) {
+            _edit_text_annotation(hit, pos);
+            return;
+        }
+        // From the press on, the picked annotation is left out of the backing image and
+        // drawn live on top, so the image stays valid for the whole drag.
+        _drag.begin_move(hit, annotations[hit], pos);
+        _changed();
+        return;
+    }
+    _deselect();
+    if (is_text_kind(tool)) {
+        _text.open(pos, tool == Kind::textbold, current_width, current_color, _zoom);
+        return;
+    }
+    if (tool == Kind::number) {
+        // Markers are placed on press.
+        Annotation marker(tool, current_color, current_width, {pos});
+        marker.number = _next_number;
+        const int index = add_annotation(std::move(marker));
+        ++_next_number;
+        select(index);
+        return;
+    }
+    drawing = true;
+    current_ann = Annotation(tool, current_color, current_width, {pos, pos});
+    _draw_anchor = pos;
+    update();
+}
+
+// Shapes of 3 pixels or less are slips of the hand; a pen click without motion is a dot.
+// A crop is applied instead of stored.
+void AnnotationCanvas::_commit_drawn() {
+    drawing = false;
+    Annotation ann = std::move(*current_ann);
+    current_ann.reset();
+    _draw_anchor.reset();
+    if (ann.points.size() < 2) {
+        update();
+        return;
+    }
+    if (ann.tool == Kind::crop) {
+        update();
+        _apply_crop(ann);
+        return;
+    }
+    if (QLineF(ann.points.first(), ann.points.last()).length() > 3 ||
+        ann.family() == Family::path) {
+        const int index = add_annotation(std::move(ann));
+        select(index);
+        const Annotation& added = annotations[index];
+        if (added.tool == Kind::arrowtext && added.points.size() >= 2)
+            _text.open_label(index, added.points.first(), current_width, added.color, _zoom);
+    }
+    update();
+}
+
+// The crop is cut to the screenshot, so a drag past its edge never adds empty borders. The
+// signal comes last: its receiver replaces this canvas.
+void AnnotationCanvas::_apply_crop(const Annotation& crop) {
+    const QRect rect = QRectF(crop.points.first(), crop.points.last())
+                           .normalized()
+                           .toRect()
+                           .intersected(screenshot.rect());
+    if (rect.width() <= 10 || rect.height() <= 10)
+        return;
+    const QImage rendered = _view.render(_scene());
+    if (rendered.isNull())
+        return;
+    emit crop_applied(QPixmap::fromImage(rendered).copy(rect));
+}
+
+void AnnotationCanvas::_update_hover_cursor(QPointF pos) {
+    if (const Annotation* selected = _selected()) {
+        if (const auto handle = handle_at(*selected, pos, HANDLE_HIT_RADIUS / _zoom)) {
+            if (*handle == QLatin1String("text_resize") || *handle == QLatin1String("tl") ||
+                *handle == QLatin1String("br"))
+                setCursor(Qt::SizeFDiagCursor);
+            else if (*handle == QLatin1String("tr") || *handle == QLatin1String("bl"))
+                setCursor(Qt::SizeBDiagCursor);
+            else
+                setCursor(Qt::SizeAllCursor);
+            return;
+        }
+    }
+    if (topmost_at(annotations, pos, _zoom) >= 0)
+        setCursor(Qt::SizeAllCursor);
+    else
+        _update_cursor();
+}
+
+} // namespace glimbrel::editor
+
+namespace glimbrel::editor {
+
+bool AnnotationCanvas::has_active_text() const {
+    return _text.is_active();
+}
+
+QPlainTextEdit* AnnotationCanvas::text_entry() const {
+    return _text.widget();
+}
+
+// The text leaves the list while it is edited and comes back on commit at the top of the
+// stacking order, in its own colour and width; the canvas's own come back after the commit.
+void AnnotationCanvas::_edit_text_annotation(int index, QPointF click_pos) {
+    if (!_is_valid_index(index) || !is_text_kind(annotations[index].tool))
+        return;
+    _save_undo();
+    const Annotation ann = annotations[index];
+    const QPointF base = ann.points.isEmpty() ? click_pos : ann.points.first();
+    const QFontMetricsF metrics(text_font(ann));
+    const QPointF corner(base.x() - 4, base.y() - metrics.ascent() - 4);
+    annotations.erase(annotations.begin() + index);
+    _view.invalidate();
+    _deselect();
+    if (!_text.open(corner, ann.tool == Kind::textbold, ann.width, ann.color, _zoom)) {
+        // No entry could be opened: the text stays as it was.
+        annotations.insert(annotations.begin() + index, ann);
+        _history.drop_newest();
+        _changed();
+        return;
+    }
+    _text.keep_style({current_color, current_width});
+    current_color = ann.color;
+    current_width = ann.width;
+    _text.widget()->setPlainText(ann.text);
+    _text.widget()->moveCursor(QTextCursor::End);
+    update();
+}
+
+void AnnotationCanvas::_finalize_text() {
+    if (!_text.finish(_zoom))
+        return;
+    if (const auto kept = _text.take_kept_style()) {
+        current_color = kept->color;
+        current_width = kept->width;
+    }
+    update();
+}
+
+// Centred on the screenshot, not on the part in view; blank text makes nothing.
+void AnnotationCanvas::paste_text_annotation(const QString& text) {
+    _finalize_text();
+    _deselect();
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    const int size = text_size_for(current_width);
+    const QFontMetricsF metrics(annotation_font(size, false));
+    const QPointF centre(screenshot.width() / 2.0, screenshot.height() / 2.0);
+    const QPointF baseline(
+        std::max(10.0, centre.x() - metrics.horizontalAdvance(trimmed.left(20)) / 2),
+        std::max(metrics.ascent() + 10, centre.y() + metrics.ascent() / 2));
+    select(add_annotation(
+        Annotation(Kind::text, current_color, current_width, {baseline}, trimmed, size)));
+}
+
+} // namespace glimbrel::editor
+
+namespace glimbrel::editor {
+
+SceneState AnnotationCanvas::_scene() const {
+    return {screenshot, annotations, _zoom, _drag.excluded(), _drag.selected(), current_ann};
+}
+
+void AnnotationCanvas::paintEvent(QPaintEvent* event) {
+    run_logged(canvas_log(), "paintEvent error", [&] {
+        QPainter painter(this);
+        painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+        _view.paint(painter, event->rect(), size(), _scene());
+    });
+}
+
+QImage AnnotationCanvas::render_image() {
+    run_quietly([&] { _finalize_text(); });
+    _deselect();
+    return _view.render(_scene());
+}
+
+bool AnnotationCanvas::copy_to_clipboard() {
+    run_logged(canvas_log(), "_finalize_text failed during copy", [&] { _finalize_text(); });
+    run_quietly([&] { _deselect(); });
+    QImage image;
+    const bool rendered = run_logged(canvas_log(), "Failed to render canvas for clipboard", [&] {
+        const QImage native = _view.render(_scene());
+        if (native.isNull())
+            return;
+        image = native.convertToFormat(QImage::Format_RGB32);
+        if (image.isNull())
+            throw std::runtime_error("conversion to an opaque image failed");
+    });
+    if (!rendered)
+        return false;
+    if (image.isNull()) {
+        canvas_log().warn("_render returned null pixmap");
+        return false;
+    }
+    return copy_image_to_clipboard(image);
+}
+
+bool AnnotationCanvas::save_to_file(const QString& path, const QString& format, int quality) {
+    run_quietly([&] { _finalize_text(); });
+    run_quietly([&] { _deselect(); });
+    QImage image;
+    run_quietly([&] { image = _view.render(_scene()); });
+    return save_image_file(image, path, format, quality);
+}
+
+QByteArray AnnotationCanvas::render_to_bytes(const QString& format) {
+    QByteArray bytes = encode_image(render_image(), format);
+    if (bytes.isEmpty())
+        canvas_log().warn("render_to_bytes: no {} image could be made", format.toStdString());
+    return bytes;
 }
 
 } // namespace glimbrel::editor

@@ -6,10 +6,6 @@
 // undo history (history.h) and the view with its backing image (scene_view.h). Painting,
 // geometry and the rules of dragging out are free functions over the kind table
 // (annotation_kinds.h).
-//   canvas.cpp          construction, zoom, colour and width, selection, history and edits
-//   canvas_pointer.cpp  press, move, release and double-click
-//   canvas_text.cpp     opening, finishing and pasting texts and arrow labels
-//   canvas_output.cpp   painting and the exports
 #pragma once
 
 #include "editor/annotation_geometry.h"
