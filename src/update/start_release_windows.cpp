@@ -12,8 +12,8 @@ namespace {
 // Silent Inno Setup upgrade: no wizard pages, message boxes answered, no restart of
 // Windows, no cancel button, no opening prompt; the product's own switch starts the
 // program again when the installer has finished.
-constexpr const char* SWITCHES[] = {"/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART",
-                                    "/NOCANCEL",   "/SP-",              "/AUTOUPGRADE=1"};
+constexpr const char* SWITCHES[] = {"/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/NOCANCEL",
+                                    "/SP-",        "/AUTOUPGRADE=1"};
 
 std::string utf8(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();

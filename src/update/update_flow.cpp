@@ -143,10 +143,9 @@ void UpdateFlow::_install_now() {
         if (!outcome.ok())
             dialog_log()->error("Installer download failed: {}", outcome.error);
         post(flow, [outcome, version = qtext(request.version)](UpdateFlow* self) {
-            emit self->_download_done(outcome.ok(),
-                                      qtext(outcome.ok() ? outcome.installer.string()
-                                                         : outcome.error),
-                                      version);
+            emit self->_download_done(
+                outcome.ok(), qtext(outcome.ok() ? outcome.installer.string() : outcome.error),
+                version);
         });
     });
     if (!started)

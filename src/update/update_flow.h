@@ -24,8 +24,7 @@ class UpdateFlow : public QObject {
     // `dialog` is the parent of the flow, its boxes and the update window; `check_button` is
     // the About page's "Check for Updates". `program_file` is what a Linux release replaces
     // (default: this program's own file).
-    UpdateFlow(QWidget* dialog, QPushButton* check_button,
-               std::filesystem::path program_file = {});
+    UpdateFlow(QWidget* dialog, QPushButton* check_button, std::filesystem::path program_file = {});
 
     // What "Check for Updates" does.
     void check_for_updates();

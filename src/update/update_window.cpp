@@ -37,13 +37,13 @@ UpdateWindow::UpdateWindow(const QString& version, const QString& changelog, QWi
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(12);
 
-    auto* heading = new QLabel(
-        "<h2 style='color: white; margin: 0;'>Glimbrel v" + version.toHtmlEscaped() + "</h2>", this);
+    auto* heading = new QLabel("<h2 style='color: white; margin: 0;'>Glimbrel v" +
+                                   version.toHtmlEscaped() + "</h2>",
+                               this);
     heading->setTextFormat(Qt::RichText);
     layout->addWidget(heading);
-    auto* current = new QLabel(QString("You're on v") + APP_VERSION +
-                                   ". A new version is ready to install.",
-                               this);
+    auto* current = new QLabel(
+        QString("You're on v") + APP_VERSION + ". A new version is ready to install.", this);
     current->setStyleSheet("color: #aaa; font-size: 12px;");
     layout->addWidget(current);
 
@@ -80,9 +80,8 @@ UpdateWindow::UpdateWindow(const QString& version, const QString& changelog, QWi
     buttons->addWidget(later);
     _install = pointing_button("Install Now", this);
     _install->setObjectName("install");
-    _install->setStyleSheet(
-        "QPushButton { background: #0078d4; color: white; font-weight: bold; } "
-        "QPushButton:hover { background: #1a8ae6; }");
+    _install->setStyleSheet("QPushButton { background: #0078d4; color: white; font-weight: bold; } "
+                            "QPushButton:hover { background: #1a8ae6; }");
     connect(_install, &QPushButton::clicked, this, &UpdateWindow::install_requested);
     buttons->addWidget(_install);
     layout->addLayout(buttons);

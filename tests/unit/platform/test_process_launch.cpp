@@ -97,8 +97,8 @@ class TestProcessLaunch : public QObject {
     void quoting_data() {
         QTest::addColumn<Words>("arguments");
         QTest::addColumn<QString>("line");
-        QTest::newRow("plain words") << Words{"setup.exe", "/VERYSILENT", "/SP-"}
-                                     << "setup.exe /VERYSILENT /SP-";
+        QTest::newRow("plain words")
+            << Words{"setup.exe", "/VERYSILENT", "/SP-"} << "setup.exe /VERYSILENT /SP-";
         QTest::newRow("blanks quote") << Words{"C:\\Users\\Ann Lee\\Temp\\Setup.exe", "a\tb"}
                                       << "\"C:\\Users\\Ann Lee\\Temp\\Setup.exe\" \"a\tb\"";
         QTest::newRow("empty argument") << Words{"x", "", "y"} << "x \"\" y";
@@ -107,8 +107,7 @@ class TestProcessLaunch : public QObject {
             << Words{"a\\\"b", "a\\\\\\b"} << "a\\\\\\\"b a\\\\\\b";
         QTest::newRow("trailing backslash in quotes doubles")
             << Words{"C:\\Program Files\\Glimbrel\\"} << "\"C:\\Program Files\\Glimbrel\\\\\"";
-        QTest::newRow("backslashes elsewhere stay")
-            << Words{"a\\\\b c", "d"} << "\"a\\\\b c\" d";
+        QTest::newRow("backslashes elsewhere stay") << Words{"a\\\\b c", "d"} << "\"a\\\\b c\" d";
     }
     void quoting() {
         QFETCH(Words, arguments);
@@ -119,8 +118,18 @@ class TestProcessLaunch : public QObject {
     }
 
     void quoting_reads_back() {
-        const Words nasty{"", " ", "\"", "\\\"", "\\\\", "a\\", "a \\", "\"\"", "x\"y z\\\"",
-                          "\\\\server\\share\\file with blanks.exe", "/AUTOUPGRADE=1", "ü é"};
+        const Words nasty{"",
+                          " ",
+                          "\"",
+                          "\\\"",
+                          "\\\\",
+                          "a\\",
+                          "a \\",
+                          "\"\"",
+                          "x\"y z\\\"",
+                          "\\\\server\\share\\file with blanks.exe",
+                          "/AUTOUPGRADE=1",
+                          "ü é"};
         QCOMPARE(qlist(parse_windows_command_line(platform::windows_command_line(nasty))),
                  qlist(nasty));
     }
@@ -157,8 +166,10 @@ class TestProcessLaunch : public QObject {
     void failures_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing") << "/nonexistent/glimbrel" << "No such file or directory";
-        QTest::newRow("not executable") << "" << "Permission denied";
+        QTest::newRow("missing") << "/nonexistent/glimbrel"
+                                 << "No such file or directory";
+        QTest::newRow("not executable") << ""
+                                        << "Permission denied";
     }
     void failures() {
         QFETCH(QString, program);

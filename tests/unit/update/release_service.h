@@ -35,10 +35,10 @@ struct ReleaseService {
     static nlohmann::json manifest(const std::string& platform, const std::string& version,
                                    const std::string& url, const std::string& sha256,
                                    const std::string& changelog = {}) {
-        return {{platform,
-                 {{"version", version},
-                  {"release",
-                   {{"downloadUrl", url}, {"changelog", changelog}, {"sha256", sha256}}}}}};
+        return {
+            {platform,
+             {{"version", version},
+              {"release", {{"downloadUrl", url}, {"changelog", changelog}, {"sha256", sha256}}}}}};
     }
 };
 

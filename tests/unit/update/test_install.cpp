@@ -108,8 +108,8 @@ class TestInstall : public QObject {
         QStringList arguments{QString::fromStdString(installer.string()),
                               QString::fromStdString(program.string())};
         if (geteuid() == 0)
-            probe.start("setpriv", QStringList{"--reuid=65534", "--regid=65534",
-                                               "--clear-groups", REPLACE_PROBE} +
+            probe.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                               REPLACE_PROBE} +
                                        arguments);
         else
             probe.start(REPLACE_PROBE, arguments);

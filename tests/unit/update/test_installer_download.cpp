@@ -99,11 +99,9 @@ class TestInstallerDownload : public QObject {
     }
 
     void digest_in_upper_case_with_a_newline_matches() {
-        const auto outcome =
-            update::download_installer(request(url, QByteArray::fromStdString(sha256_hex(bytes))
-                                                            .toUpper()
-                                                            .append("\n")
-                                                            .toStdString()));
+        const auto outcome = update::download_installer(request(
+            url,
+            QByteArray::fromStdString(sha256_hex(bytes)).toUpper().append("\n").toStdString()));
         QVERIFY2(outcome.ok(), outcome.error.c_str());
     }
 
@@ -141,9 +139,10 @@ class TestInstallerDownload : public QObject {
         auto r = request(url, wrong);
         r.dest_path = own / "Setup.exe";
         const auto outcome = update::download_installer(r);
-        QCOMPARE(QString::fromStdString(outcome.error),
-                 QString::fromStdString("Installer checksum mismatch: expected ABCDEF012345..., got " +
-                                        sha256_hex(bytes).substr(0, 12) + "..."));
+        QCOMPARE(
+            QString::fromStdString(outcome.error),
+            QString::fromStdString("Installer checksum mismatch: expected ABCDEF012345..., got " +
+                                   sha256_hex(bytes).substr(0, 12) + "..."));
         verify_nothing_left();
         // The same for the default place: not even the private folder stays.
         QVERIFY(!update::download_installer(request(url, wrong)).ok());
@@ -168,11 +167,14 @@ class TestInstallerDownload : public QObject {
     void failed_transfer_leaves_nothing_data() {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("silent past the time-out")
-            << "?pause_after=100000&pause_ms=10000" << "too slow";
-        QTest::newRow("aborted midway") << "?abort_after=100000" << "";
-        QTest::newRow("aborted midway, unknown size") << "?chunked=1&abort_after=100000" << "";
-        QTest::newRow("not found") << "-missing" << "404";
+        QTest::newRow("silent past the time-out") << "?pause_after=100000&pause_ms=10000"
+                                                  << "too slow";
+        QTest::newRow("aborted midway") << "?abort_after=100000"
+                                        << "";
+        QTest::newRow("aborted midway, unknown size") << "?chunked=1&abort_after=100000"
+                                                      << "";
+        QTest::newRow("not found") << "-missing"
+                                   << "404";
     }
     void failed_transfer_leaves_nothing() {
         QFETCH(QString, query);

@@ -39,16 +39,15 @@ class TestStartupUpdateCheck : public QObject {
 
         QVERIFY(reported.wait(10000));
         QCOMPARE(reported_on, qApp->thread());
-        QCOMPARE(reported.at(0),
-                 QVariantList({"9.0.0", "https://cdn.test/l", QString::fromStdString(changelog),
-                               "ab12"}));
+        QCOMPARE(reported.at(0), QVariantList({"9.0.0", "https://cdn.test/l",
+                                               QString::fromStdString(changelog), "ab12"}));
         QCOMPARE(balloons.count(), 0);
         QTest::qWait(update::StartupUpdateCheck::BALLOON_DELAY_MS - 500);
         QCOMPARE(balloons.count(), 0);
         QVERIFY(balloons.wait(2000));
-        QCOMPARE(balloons.at(0), QVariantList({"Glimbrel 9.0.0 Available",
-                                               "A new version is ready to download.\n" +
-                                                   QString(120, 'x')}));
+        QCOMPARE(balloons.at(0),
+                 QVariantList({"Glimbrel 9.0.0 Available",
+                               "A new version is ready to download.\n" + QString(120, 'x')}));
         QTest::qWait(500);
         QCOMPARE(balloons.count(), 1);
     }

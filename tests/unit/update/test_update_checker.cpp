@@ -30,7 +30,8 @@ struct Reports {
     }
     bool wait_for_one() {
         std::unique_lock lock(mutex);
-        return arrived.wait_for(lock, std::chrono::seconds(10), [this] { return !releases.empty(); });
+        return arrived.wait_for(lock, std::chrono::seconds(10),
+                                [this] { return !releases.empty(); });
     }
 };
 
@@ -48,8 +49,8 @@ class TestUpdateChecker : public QObject {
         const size_t before = session->service.requests("/api/releases/latest").size();
         if (!update::UpdateChecker(current, reports.callback()).check())
             return SIZE_MAX;
-        for (int i = 0; i < 250 && session->service.requests("/api/releases/latest").size() == before;
-             ++i)
+        for (int i = 0;
+             i < 250 && session->service.requests("/api/releases/latest").size() == before; ++i)
             QTest::qWait(20);
         QTest::qWait(300);
         std::lock_guard lock(reports.mutex);
@@ -83,16 +84,22 @@ class TestUpdateChecker : public QObject {
         QTest::addColumn<QString>("manifest"); // "" = none published; JSON with ' for "
         QTest::addColumn<QString>("script");   // a scripted answer, or ""
         QTest::newRow("same version")
-            << "{'linux': {'version': '2.1.5', 'release': {'sha256': 'ab'}}}" << "";
+            << "{'linux': {'version': '2.1.5', 'release': {'sha256': 'ab'}}}"
+            << "";
         QTest::newRow("only a windows record")
-            << "{'windows': {'version': '9.0.0', 'release': {'sha256': 'ab'}}}" << "";
-        QTest::newRow("empty version") << "{'linux': {'version': '', 'release': {}}}" << "";
-        QTest::newRow("prefix letter") << "{'linux': {'version': 'v9.0.0'}}" << "";
-        QTest::newRow("no release published (404)") << "" << "";
+            << "{'windows': {'version': '9.0.0', 'release': {'sha256': 'ab'}}}"
+            << "";
+        QTest::newRow("empty version") << "{'linux': {'version': '', 'release': {}}}"
+                                       << "";
+        QTest::newRow("prefix letter") << "{'linux': {'version': 'v9.0.0'}}"
+                                       << "";
+        QTest::newRow("no release published (404)") << ""
+                                                    << "";
         QTest::newRow("server error") << "{'linux': {'version': '9.0.0'}}"
                                       << "{'status': 500, 'body': '{}'}";
-        QTest::newRow("not JSON") << "{'linux': {'version': '9.0.0'}}"
-                                  << "{'status': 200, 'body': '<html>', 'content_type': 'text/html'}";
+        QTest::newRow("not JSON")
+            << "{'linux': {'version': '9.0.0'}}"
+            << "{'status': 200, 'body': '<html>', 'content_type': 'text/html'}";
         QTest::newRow("connection dropped") << "{'linux': {'version': '9.0.0'}}"
                                             << "{'drop': true}";
     }

@@ -23,21 +23,36 @@ class TestVersions : public QObject {
         QTest::addColumn<QString>("candidate");
         QTest::addColumn<QString>("current");
         QTest::addColumn<bool>("newer");
-        QTest::newRow("pieces are numbers, not text") << "2.1.10" << "2.1.9" << true;
-        QTest::newRow("the same version") << "2.1.5" << "2.1.5" << false;
-        QTest::newRow("one piece more") << "2.1.5.1" << "2.1.5" << true;
-        QTest::newRow("a trailing zero is more") << "2.1.0" << "2.1" << true;
-        QTest::newRow("older") << "2.0.9" << "2.1.5" << false;
-        QTest::newRow("major decides first") << "3.0" << "2.99.99" << true;
-        QTest::newRow("white space around") << " 2.2.0\n" << "2.1.5" << true;
-        QTest::newRow("leading zeros") << "2.1.05" << "2.1.4" << true;
-        QTest::newRow("prefix letter is 0") << "v9.0.0" << "2.1.5" << false;
-        QTest::newRow("suffix is 0") << "9.0.0-beta" << "2.1.5" << false;
-        QTest::newRow("empty piece is 0") << "9..0" << "2.1.5" << false;
-        QTest::newRow("sign is 0") << "+9" << "2.1.5" << false;
-        QTest::newRow("empty") << "" << "0.0.1" << false;
-        QTest::newRow("unparsable current: any version is newer") << "0.0.1" << "dev" << true;
-        QTest::newRow("unparsable against 0") << "0" << "dev" << false;
+        QTest::newRow("pieces are numbers, not text") << "2.1.10"
+                                                      << "2.1.9" << true;
+        QTest::newRow("the same version") << "2.1.5"
+                                          << "2.1.5" << false;
+        QTest::newRow("one piece more") << "2.1.5.1"
+                                        << "2.1.5" << true;
+        QTest::newRow("a trailing zero is more") << "2.1.0"
+                                                 << "2.1" << true;
+        QTest::newRow("older") << "2.0.9"
+                               << "2.1.5" << false;
+        QTest::newRow("major decides first") << "3.0"
+                                             << "2.99.99" << true;
+        QTest::newRow("white space around") << " 2.2.0\n"
+                                            << "2.1.5" << true;
+        QTest::newRow("leading zeros") << "2.1.05"
+                                       << "2.1.4" << true;
+        QTest::newRow("prefix letter is 0") << "v9.0.0"
+                                            << "2.1.5" << false;
+        QTest::newRow("suffix is 0") << "9.0.0-beta"
+                                     << "2.1.5" << false;
+        QTest::newRow("empty piece is 0") << "9..0"
+                                          << "2.1.5" << false;
+        QTest::newRow("sign is 0") << "+9"
+                                   << "2.1.5" << false;
+        QTest::newRow("empty") << ""
+                               << "0.0.1" << false;
+        QTest::newRow("unparsable current: any version is newer") << "0.0.1"
+                                                                  << "dev" << true;
+        QTest::newRow("unparsable against 0") << "0"
+                                              << "dev" << false;
     }
     void newer() {
         QFETCH(QString, candidate);
@@ -62,11 +77,10 @@ class TestVersions : public QObject {
                              "'sha256': 'AB', 'checksum': 'cd'}}, 'linux': {'version': '3.0.1',"
                              "'release': {'downloadUrl': 'https://cdn.test/l', 'changelog': "
                              "'Neu', 'sha256': 'ef'}}}";
-        QTest::newRow("windows record") << full << true
-                                        << QStringList{"3.0.0", "https://cdn.test/w.exe", "New",
-                                                       "AB"};
-        QTest::newRow("linux record") << full << false
-                                      << QStringList{"3.0.1", "https://cdn.test/l", "Neu", "ef"};
+        QTest::newRow("windows record")
+            << full << true << QStringList{"3.0.0", "https://cdn.test/w.exe", "New", "AB"};
+        QTest::newRow("linux record")
+            << full << false << QStringList{"3.0.1", "https://cdn.test/l", "Neu", "ef"};
         QTest::newRow("missing record")
             << "{'windows': {'version': '3.0.0'}}" << false
             << QStringList{"", "https://service.test/download/glimbrel-linux", "", ""};
@@ -77,12 +91,11 @@ class TestVersions : public QObject {
             << "{'linux': {'version': '3', 'release': {'checksum': 'c0ffee'}}}" << false
             << QStringList{"3", "https://service.test/download/glimbrel-linux", "", "c0ffee"};
         QTest::newRow("checksum when sha256 is empty")
-            << "{'linux': {'version': '3', 'release': {'sha256': '', 'checksum': 'c1'}}}"
-            << false
+            << "{'linux': {'version': '3', 'release': {'sha256': '', 'checksum': 'c1'}}}" << false
             << QStringList{"3", "https://service.test/download/glimbrel-linux", "", "c1"};
         QTest::newRow("values that are not text are empty")
-            << "{'linux': {'version': 3, 'release': {'sha256': 12, 'changelog': []}}}"
-            << false << QStringList{"", "https://service.test/download/glimbrel-linux", "", ""};
+            << "{'linux': {'version': 3, 'release': {'sha256': 12, 'changelog': []}}}" << false
+            << QStringList{"", "https://service.test/download/glimbrel-linux", "", ""};
         QTest::newRow("record that is not an object")
             << "{'linux': '3.0'}" << false
             << QStringList{"", "https://service.test/download/glimbrel-linux", "", ""};
@@ -94,9 +107,9 @@ class TestVersions : public QObject {
         const auto read = update::read_release(
             nlohmann::ordered_json::parse(manifest.replace('\'', '"').toStdString()),
             windows ? WINDOWS_RELEASE : LINUX_RELEASE);
-        QCOMPARE(QStringList({q(read.version), q(read.download_url), q(read.changelog),
-                              q(read.sha256)}),
-                 release);
+        QCOMPARE(
+            QStringList({q(read.version), q(read.download_url), q(read.changelog), q(read.sha256)}),
+            release);
     }
 
     void this_build_reads_the_linux_record() {
