@@ -96,6 +96,9 @@ class TestUpdateWindow : public QObject {
 
   private slots:
     void initTestCase() {
+        // As in the program, which lives in the tray: otherwise the quit closes the last
+        // window, which queues a second quit for later.
+        QApplication::setQuitOnLastWindowClosed(false);
         session = std::make_unique<ReleaseService>();
         dir = test::scratch_dir("window");
         setenv("TMPDIR", test::scratch_dir("tmp").c_str(), 1);
