@@ -94,6 +94,14 @@ class TestUpdateWindow : public QObject {
         return page.flow->window();
     }
 
+    // Opens the update window on the release at `address` and presses "Install Now".
+    update::UpdateWindow* install_from(AboutPage& page, const std::string& address) {
+        update::UpdateWindow* window = offer(page, address);
+        if (window)
+            QTest::mouseClick(install_button(window), Qt::LeftButton);
+        return window;
+    }
+
   private slots:
     void initTestCase() {
         // As in the program, which lives in the tray: otherwise the quit closes the last
@@ -175,10 +183,9 @@ class TestUpdateWindow : public QObject {
         const auto program = program_copy();
         AboutPage page(program);
         QSignalSpy started(page.flow, &update::UpdateFlow::installer_started);
-        update::UpdateWindow* window = offer(page, url + "?delay_ms=150");
+        update::UpdateWindow* window = install_from(page, url + "?delay_ms=150");
         QVERIFY(window);
         auto* bar = window->findChild<QProgressBar*>("progress");
-        QTest::mouseClick(install_button(window), Qt::LeftButton);
         QCOMPARE(install_button(window)->text(), QString("Downloading..."));
         QVERIFY(!install_button(window)->isEnabled());
         QVERIFY(bar->isVisible());
@@ -218,10 +225,9 @@ class TestUpdateWindow : public QObject {
 
     void unknown_size_shows_a_busy_bar() {
         AboutPage page(program_copy());
-        update::UpdateWindow* window = offer(page, url + "?chunked=1&delay_ms=150");
+        update::UpdateWindow* window = install_from(page, url + "?chunked=1&delay_ms=150");
         QVERIFY(window);
         auto* bar = window->findChild<QProgressBar*>("progress");
-        QTest::mouseClick(install_button(window), Qt::LeftButton);
         const QRegularExpression progress("^Downloading — \\d+\\.\\d MB$");
         QTRY_VERIFY_WITH_TIMEOUT(progress.match(status_of(window)).hasMatch(), 10000);
         QCOMPARE(bar->minimum(), 0);
@@ -288,9 +294,8 @@ class TestUpdateWindow : public QObject {
         const auto program = program_copy();
         AboutPage page(program);
         QSignalSpy started(page.flow, &update::UpdateFlow::installer_started);
-        update::UpdateWindow* window = offer(page, url + "?delay_ms=150");
+        update::UpdateWindow* window = install_from(page, url + "?delay_ms=150");
         QVERIFY(window);
-        QTest::mouseClick(install_button(window), Qt::LeftButton);
         window->reject();
         QTRY_VERIFY(!page.flow->window());
         QVERIFY(started.wait(10000));
@@ -300,9 +305,8 @@ class TestUpdateWindow : public QObject {
     void closed_dialog_abandons_the_download() {
         const auto program = program_copy();
         auto page = std::make_unique<AboutPage>(program);
-        update::UpdateWindow* window = offer(*page, url + "?delay_ms=150");
+        update::UpdateWindow* window = install_from(*page, url + "?delay_ms=150");
         QVERIFY(window);
-        QTest::mouseClick(install_button(window), Qt::LeftButton);
         page.reset();
         QTest::qWait(2000);
         QCOMPARE(read_file(program), std::string("#!/bin/sh\n"));
