@@ -191,37 +191,23 @@ void Glimbrel::_init_telemetry() {
 }
 
 void Glimbrel::_start_update_check() {
-    // The update checker of the update module starts here when check_updates is true
-    // (absent counts as true), reporting to _on_update_available; a failure is logged at
-    // debug level as "Update checker init failed".
+    try {
+        _updater = std::make_unique<update::StartupUpdateCheck>(_settings);
+        connect(_updater.get(), &update::StartupUpdateCheck::balloon_due, this,
+                [this](const QString& title, const QString& text) {
+                    _tray_menu->show_balloon(title, text, QSystemTrayIcon::Information,
+                                             update::StartupUpdateCheck::BALLOON_MSECS);
+                });
+        if (!_updater->start())
+            _updater.reset();
+    } catch (const std::exception& e) {
+        log::get("glimbrel")->debug("Update checker init failed: {}", log::describe(e));
+        _updater.reset();
+    }
 }
 
 void Glimbrel::_send_usage_event(const char*, const settings::Record&) {
     // Usage events go out through the telemetry module's sender, when there is one.
-}
-
-void Glimbrel::_on_update_available(const QString& version, const QString&,
-                                    const QString& changelog, const QString&) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, version, changelog] {
-            try {
-                if (QString::fromStdString(settings::get_text(
-                        _settings, settings::Key::last_update_dismissed)) == version)
-                    return;
-                QTimer::singleShot(2000, this, [this, version, changelog] {
-                    QString text = "A new version is ready to download.";
-                    if (!changelog.isEmpty())
-                        text += "\n" + changelog.left(120);
-                    _tray_menu->show_balloon("Glimbrel " + version + " Available", text,
-                                             QSystemTrayIcon::Information, 8000);
-                });
-            } catch (const std::exception& e) {
-                log::get("glimbrel")
-                    ->debug("Failed to show update notification: {}", log::describe(e));
-            }
-        },
-        Qt::QueuedConnection);
 }
 
 void Glimbrel::_tell_tray_unavailable() {

@@ -11,6 +11,7 @@
 #include "app/tray_menu.h"
 #include "capture/capture_session.h"
 #include "core/settings.h"
+#include "update/startup_update_check.h"
 
 #include <QApplication>
 #include <QImage>
@@ -54,10 +55,6 @@ class Glimbrel : public QObject {
     // Opens a new editor window on a full-resolution image with fresh settings.
     void _open_editor(const QImage& image);
 
-    // The update checker's report; may be called from its worker thread.
-    void _on_update_available(const QString& version, const QString& download_url,
-                              const QString& changelog, const QString& digest);
-
     // The quit hook, on the application's about-to-quit signal.
     void cleanup();
 
@@ -87,11 +84,12 @@ class Glimbrel : public QObject {
     void _tell_tray_unavailable();
     void _release_tooltips();
 
-    // The record loaded at start-up; read later only for last_update_dismissed.
+    // The record loaded at start-up.
     settings::Record _settings;
     // Here the telemetry module adds `telemetry`, the usage-event sender (null when it
-    // could not be made), and the update module `_updater`, the checker of the start-up
-    // check.
+    // could not be made).
+    // The start-up update check; present only while it runs.
+    std::unique_ptr<update::StartupUpdateCheck> _updater;
     capture::CaptureSession _capture;
     HotkeyRegistrar _hotkeys;
     ControllerDialogs _dialogs;

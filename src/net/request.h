@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -44,6 +45,9 @@ struct Request {
     // The body of a successful answer (status below 400) is written to this file in
     // 64 KiB chunks instead of `Result::body`; an error answer's body stays in memory.
     std::optional<std::filesystem::path> download_to;
+    // With `download_to`: called after each chunk is written, with the bytes written so far
+    // and the answer's Content-Length (0 when it has none). It must not throw.
+    std::function<void(std::uint64_t written, std::uint64_t total)> on_download_progress;
 
     bool follow_redirects = true; // http and https targets only
 

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -103,6 +105,7 @@ struct Exchange {
     std::FILE* file = nullptr;
     bool file_opened = false;
     std::string file_error;
+    std::uint64_t written = 0;
     size_t upload_offset = 0;
 
     ~Exchange() {
@@ -142,6 +145,11 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+std::uint64_t content_length(const Result& answer) {
+    const auto value = answer.header("Content-Length");
+    return value ? std::strtoull(value->c_str(), nullptr, 10) : 0;
+}
+
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto& ex = *static_cast<Exchange*>(user);
     const size_t bytes = size * count;
@@ -161,6 +169,9 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
         ex.file_error = std::strerror(errno);
         return CURL_WRITEFUNC_ERROR;
     }
+    ex.written += bytes;
+    if (ex.request.on_download_progress && bytes > 0)
+        ex.request.on_download_progress(ex.written, content_length(ex.result));
     return bytes;
 }
 

@@ -1,5 +1,6 @@
 #include "service_stand_in.h"
 
+#include "file_bytes.h"
 #include "test_profile.h"
 
 #include <httplib.h>
@@ -83,6 +84,16 @@ void ServiceStandIn::script(const std::string& path, const nlohmann::json& answe
 
 nlohmann::json ServiceStandIn::requests(const std::string& path) const {
     return call("GET", "/_control/requests?path=" + httplib::detail::encode_query_param(path));
+}
+
+void ServiceStandIn::set_release(const nlohmann::json& manifest) {
+    call("POST", "/_control/release", manifest.dump());
+}
+
+std::string ServiceStandIn::publish_download(const std::string& name, const std::string& bytes) {
+    std::filesystem::create_directories(files_dir_ / "download");
+    write_file(files_dir_ / "download" / name, bytes);
+    return base_url() + "/download/" + name;
 }
 
 std::string ServiceStandIn::issue_token() {

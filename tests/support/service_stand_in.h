@@ -44,9 +44,14 @@ class ServiceStandIn {
     // Requests received at `path` (all when empty), oldest first: "method", "path",
     // "headers", "body", "files" [{"field", "filename", "content_type", "size"}], "fields".
     nlohmann::json requests(const std::string& path = {}) const;
+    // The manifest GET /api/releases/latest serves from now on (404 until one is set).
+    void set_release(const nlohmann::json& manifest);
+    // Serves `bytes` at GET /download/<name>; gives that address. The download's query
+    // parameters shape the answer: see tests/fixtures/service/release_endpoints.cpp.
+    std::string publish_download(const std::string& name, const std::string& bytes);
     // A token the stand-in accepts as signed in.
     std::string issue_token();
-    // Forgets scripts, received requests and tokens.
+    // Forgets scripts, received requests, tokens and the release manifest.
     void reset();
 
   private:

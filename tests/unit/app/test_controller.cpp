@@ -6,13 +6,11 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <fstream>
-#include <thread>
 
 Q_DECLARE_METATYPE(QSystemTrayIcon::MessageIcon)
 
@@ -161,28 +159,6 @@ class TestController : public QObject {
         image.fill(Qt::blue);
         QGuiApplication::clipboard()->setImage(image);
         controller->open_from_clipboard();
-        QCOMPARE(balloons.count(), 1);
-    }
-
-    void update_balloon_unless_dismissed() {
-        QSignalSpy balloons(controller.get(), &Glimbrel::balloon_shown);
-        const QString changelog = QString("x").repeated(119) + "yz";
-        QElapsedTimer clock;
-        clock.start();
-        // From a worker thread, as the update checker reports.
-        std::thread([&] {
-            controller->_on_update_available("2.1.9", "https://dl.test/old", "dismissed", "");
-            controller->_on_update_available("2.2.0", "https://dl.test/new", changelog, "ab12");
-        }).join();
-        QTRY_COMPARE_WITH_TIMEOUT(balloons.count(), 1, 4000);
-        QVERIFY(clock.elapsed() >= 1900);
-        QCOMPARE(balloons[0][0].toString(), "Glimbrel 2.2.0 Available");
-        QCOMPARE(balloons[0][1].toString(),
-                 "A new version is ready to download.\n" + changelog.left(120));
-        QCOMPARE(balloons[0][2].value<QSystemTrayIcon::MessageIcon>(),
-                 QSystemTrayIcon::Information);
-        QCOMPARE(balloons[0][3].toInt(), 8000);
-        QTest::qWait(100);
         QCOMPARE(balloons.count(), 1);
     }
 };
