@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -30,6 +31,12 @@ inline QLineEdit* field(QWidget* root, const QString& key) {
         if (candidate->isVisibleTo(root))
             return candidate;
     return nullptr;
+}
+
+// The message line under the field of `key` on the visible form page.
+inline QLabel* note_of(QWidget* root, const QString& key) {
+    QLineEdit* target = field(root, key);
+    return target ? target->parentWidget()->findChild<QLabel*>(key + "_note") : nullptr;
 }
 
 inline void type_into(QWidget* root, const QString& key, const QString& text) {

@@ -147,17 +147,46 @@ class TestServerForms : public QObject {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("host") << "sftp" << "host" << "  h.example " << "\"h.example\"";
-        QTest::newRow("sftp password") << "sftp" << "password" << " p w " << "\" p w \"";
-        QTest::newRow("ftp password") << "ftp" << "password" << " p " << "\" p \"";
-        QTest::newRow("s3 secret") << "s3" << "s3_key_secret" << " s " << "\" s \"";
-        QTest::newRow("s3 key id") << "s3" << "s3_key_id" << " id " << "\"id\"";
-        QTest::newRow("empty region") << "s3" << "region" << "   " << "\"auto\"";
-        QTest::newRow("empty field name") << "http" << "field_name" << " " << "\"file\"";
-        QTest::newRow("auth header") << "http" << "headers" << " Bearer t "
+        QTest::newRow("host") << "sftp"
+                              << "host"
+                              << "  h.example "
+                              << "\"h.example\"";
+        QTest::newRow("sftp password") << "sftp"
+                                       << "password"
+                                       << " p w "
+                                       << "\" p w \"";
+        QTest::newRow("ftp password") << "ftp"
+                                      << "password"
+                                      << " p "
+                                      << "\" p \"";
+        QTest::newRow("s3 secret") << "s3"
+                                   << "s3_key_secret"
+                                   << " s "
+                                   << "\" s \"";
+        QTest::newRow("s3 key id") << "s3"
+                                   << "s3_key_id"
+                                   << " id "
+                                   << "\"id\"";
+        QTest::newRow("empty region") << "s3"
+                                      << "region"
+                                      << "   "
+                                      << "\"auto\"";
+        QTest::newRow("empty field name") << "http"
+                                          << "field_name"
+                                          << " "
+                                          << "\"file\"";
+        QTest::newRow("auth header") << "http"
+                                     << "headers"
+                                     << " Bearer t "
                                      << "{\"Authorization\":\"Bearer t\"}";
-        QTest::newRow("empty auth header") << "http" << "headers" << "  " << "{}";
-        QTest::newRow("port") << "ftp" << "port" << "2121" << "2121";
+        QTest::newRow("empty auth header") << "http"
+                                           << "headers"
+                                           << "  "
+                                           << "{}";
+        QTest::newRow("port") << "ftp"
+                              << "port"
+                              << "2121"
+                              << "2121";
     }
     void typed_text_is_trimmed_but_secrets_are_not() {
         QFETCH(QString, type);
@@ -170,8 +199,10 @@ class TestServerForms : public QObject {
     }
 
     void secrets_are_masked() {
-        for (const auto& [type, key] : {std::pair{"sftp", "password"}, {"ftp", "password"},
-                                        {"s3", "s3_key_secret"}, {"http", "headers"}}) {
+        for (const auto& [type, key] : {std::pair{"sftp", "password"},
+                                        {"ftp", "password"},
+                                        {"s3", "s3_key_secret"},
+                                        {"http", "headers"}}) {
             auto form = form_of(type);
             QCOMPARE(glimbrel::test::field(form.get(), key)->echoMode(), QLineEdit::Password);
         }
@@ -210,14 +241,25 @@ class TestServerForms : public QObject {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("dialog");
-        QTest::newRow("region") << "s3" << "region" << "auto for R2, us-east-1 for AWS"
+        QTest::newRow("region") << "s3"
+                                << "region"
+                                << "auto for R2, us-east-1 for AWS"
                                 << "auto for R2";
-        QTest::newRow("prefix") << "s3" << "prefix" << "e.g. glimbrels (optional subfolder)"
+        QTest::newRow("prefix") << "s3"
+                                << "prefix"
+                                << "e.g. glimbrels (optional subfolder)"
                                 << "e.g. glimbrels (optional)";
-        QTest::newRow("field name") << "http" << "field_name" << "Form field name for file" << "";
-        QTest::newRow("response key") << "http" << "response_url_key"
-                                      << "e.g. url (JSON key in response)" << "e.g. url";
-        QTest::newRow("unchanged") << "sftp" << "key_path" << "e.g. ~/.ssh/id_rsa (optional)"
+        QTest::newRow("field name") << "http"
+                                    << "field_name"
+                                    << "Form field name for file"
+                                    << "";
+        QTest::newRow("response key") << "http"
+                                      << "response_url_key"
+                                      << "e.g. url (JSON key in response)"
+                                      << "e.g. url";
+        QTest::newRow("unchanged") << "sftp"
+                                   << "key_path"
+                                   << "e.g. ~/.ssh/id_rsa (optional)"
                                    << "e.g. ~/.ssh/id_rsa (optional)";
     }
     void settings_variant_changes_four_placeholders() {
@@ -238,21 +280,54 @@ class TestServerForms : public QObject {
         QTest::addColumn<QString>("message"); // empty: accepted
         const QString port = "Enter a port from 1 to 65535.";
         const QString web = "Enter an address that starts with http:// or https://.";
-        QTest::newRow("port 0") << "sftp" << "port" << "0" << port;
-        QTest::newRow("port 65536") << "ftp" << "port" << "65536" << port;
-        QTest::newRow("no port") << "sftp" << "port" << "" << port;
-        QTest::newRow("port 65535") << "sftp" << "port" << "65535" << "";
-        QTest::newRow("missing key file") << "sftp" << "key_path" << "/nonexistent/id_rsa"
+        QTest::newRow("port 0") << "sftp"
+                                << "port"
+                                << "0" << port;
+        QTest::newRow("port 65536") << "ftp"
+                                    << "port"
+                                    << "65536" << port;
+        QTest::newRow("no port") << "sftp"
+                                 << "port"
+                                 << "" << port;
+        QTest::newRow("port 65535") << "sftp"
+                                    << "port"
+                                    << "65535"
+                                    << "";
+        QTest::newRow("missing key file") << "sftp"
+                                          << "key_path"
+                                          << "/nonexistent/id_rsa"
                                           << "No key file at /nonexistent/id_rsa.";
-        QTest::newRow("key file under ~") << "sftp" << "key_path" << "~/id_test" << "";
-        QTest::newRow("no key file") << "sftp" << "key_path" << "" << "";
-        QTest::newRow("ftp endpoint") << "s3" << "endpoint_url" << "ftp://r2.example" << web;
-        QTest::newRow("bare endpoint") << "s3" << "endpoint_url" << "r2.example" << web;
-        QTest::newRow("no endpoint") << "s3" << "endpoint_url" << "" << "";
-        QTest::newRow("https endpoint") << "s3" << "endpoint_url" << "https://r2.example" << "";
-        QTest::newRow("no upload url") << "http" << "upload_url" << "" << web;
-        QTest::newRow("file upload url") << "http" << "upload_url" << "file:///tmp/x" << web;
-        QTest::newRow("http upload url") << "http" << "upload_url" << "http://127.0.0.1:9/u"
+        QTest::newRow("key file under ~") << "sftp"
+                                          << "key_path"
+                                          << "~/id_test"
+                                          << "";
+        QTest::newRow("no key file") << "sftp"
+                                     << "key_path"
+                                     << ""
+                                     << "";
+        QTest::newRow("ftp endpoint") << "s3"
+                                      << "endpoint_url"
+                                      << "ftp://r2.example" << web;
+        QTest::newRow("bare endpoint") << "s3"
+                                       << "endpoint_url"
+                                       << "r2.example" << web;
+        QTest::newRow("no endpoint") << "s3"
+                                     << "endpoint_url"
+                                     << ""
+                                     << "";
+        QTest::newRow("https endpoint") << "s3"
+                                        << "endpoint_url"
+                                        << "https://r2.example"
+                                        << "";
+        QTest::newRow("no upload url") << "http"
+                                       << "upload_url"
+                                       << "" << web;
+        QTest::newRow("file upload url") << "http"
+                                         << "upload_url"
+                                         << "file:///tmp/x" << web;
+        QTest::newRow("http upload url") << "http"
+                                         << "upload_url"
+                                         << "http://127.0.0.1:9/u"
                                          << "";
     }
     void input_that_cannot_be_stored_is_refused() {
@@ -267,7 +342,7 @@ class TestServerForms : public QObject {
         form->load_config({{"upload_url", "https://up.example/u"}});
         glimbrel::test::type_into(form.get(), key, typed);
         QCOMPARE(form->check(), message.isEmpty());
-        auto* note = form->findChild<QLabel*>(key + "_note");
+        auto* note = glimbrel::test::note_of(form.get(), key);
         QVERIFY(note);
         QCOMPARE(!note->isHidden(), !message.isEmpty());
         if (!message.isEmpty()) {
