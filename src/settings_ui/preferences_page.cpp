@@ -82,6 +82,8 @@ PreferencesPage::PreferencesPage(const settings::Record& record, QWidget* parent
         auto* box = new QCheckBox(entry.label, behavior);
         box->setObjectName(entry.key);
         box->setChecked(upload::flag_or(record, entry.key, true));
+        // A long label must not widen the page beyond the window.
+        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         checks->addWidget(box);
         _switches.push_back(box);
     }

@@ -44,9 +44,7 @@ QIcon active_marker() {
 ServerListEditor::ServerListEditor(const EditorTexts& texts, settings::Record record, QWidget* host)
     : QObject(host), _texts(texts), _record(std::move(record)), _host(host),
       _list(new QListWidget(host)), _name(new QLineEdit(host)), _type(new QComboBox(host)),
-      _stack(new QStackedWidget(host)),
-      _test_button(make_button(TEST_TEXT, ButtonRole::Plain, host)),
-      _save_button(make_button(texts.save_text, ButtonRole::Primary, host)) {
+      _stack(new QStackedWidget(host)) {
     _list->setObjectName("server_list");
     _list->setIconSize(QSize(12, 12));
     _name->setObjectName("server_name");
@@ -57,6 +55,9 @@ ServerListEditor::ServerListEditor(const EditorTexts& texts, settings::Record re
         _forms[i] = make_server_form(static_cast<int>(i), texts.variant, _stack);
         _stack->addWidget(_forms[i]);
     }
+    // Made after the forms, so that Tab reaches them after the fields.
+    _test_button = make_button(TEST_TEXT, ButtonRole::Plain, host);
+    _save_button = make_button(texts.save_text, ButtonRole::Primary, host);
     connect(_type, &QComboBox::currentIndexChanged, _stack, &QStackedWidget::setCurrentIndex);
     connect(_list, &QListWidget::currentRowChanged, this, &ServerListEditor::_on_row_changed);
     connect(_test_button, &QPushButton::clicked, this, &ServerListEditor::_test_connection);
@@ -95,6 +96,8 @@ QBoxLayout* ServerListEditor::make_fields_column() {
     auto* scroll = new QScrollArea(_host);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from the type selector straight to the form's first field.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(_stack);
     column->addWidget(scroll, 1);
     auto* buttons = new QHBoxLayout();

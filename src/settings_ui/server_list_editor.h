@@ -82,8 +82,8 @@ class ServerListEditor : public QObject {
     QComboBox* _type;
     QStackedWidget* _stack;
     std::array<ServerForm*, 4> _forms{};
-    QPushButton* _test_button;
-    QPushButton* _save_button;
+    QPushButton* _test_button = nullptr;
+    QPushButton* _save_button = nullptr;
     ConnectionTest _test;
 };
 

@@ -192,6 +192,24 @@ class TestUploadConfigDialog : public QObject {
         QCOMPARE(field(window.get(), "host")->text(), QString("edited.example"));
     }
 
+    // From the name, Tab walks the type selector, the shown form's fields, then the buttons.
+    void tab_walks_name_type_form_and_buttons() {
+        auto window = open_window();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        select_row(window.get(), 2);
+        window->findChild<QLineEdit*>("server_name")->setFocus();
+        QStringList order;
+        for (int step = 0; step < 11; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            const auto* push = qobject_cast<QAbstractButton*>(focus);
+            order << (push && focus->objectName().isEmpty() ? push->text() : focus->objectName());
+        }
+        QCOMPARE(order,
+                 QStringList({"server_type", "host", "port", "username", "password", "use_tls",
+                              "remote_dir", "url_prefix", "Test Connection", "Save", "+ Add"}));
+    }
+
     void secrets_go_to_the_credential_store_only() {
         auto window = open_window();
         select_row(window.get(), 1);
