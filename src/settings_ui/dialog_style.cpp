@@ -1,5 +1,9 @@
 #include "settings_ui/dialog_style.h"
 
+#include "widgets/app_icon.h"
+
+#include <QDialog>
+#include <QFrame>
 #include <QPushButton>
 
 namespace glimbrel::settings_ui {
@@ -44,6 +48,20 @@ QString dialog_style() {
         "QScrollBar::handle:horizontal { min-width: 20px; }"
         "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
         "QScrollBar::add-page, QScrollBar::sub-page { background: none; }");
+}
+
+void set_up_window(QDialog* dialog, const QString& title, QSize minimum) {
+    dialog->setWindowTitle(title);
+    dialog->setWindowIcon(widgets::get_app_icon());
+    dialog->setMinimumSize(minimum);
+    dialog->setStyleSheet(dialog_style());
+}
+
+QFrame* vertical_rule(QWidget* parent) {
+    auto* rule = new QFrame(parent);
+    rule->setFixedWidth(1);
+    rule->setStyleSheet("background: #3a3a3a;");
+    return rule;
 }
 
 QPushButton* make_button(const QString& text, ButtonRole role, QWidget* parent) {

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QSize>
 #include <QString>
 
+class QDialog;
+class QFrame;
 class QPushButton;
 class QWidget;
 
@@ -12,6 +15,12 @@ namespace glimbrel::settings_ui {
 // Style sheet for a whole dialog: panels, inputs, buttons, group boxes, check boxes, lists
 // and scroll bars.
 QString dialog_style();
+
+// The title, the application icon, the least size and the dark look of a settings window.
+void set_up_window(QDialog* dialog, const QString& title, QSize minimum);
+
+// A one-pixel line between two columns.
+QFrame* vertical_rule(QWidget* parent);
 
 enum class ButtonRole { Plain, Primary, Danger };
 

@@ -11,7 +11,6 @@
 #include "settings_ui/preferences_page.h"
 #include "settings_ui/server_list_editor.h"
 #include "settings_ui/upload_page.h"
-#include "widgets/app_icon.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -39,11 +38,8 @@ constexpr PageEntry PAGES[] = {
 SettingsDialog::SettingsDialog(QWidget* parent, int initial_page)
     : QDialog(parent), _stack(new QStackedWidget(this)) {
     setObjectName("settings_dialog");
-    setWindowTitle("Glimbrel Settings");
-    setWindowIcon(widgets::get_app_icon());
-    setMinimumSize(720, 560);
+    set_up_window(this, "Glimbrel Settings", {720, 560});
     resize(760, 580);
-    setStyleSheet(dialog_style());
 
     const settings::Record record = settings::load_settings();
     _upload_page = new UploadPage(record);
@@ -62,10 +58,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, int initial_page)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(_build_sidebar());
-    auto* rule = new QFrame(this);
-    rule->setFixedWidth(1);
-    rule->setStyleSheet("background: #3a3a3a;");
-    layout->addWidget(rule);
+    layout->addWidget(vertical_rule(this));
     layout->addWidget(_stack, 1);
 
     switch_page(initial_page);

@@ -2,7 +2,6 @@
 
 #include "settings_ui/dialog_style.h"
 #include "settings_ui/server_list_editor.h"
-#include "widgets/app_icon.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,10 +16,7 @@ UploadConfigDialog::UploadConfigDialog(QWidget* parent)
       _editor(new ServerListEditor({"Save", "Test URL: ", FormVariant::UploadWindow},
                                    settings::load_settings(), this)) {
     setObjectName("upload_config_dialog");
-    setWindowTitle("Upload Settings");
-    setWindowIcon(widgets::get_app_icon());
-    setMinimumSize(680, 560);
-    setStyleSheet(dialog_style());
+    set_up_window(this, "Upload Settings", {680, 560});
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -40,10 +36,7 @@ UploadConfigDialog::UploadConfigDialog(QWidget* parent)
     left_layout->addLayout(_editor->make_list_column(), 1);
     layout->addWidget(left);
 
-    auto* rule = new QFrame(this);
-    rule->setFixedWidth(1);
-    rule->setStyleSheet("background: #3a3a3a;");
-    layout->addWidget(rule);
+    layout->addWidget(vertical_rule(this));
 
     auto* right = new QVBoxLayout();
     right->setContentsMargins(16, 12, 16, 12);

@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QPoint>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -23,8 +22,10 @@
 namespace {
 
 using glimbrel::test::describe;
+using glimbrel::test::docked_icon;
 using glimbrel::test::overlay_shown;
 using glimbrel::test::poll;
+using glimbrel::test::press_until_overlay;
 using glimbrel::test::run;
 using glimbrel::test::XWindow;
 
@@ -43,18 +44,6 @@ void xdotool(const QString& arguments) {
 QByteArray read_file(const std::filesystem::path& path) {
     QFile file(q(path.string()));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The program's icon inside the tray host's panel.
-std::optional<XWindow> docked_icon() {
-    static const QRegularExpression panel("(0x[0-9a-f]+) \"panel\": \\(\"panel\" \"trayer\"\\)");
-    const QString panel_id = panel.match(run("xwininfo", {"-root", "-tree"})).captured(1);
-    if (panel_id.isEmpty())
-        return std::nullopt;
-    static const QRegularExpression icon(
-        "(0x[0-9a-f]+) \"[^\"]*\": \\(\"glimbrel\" \"Glimbrel\"\\)");
-    const QString icon_id = icon.match(run("xwininfo", {"-id", panel_id, "-tree"})).captured(1);
-    return icon_id.isEmpty() ? std::nullopt : describe(icon_id);
 }
 
 // A visible window of the program whose title matches `title`.
@@ -86,21 +75,8 @@ class TestE2eSettings : public QObject {
     QProcess app_;
 
     void start_app() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("GLIMBREL_API_BASE", q(service_->base_url()));
-        app_.setProcessEnvironment(environment);
-        app_.setProcessChannelMode(QProcess::ForwardedChannels);
-        app_.start(GLIMBREL_BINARY, {});
+        glimbrel::test::start_program(app_, GLIMBREL_BINARY, q(service_->base_url()));
         QVERIFY(app_.waitForStarted());
-    }
-
-    // Presses `keys` until the overlay shows: until the program's grabs are in place the
-    // press reaches nobody.
-    bool press_until_overlay(const QString& keys, int ms = 20000) {
-        return poll(ms, [&] {
-            xdotool("key " + keys);
-            return poll(700, overlay_shown);
-        });
     }
 
     void end_capture() {
