@@ -180,14 +180,21 @@ class TestConnectionTest : public QObject {
     }
 
     void result_after_close_is_dropped_data() {
+        QTest::addColumn<bool>("settings_dialog");
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("closed") << false;
-        QTest::newRow("closed and deleted") << true;
+        QTest::newRow("window closed") << false << false;
+        QTest::newRow("window closed and deleted") << false << true;
+        QTest::newRow("settings dialog closed") << true << false;
     }
     void result_after_close_is_dropped() {
+        QFETCH(bool, settings_dialog);
         QFETCH(bool, deleted);
         service_->script("/custom/upload", nlohmann::json::array({{{"delay_ms", 600}}}));
-        auto window = std::make_unique<UploadConfigDialog>();
+        std::unique_ptr<QDialog> window;
+        if (settings_dialog)
+            window = std::make_unique<SettingsDialog>(nullptr, SettingsDialog::UPLOAD);
+        else
+            window = std::make_unique<UploadConfigDialog>();
         window->show();
         fill(window.get(), "Custom HTTP API", http_fields());
         BoxCatcher boxes;
