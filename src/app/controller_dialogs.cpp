@@ -3,7 +3,10 @@
 #include "core/build_info.h"
 #include "core/logging.h"
 #include "platform/shell.h"
+#include "settings_ui/settings_dialog.h"
+#include "update/update_flow.h"
 #include "upload/latest_uploads_window.h"
+#include "widgets/single_instance.h"
 
 #include "glimbrel/build_config.h"
 
@@ -32,7 +35,23 @@ void ControllerDialogs::show_about() {
 }
 
 void ControllerDialogs::open_settings() {
-    // The settings dialog opens here through show_single_instance on _settings_dlg.
+    widgets::show_single_instance(_settings_dlg, [this] {
+        return make_settings_dialog(nullptr, settings_ui::SettingsDialog::PREFERENCES);
+    });
+}
+
+QWidget* ControllerDialogs::make_settings_dialog(QWidget* parent, int initial_page) {
+    auto* dialog = new settings_ui::SettingsDialog(parent, initial_page);
+    QObject::connect(dialog, &settings_ui::SettingsDialog::check_for_updates_requested, dialog,
+                     [dialog](QPushButton* button) {
+                         auto* flow = dialog->findChild<update::UpdateFlow*>();
+                         if (!flow)
+                             flow = new update::UpdateFlow(dialog, button);
+                         flow->check_for_updates();
+                     });
+    QObject::connect(dialog, &settings_ui::SettingsDialog::replay_tutorial_requested, this,
+                     &ControllerDialogs::show_tutorial);
+    return dialog;
 }
 
 void ControllerDialogs::show_latest_uploads() {

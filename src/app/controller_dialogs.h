@@ -20,6 +20,9 @@ class ControllerDialogs : public QObject {
     void open_help_page(const QString& path);
     void show_about();
     void open_settings();
+    // The settings dialog at `initial_page`, its About page connected to the update flow and
+    // the tutorial; the tray and every editor window open it through here.
+    QWidget* make_settings_dialog(QWidget* parent, int initial_page);
     void show_latest_uploads();
     void open_shortcuts();
     void show_tutorial();

@@ -3,8 +3,10 @@
 #include "core/build_info.h"
 #include "core/logging.h"
 #include "core/settings_keys.h"
+#include "editor/editor_dialogs.h"
 #include "editor/tooltip_manager.h"
 #include "hotkeys/hotkey_ids.h"
+#include "settings_ui/upload_config_dialog.h"
 #include "widgets/running_controller.h"
 
 #include <QMessageBox>
@@ -13,13 +15,19 @@
 #include <QTimer>
 
 namespace glimbrel::app {
-namespace {} // namespace
-
 Glimbrel::Glimbrel(QApplication* application) : app(application) {
     _settings = settings::load_settings();
     _settings["app_version"] = APP_VERSION;
     _init_telemetry();
     _start_update_check();
+    editor::set_dialog_makers({
+        .upload_config = [](QWidget* parent) -> QWidget* {
+            return new settings_ui::UploadConfigDialog(parent);
+        },
+        .settings = [this](QWidget* parent,
+                           int page) { return _dialogs.make_settings_dialog(parent, page); },
+        .shortcuts = {},
+    });
 
     _tray_menu = new TrayMenu(
         _menu_entries(), [this] { capture_region(); }, this);
@@ -81,7 +89,7 @@ std::vector<MenuEntry> Glimbrel::_menu_entries() {
         {"Latest uploads window", [this] { _dialogs.show_latest_uploads(); }},
         {},
         // Enabled when the settings dialog lands.
-        {"Settings...", [this] { _dialogs.open_settings(); }, false},
+        {"Settings...", [this] { _dialogs.open_settings(); }},
         {"Help",
          {},
          true,

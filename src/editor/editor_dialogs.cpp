@@ -1,28 +1,26 @@
 #include "editor/editor_dialogs.h"
 
-#include <QDialog>
-
 namespace glimbrel::editor {
+namespace {
 
-QWidget* make_upload_config_dialog(QWidget* parent) {
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName("upload_config_dialog");
-    dialog->setWindowTitle("Upload Settings");
-    dialog->resize(480, 320);
-    return dialog;
+DialogMakers& makers() {
+    static DialogMakers instance;
+    return instance;
 }
 
-QWidget* make_settings_dialog(QWidget*, int) {
-    return nullptr;
+} // namespace
+
+void set_dialog_makers(DialogMakers dialog_makers) {
+    makers() = std::move(dialog_makers);
 }
 
-QWidget* make_shortcuts_dialog(QWidget*) {
-    return nullptr;
+const DialogMakers& dialog_makers() {
+    return makers();
 }
 
 void open_child(QPointer<QWidget>& slot, const std::function<QWidget*()>& make) {
     if (!slot) {
-        QWidget* dialog = make();
+        QWidget* dialog = make ? make() : nullptr;
         if (!dialog)
             return;
         dialog->setAttribute(Qt::WA_DeleteOnClose);

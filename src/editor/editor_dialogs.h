@@ -1,5 +1,6 @@
 // The dialogs an editor window opens: each non-modal, a child of the window and single per
-// window. The dialogs come with their own modules; each maker is where one joins.
+// window. They belong to modules above the editor, so the program hands their makers in
+// once at start-up; an editor without a maker has no such dialog to show.
 #pragma once
 
 #include <QPointer>
@@ -9,15 +10,18 @@
 
 namespace glimbrel::editor {
 
-// Until the upload-server forms join, a bare window stands in for them so the way there
-// (the menu entry, an upload without an active server) already works.
-QWidget* make_upload_config_dialog(QWidget* parent);
-// The settings dialog at `initial_page`; null until the settings module joins.
-QWidget* make_settings_dialog(QWidget* parent, int initial_page);
-// The shortcuts reference; null until the onboarding module joins.
-QWidget* make_shortcuts_dialog(QWidget* parent);
+struct DialogMakers {
+    std::function<QWidget*(QWidget* parent)> upload_config;
+    std::function<QWidget*(QWidget* parent, int initial_page)> settings;
+    std::function<QWidget*(QWidget* parent)> shortcuts;
+};
 
-// Raises the open instance in `slot`, or makes one that is deleted when closed.
+// Replaces the makers every editor window uses from now on. GUI thread only.
+void set_dialog_makers(DialogMakers makers);
+const DialogMakers& dialog_makers();
+
+// Raises the open instance in `slot`, or makes one that is deleted when closed; nothing
+// when `make` gives no window.
 void open_child(QPointer<QWidget>& slot, const std::function<QWidget*()>& make);
 
 } // namespace glimbrel::editor

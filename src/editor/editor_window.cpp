@@ -390,19 +390,26 @@ void EditorWindow::_on_upload_result(bool success, const QString& url, const QSt
 }
 
 void EditorWindow::_open_settings() {
-    open_child(_upload_config_dlg, [this] { return make_upload_config_dialog(this); });
+    open_child(_upload_config_dlg, [this]() -> QWidget* {
+        const auto& make = dialog_makers().upload_config;
+        return make ? make(this) : nullptr;
+    });
 }
 
 void EditorWindow::_open_master_settings(int initial_page) {
-    open_child(_master_settings_dlg,
-               [this, initial_page] { return make_settings_dialog(this, initial_page); });
+    open_child(_master_settings_dlg, [this, initial_page]() -> QWidget* {
+        const auto& make = dialog_makers().settings;
+        return make ? make(this, initial_page) : nullptr;
+    });
 }
 
 void EditorWindow::_open_shortcuts() {
-    open_child(_shortcuts_dlg, [this] { return make_shortcuts_dialog(this); });
+    open_child(_shortcuts_dlg, [this]() -> QWidget* {
+        const auto& make = dialog_makers().shortcuts;
+        return make ? make(this) : nullptr;
+    });
 }
 
-// The tutorial (modal, on this window) joins here with the onboarding module.
 void EditorWindow::_open_tutorial() {}
 
 void EditorWindow::closeEvent(QCloseEvent* event) {

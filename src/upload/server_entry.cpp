@@ -1,5 +1,7 @@
 #include "upload/server_entry.h"
 
+#include "core/user_folders.h"
+
 #include <charconv>
 
 namespace glimbrel::upload {
@@ -59,6 +61,12 @@ bool flag_or(const ServerEntry& entry, const std::string& key, bool fallback) {
     if (value->is_string())
         return !value->get_ref<const std::string&>().empty();
     return fallback;
+}
+
+std::string expand_home(const std::string& path) {
+    if (path == "~" || path.rfind("~/", 0) == 0)
+        return core::home_dir().string() + path.substr(1);
+    return path;
 }
 
 } // namespace glimbrel::upload

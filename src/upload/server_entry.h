@@ -25,5 +25,7 @@ std::string required_text(const ServerEntry& entry, const std::string& key);
 // A TCP port given as a number or as digits; throws UploadFailure for anything else.
 int port_or(const ServerEntry& entry, const std::string& key, int fallback);
 bool flag_or(const ServerEntry& entry, const std::string& key, bool fallback);
+// A key file path as the SFTP backend reads it: a leading "~" stands for the home folder.
+std::string expand_home(const std::string& path);
 
 } // namespace glimbrel::upload

@@ -8,8 +8,6 @@
 #include "upload/backend_frame.h"
 #include "upload/upload_naming.h"
 
-#include "core/user_folders.h"
-
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
 
@@ -55,12 +53,6 @@ using Attributes = std::unique_ptr<std::remove_pointer_t<sftp_attributes>, Attri
 [[noreturn]] void fail_with_session_error(ssh_session session, const std::string& fallback) {
     const char* text = ssh_get_error(session);
     throw UploadFailure(text && *text ? text : fallback);
-}
-
-std::string expand_home(const std::string& path) {
-    if (path == "~" || path.rfind("~/", 0) == 0)
-        return core::home_dir().string() + path.substr(1);
-    return path;
 }
 
 // Asked by the key reader for a passphrase: there is none to give, and asking on a

@@ -40,4 +40,30 @@ bool overlay_shown() {
     return false;
 }
 
+bool press_until_overlay(const QString& keys, int ms) {
+    return poll(ms, [&] {
+        run("xdotool", {"key", keys});
+        return poll(700, overlay_shown);
+    });
+}
+
+std::optional<XWindow> docked_icon() {
+    static const QRegularExpression panel("(0x[0-9a-f]+) \"panel\": \\(\"panel\" \"trayer\"\\)");
+    const QString panel_id = panel.match(run("xwininfo", {"-root", "-tree"})).captured(1);
+    if (panel_id.isEmpty())
+        return std::nullopt;
+    static const QRegularExpression icon(
+        "(0x[0-9a-f]+) \"[^\"]*\": \\(\"glimbrel\" \"Glimbrel\"\\)");
+    const QString icon_id = icon.match(run("xwininfo", {"-id", panel_id, "-tree"})).captured(1);
+    return icon_id.isEmpty() ? std::nullopt : describe(icon_id);
+}
+
+void start_program(QProcess& process, const QString& binary, const QString& api_base) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("GLIMBREL_API_BASE", api_base);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(binary, {});
+}
+
 } // namespace glimbrel::test

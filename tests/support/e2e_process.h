@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -39,5 +40,15 @@ QStringList visible_window_ids();
 
 // The capture overlay covers the 1920 x 1080 desktop and a pixel more on every side.
 bool overlay_shown();
+
+// Presses `keys` with xdotool until the overlay shows or `ms` run out: until the program's
+// grabs are in place the press reaches nobody.
+bool press_until_overlay(const QString& keys, int ms = 20000);
+
+// The program's icon as a mapped window inside the tray host's panel.
+std::optional<XWindow> docked_icon();
+
+// Starts `binary` with the service base URL `api_base`, its output on the test's.
+void start_program(QProcess& process, const QString& binary, const QString& api_base);
 
 } // namespace glimbrel::test

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QRect>
 #include <QRegularExpression>
 #include <QTest>
@@ -22,6 +21,7 @@ namespace {
 
 using glimbrel::test::overlay_shown;
 using glimbrel::test::poll;
+using glimbrel::test::press_until_overlay;
 using glimbrel::test::run;
 using glimbrel::test::XWindow;
 
@@ -70,21 +70,8 @@ class TestE2eMainJob : public QObject {
     QProcess app_;
 
     void start_app() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("GLIMBREL_API_BASE", q(service_->base_url()));
-        app_.setProcessEnvironment(environment);
-        app_.setProcessChannelMode(QProcess::ForwardedChannels);
-        app_.start(GLIMBREL_BINARY, {});
+        glimbrel::test::start_program(app_, GLIMBREL_BINARY, q(service_->base_url()));
         QVERIFY(app_.waitForStarted());
-    }
-
-    // Presses `keys` until the overlay shows: until the program's grabs are in place the
-    // press reaches nobody.
-    bool press_until_overlay(const QString& keys) {
-        return poll(20000, [&] {
-            xdotool("key " + keys);
-            return poll(700, overlay_shown);
-        });
     }
 
     void write_settings(const nlohmann::ordered_json& settings) {

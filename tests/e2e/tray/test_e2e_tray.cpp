@@ -17,6 +17,7 @@
 namespace {
 
 using glimbrel::test::describe;
+using glimbrel::test::docked_icon;
 using glimbrel::test::overlay_shown;
 using glimbrel::test::poll;
 using glimbrel::test::run;
@@ -30,18 +31,6 @@ QByteArray read_file(const std::filesystem::path& path) {
 
 // Qt's double-click interval (400 ms) and a margin for the program to handle the clicks.
 constexpr int DOUBLE_CLICK_SETTLE_MS = 600;
-
-// The program's icon as a mapped window inside the tray host's panel.
-std::optional<XWindow> docked_icon() {
-    static const QRegularExpression panel("(0x[0-9a-f]+) \"panel\": \\(\"panel\" \"trayer\"\\)");
-    const QString panel_id = panel.match(run("xwininfo", {"-root", "-tree"})).captured(1);
-    if (panel_id.isEmpty())
-        return std::nullopt;
-    static const QRegularExpression icon(
-        "(0x[0-9a-f]+) \"[^\"]*\": \\(\"glimbrel\" \"Glimbrel\"\\)");
-    const QString icon_id = icon.match(run("xwininfo", {"-id", panel_id, "-tree"})).captured(1);
-    return icon_id.isEmpty() ? std::nullopt : describe(icon_id);
-}
 
 } // namespace
 

@@ -3,12 +3,14 @@
 // hands to its editor is observed through capture_completed.
 #include "app/glimbrel.h"
 #include "capture/region_selector.h"
+#include "editor/editor_dialogs.h"
 #include "hotkeys/hotkey_capture.h"
 #include "selector_support.h"
 #include "test_profile.h"
 #include "widgets/running_controller.h"
 #include "x11_support.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -140,6 +142,14 @@ class TestCaptureController : public QObject {
     // Ctrl+Alt+7 with a selection does, on the settings its capture read once.
     void an_upload_request_ends_with_its_capture() {
         start();
+        // A bare server window, which reads no settings of its own.
+        glimbrel::editor::set_dialog_makers({.upload_config = [](QWidget* parent) -> QWidget* {
+                                                 auto* dialog = new QDialog(parent);
+                                                 dialog->setObjectName("upload_config_dialog");
+                                                 return dialog;
+                                             },
+                                             .settings = {},
+                                             .shortcuts = {}});
         auto record = glimbrel::settings::load_settings();
         record["active_server_id"] = "no-such-server";
         glimbrel::settings::save_settings(record);

@@ -3,6 +3,7 @@
 // sign-up nudge's pace and the canvas swap after a crop.
 #include "canvas_test_bed.h"
 #include "core/settings.h"
+#include "editor/editor_dialogs.h"
 #include "editor/editor_window.h"
 #include "pointer.h"
 #include "test_profile.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -271,6 +273,11 @@ class TestEditorWindow : public QObject {
     }
 
     void upload_without_a_matching_server_opens_the_server_dialog() {
+        // The program hands in the real server window; any window shows the way there.
+        glimbrel::editor::set_dialog_makers(
+            {.upload_config = [](QWidget* parent) -> QWidget* { return new QDialog(parent); },
+             .settings = {},
+             .shortcuts = {}});
         auto record = glimbrel::settings::load_settings();
         record["active_server_id"] = "no-such-server";
         glimbrel::settings::save_settings(record);

@@ -1,0 +1,42 @@
+#include "settings_ui/account_page.h"
+
+#include "core/logging.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace glimbrel::settings_ui {
+
+// The account panel comes with its own change; until then the page says so.
+QWidget* build_account_section(QWidget*) {
+    throw std::runtime_error("The account panel is not part of this version.");
+}
+
+AccountPage::AccountPage(QWidget* dialog, QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    try {
+        layout->addWidget(build_account_section(dialog));
+        return;
+    } catch (const std::exception& e) {
+        log::get("glimbrel.settings_dialog")
+            ->error("Failed to build account section: {}", log::describe(e));
+        auto* label = new QLabel(this);
+        label->setObjectName("account_error");
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::RichText);
+        label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+        label->setStyleSheet("background: #1e1e1e; padding: 24px;");
+        label->setText(
+            QString("<h3 style='color: #ff6b6b;'>Account panel failed to load</h3>"
+                    "<p style='color: #888;'>%1</p>"
+                    "<p style='color: #888; font-size: 11px;'>Check that the credential store "
+                    "(Secret Service) and the HTTP components Glimbrel needs are installed.</p>")
+                .arg(QString::fromUtf8(e.what()).toHtmlEscaped()));
+        layout->addWidget(label);
+    }
+}
+
+} // namespace glimbrel::settings_ui

@@ -1,0 +1,54 @@
+#include "settings_ui/connection_test.h"
+
+#include "core/worker_thread.h"
+#include "upload/upload_backends.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPointer>
+
+namespace glimbrel::settings_ui {
+
+std::string test_image_png() {
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+bool ConnectionTest::start(const upload::ServerEntry& config) {
+    const unsigned run = ++run_;
+    QPointer<ConnectionTest> self(this);
+    const bool started =
+        start_worker("connection test", [self, run, config, image = test_image_png()] {
+            const upload::UploadResult result = upload::upload(config, image, "png");
+            // The check of `self` runs on the GUI thread, where the object lives and dies.
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, run, result] {
+                    if (self)
+                        self->deliver(run, result);
+                },
+                Qt::QueuedConnection);
+        });
+    running_ = started;
+    return started;
+}
+
+void ConnectionTest::cancel() {
+    ++run_;
+    running_ = false;
+}
+
+void ConnectionTest::deliver(unsigned run, const upload::UploadResult& result) {
+    if (run != run_ || !running_)
+        return;
+    running_ = false;
+    emit finished(result);
+}
+
+} // namespace glimbrel::settings_ui

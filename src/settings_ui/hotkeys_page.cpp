@@ -1,0 +1,134 @@
+#include "settings_ui/hotkeys_page.h"
+
+#include "core/logging.h"
+#include "hotkeys/hotkey_capture.h"
+#include "hotkeys/hotkey_ids.h"
+#include "hotkeys/hotkey_row.h"
+#include "settings_ui/dialog_style.h"
+#include "settings_ui/page_frame.h"
+#include "settings_ui/saving.h"
+#include "upload/server_entry.h"
+#include "widgets/running_controller.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace glimbrel::settings_ui {
+namespace {
+
+struct Row {
+    int id;
+    const char* label;
+};
+
+constexpr Row ROWS[] = {
+    {hotkeys::HOTKEY_REGION, "Region Capture:"},
+    {hotkeys::HOTKEY_FULLSCREEN, "Full Screen:"},
+    {hotkeys::HOTKEY_UPLOAD_REGION, "Quick Upload:"},
+};
+
+const hotkeys::HotkeyDefinition& definition(int id) {
+    for (const auto& hotkey : hotkeys::HOTKEYS)
+        if (hotkey.id == id)
+            return hotkey;
+    return hotkeys::HOTKEYS.front();
+}
+
+constexpr const char* EDITOR_SHORTCUTS =
+    "A = Arrow    L = Line    R = Rectangle    E = Ellipse\n"
+    "P = Pen    M = Highlighter    T = Text    Shift+T = Bold Text\n"
+    "B = Blur    C = Crop    N = Numbering\n"
+    "\n"
+    "Ctrl+C = Copy    Ctrl+S = Save    Ctrl+U = Upload\n"
+    "Ctrl+Z = Undo    Ctrl+Y = Redo    Delete = Remove\n"
+    "Ctrl+0 = Fit    Ctrl+1 = 100%    Ctrl+/- = Zoom\n"
+    "Arrow Keys = Nudge 1px    Shift+Arrows = Nudge 10px\n"
+    "\n"
+    "Hold Shift = Straight lines, squares, circles\n"
+    "Hold Ctrl = Filled shapes    Hold Alt = Draw from center";
+
+QHBoxLayout* right_aligned(QWidget* button) {
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    row->addWidget(button);
+    return row;
+}
+
+} // namespace
+
+HotkeysPage::HotkeysPage(const settings::Record& record, QWidget* parent) : QWidget(parent) {
+    QVBoxLayout* layout =
+        frame_page(this, "Hotkeys", "Global keyboard shortcuts for screen capture");
+
+    const auto stored = record.find("hotkeys");
+    const settings::Record configured =
+        stored != record.end() && stored->is_object() ? *stored : settings::Record::object();
+
+    auto* global = new QGroupBox("Global Hotkeys", this);
+    auto* rows = new QVBoxLayout(global);
+    rows->setSpacing(10);
+    auto* note = new QLabel("Click a hotkey field, then press your desired key combination.\n"
+                            "Hotkeys require at least one modifier (Ctrl, Alt, Shift).",
+                            global);
+    note->setWordWrap(true);
+    note->setStyleSheet("color: #777; font-size: 11px;");
+    rows->addWidget(note);
+    for (const Row& row : ROWS) {
+        const auto& hotkey = definition(row.id);
+        auto* widget =
+            new hotkeys::HotkeyRow(hotkey.settings_key, row.label,
+                                   QString::fromStdString(upload::text_or(
+                                       configured, hotkey.settings_key, hotkey.default_text)),
+                                   global);
+        rows->addWidget(widget);
+        _rows.push_back(widget);
+    }
+    auto* reset = make_button("Reset to Defaults", ButtonRole::Danger, global);
+    connect(reset, &QPushButton::clicked, this, &HotkeysPage::_reset_to_defaults);
+    rows->addLayout(right_aligned(reset));
+    layout->addWidget(global);
+
+    auto* editor = new QGroupBox("Editor Shortcuts", this);
+    auto* editor_layout = new QVBoxLayout(editor);
+    auto* shortcuts = new QLabel(EDITOR_SHORTCUTS, editor);
+    shortcuts->setTextFormat(Qt::PlainText);
+    shortcuts->setStyleSheet("font-family: 'Consolas'; font-size: 11px; color: #888;");
+    editor_layout->addWidget(shortcuts);
+    layout->addWidget(editor);
+    layout->addStretch(1);
+
+    auto* save = make_button("Save Hotkeys", ButtonRole::Primary, this);
+    connect(save, &QPushButton::clicked, this, &HotkeysPage::_save);
+    layout->addLayout(right_aligned(save));
+}
+
+void HotkeysPage::_reset_to_defaults() {
+    for (hotkeys::HotkeyRow* row : _rows)
+        for (const auto& hotkey : hotkeys::HOTKEYS)
+            if (row->action_name() == hotkey.settings_key)
+                row->button()->set_hotkey(hotkey.default_text);
+}
+
+void HotkeysPage::_save() {
+    settings::Record record = settings::load_settings();
+    auto& map = record["hotkeys"];
+    if (!map.is_object())
+        map = settings::Record::object();
+    for (const hotkeys::HotkeyRow* row : _rows)
+        map[row->action_name().toStdString()] = row->hotkey().toStdString();
+    if (!store_or_warn(this, "hotkeys", [&] { settings::save_settings(record); }))
+        return;
+    try {
+        widgets::ask_controller("reregister_hotkeys");
+    } catch (const std::exception& e) {
+        log::get("glimbrel.settings_dialog")
+            ->error("Could not register the hotkeys again: {}", log::describe(e));
+    }
+    show_message(this, QMessageBox::Information, "Saved",
+                 "Hotkeys saved. Changes take effect immediately.");
+}
+
+} // namespace glimbrel::settings_ui

@@ -1,0 +1,120 @@
+#include "settings_ui/preferences_page.h"
+
+#include "settings_ui/dialog_style.h"
+#include "settings_ui/page_frame.h"
+#include "settings_ui/record_values.h"
+#include "settings_ui/saving.h"
+#include "upload/server_entry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace glimbrel::settings_ui {
+namespace {
+
+struct Switch {
+    const char* key;
+    const char* label;
+};
+
+// Every switch defaults to on.
+constexpr Switch SWITCHES[] = {
+    {"auto_copy_url", "Auto-copy upload URL to clipboard"},
+    {"show_notifications", "Show upload toast notifications"},
+    {"auto_copy_screenshot", "Auto-copy screenshot to clipboard on capture"},
+    {"check_updates", "Automatically check for updates on startup"},
+    {"auto_install_updates", "Silently download and install updates when available"},
+    {"capture_include_own_windows",
+     "Include Glimbrel windows in screenshots (so you can capture your own editor / settings)"},
+    {"telemetry_enabled", "Send anonymous usage statistics"},
+};
+
+constexpr int QUALITY_MIN = 50;
+constexpr int QUALITY_MAX = 100;
+
+} // namespace
+
+PreferencesPage::PreferencesPage(const settings::Record& record, QWidget* parent)
+    : QWidget(parent), _save_dir(new QLineEdit(this)), _format(new QComboBox(this)),
+      _quality(new QSpinBox(this)) {
+    QVBoxLayout* layout =
+        frame_page(this, "Preferences", "Screenshot saving, capture behavior, and app preferences");
+
+    auto* shots = new QGroupBox("Screenshots", this);
+    auto* rows = new QFormLayout(shots);
+    rows->setVerticalSpacing(10);
+    _save_dir->setObjectName("save_dir");
+    _save_dir->setReadOnly(true);
+    _save_dir->setText(QString::fromStdString(upload::text_or(record, "save_dir", "")));
+    auto* browse = make_button("Browse...", ButtonRole::Plain, shots);
+    connect(browse, &QPushButton::clicked, this, &PreferencesPage::_browse);
+    auto* folder = new QHBoxLayout();
+    folder->addWidget(_save_dir, 1);
+    folder->addWidget(browse);
+    rows->addRow("Save to:", folder);
+
+    _format->setObjectName("image_format");
+    _format->addItem("PNG (lossless)", "png");
+    _format->addItem("JPEG (smaller)", "jpg");
+    _format->setCurrentIndex(std::max(0, _format->findData(QString::fromStdString(
+                                             upload::text_or(record, "image_format", "png")))));
+    rows->addRow("Default format:", _format);
+
+    _quality->setObjectName("jpeg_quality");
+    _quality->setRange(QUALITY_MIN, QUALITY_MAX);
+    _quality->setSuffix("%");
+    _quality->setValue(clamped_number(record, "jpeg_quality", 92, QUALITY_MIN, QUALITY_MAX));
+    rows->addRow("JPEG quality:", _quality);
+    layout->addWidget(shots);
+
+    auto* behavior = new QGroupBox("Behavior", this);
+    auto* checks = new QVBoxLayout(behavior);
+    checks->setSpacing(10);
+    for (const Switch& entry : SWITCHES) {
+        auto* box = new QCheckBox(entry.label, behavior);
+        box->setObjectName(entry.key);
+        box->setChecked(upload::flag_or(record, entry.key, true));
+        // A long label must not widen the page beyond the window.
+        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        checks->addWidget(box);
+        _switches.push_back(box);
+    }
+    layout->addWidget(behavior);
+    layout->addStretch(1);
+
+    auto* save = make_button("Save Changes", ButtonRole::Primary, this);
+    connect(save, &QPushButton::clicked, this, &PreferencesPage::_save);
+    auto* bottom = new QHBoxLayout();
+    bottom->addStretch(1);
+    bottom->addWidget(save);
+    layout->addLayout(bottom);
+}
+
+void PreferencesPage::_browse() {
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, "Select Save Directory", _save_dir->text());
+    if (!folder.isEmpty())
+        _save_dir->setText(folder);
+}
+
+void PreferencesPage::_save() {
+    settings::Record record = settings::load_settings();
+    record["save_dir"] = _save_dir->text().toStdString();
+    record["image_format"] = _format->currentData().toString().toStdString();
+    record["jpeg_quality"] = _quality->value();
+    for (const QCheckBox* box : _switches)
+        record[box->objectName().toStdString()] = box->isChecked();
+    if (!store_or_warn(this, "preferences", [&] { settings::save_settings(record); }))
+        return;
+    show_message(this, QMessageBox::Information, "Saved", "Preferences saved.");
+}
+
+} // namespace glimbrel::settings_ui

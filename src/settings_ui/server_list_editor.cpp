@@ -1,0 +1,268 @@
+#include "settings_ui/server_list_editor.h"
+
+#include "settings_ui/dialog_style.h"
+#include "settings_ui/saving.h"
+#include "settings_ui/server_forms.h"
+#include "settings_ui/server_list_rules.h"
+#include "settings_ui/server_types.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace glimbrel::settings_ui {
+namespace {
+
+constexpr const char* TEST_TEXT = "Test Connection";
+
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// A green dot on the active server's row.
+QIcon active_marker() {
+    QPixmap picture(12, 12);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(76, 217, 100));
+    painter.drawEllipse(QRectF(1, 1, 10, 10));
+    painter.end();
+    return QIcon(picture);
+}
+
+} // namespace
+
+ServerListEditor::ServerListEditor(const EditorTexts& texts, settings::Record record, QWidget* host)
+    : QObject(host), _texts(texts), _record(std::move(record)), _host(host),
+      _list(new QListWidget(host)), _name(new QLineEdit(host)), _type(new QComboBox(host)),
+      _stack(new QStackedWidget(host)) {
+    _list->setObjectName("server_list");
+    _list->setIconSize(QSize(12, 12));
+    _name->setObjectName("server_name");
+    _name->setPlaceholderText("e.g. My Server");
+    _type->setObjectName("server_type");
+    for (std::size_t i = 0; i < TYPE_LABELS.size(); ++i) {
+        _type->addItem(TYPE_LABELS[i].label, QString::fromLatin1(TYPE_LABELS[i].key));
+        _forms[i] = make_server_form(static_cast<int>(i), texts.variant, _stack);
+        _stack->addWidget(_forms[i]);
+    }
+    // Made after the forms, so that Tab reaches them after the fields.
+    _test_button = make_button(TEST_TEXT, ButtonRole::Plain, host);
+    _save_button = make_button(texts.save_text, ButtonRole::Primary, host);
+    connect(_type, &QComboBox::currentIndexChanged, _stack, &QStackedWidget::setCurrentIndex);
+    connect(_list, &QListWidget::currentRowChanged, this, &ServerListEditor::_on_row_changed);
+    connect(_test_button, &QPushButton::clicked, this, &ServerListEditor::_test_connection);
+    connect(_save_button, &QPushButton::clicked, this, &ServerListEditor::_save_server);
+    connect(&_test, &ConnectionTest::finished, this, &ServerListEditor::_on_test_finished);
+    _refresh_list();
+}
+
+QBoxLayout* ServerListEditor::make_list_column() {
+    auto* column = new QVBoxLayout();
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(_list, 1);
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(4);
+    auto* add = make_button("+ Add", ButtonRole::Primary, _host);
+    auto* remove = make_button("Remove", ButtonRole::Danger, _host);
+    connect(add, &QPushButton::clicked, this, &ServerListEditor::_add_server);
+    connect(remove, &QPushButton::clicked, this, &ServerListEditor::_remove_server);
+    buttons->addWidget(add);
+    buttons->addWidget(remove);
+    column->addLayout(buttons);
+    return column;
+}
+
+QBoxLayout* ServerListEditor::make_fields_column() {
+    auto* column = new QVBoxLayout();
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto* rows = new QFormLayout();
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setVerticalSpacing(10);
+    rows->addRow("Name:", _name);
+    rows->addRow("Type:", _type);
+    column->addLayout(rows);
+    auto* scroll = new QScrollArea(_host);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from the type selector straight to the form's first field.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(_stack);
+    column->addWidget(scroll, 1);
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    buttons->addWidget(_test_button);
+    buttons->addWidget(_save_button);
+    column->addLayout(buttons);
+    return column;
+}
+
+void ServerListEditor::_refresh_list() {
+    _list->clear();
+    const auto servers = _record.find("upload_servers");
+    if (servers == _record.end() || !servers->is_array())
+        return;
+    const std::string active = upload::text_or(_record, "active_server_id", "");
+    for (const auto& entry : *servers) {
+        if (!entry.is_object())
+            continue;
+        const std::string id = id_of(entry);
+        auto* item = new QListWidgetItem(q(upload::text_or(entry, "name", "Unnamed")) + "\n" +
+                                         type_label(type_of(entry)));
+        item->setData(Qt::UserRole, q(id));
+        if (!active.empty() && id == active)
+            item->setIcon(active_marker());
+        _list->addItem(item);
+    }
+}
+
+void ServerListEditor::_on_row_changed(int row) {
+    if (row < 0)
+        return;
+    const std::string id = _list->item(row)->data(Qt::UserRole).toString().toStdString();
+    if (const auto* entry = find_server(_record, id)) {
+        _editing_id = id;
+        _load_entry(*entry);
+    }
+}
+
+void ServerListEditor::_load_entry(const upload::ServerEntry& entry) {
+    _name->setText(q(upload::text_or(entry, "name", "")));
+    const int index = type_index(type_of(entry));
+    if (index < 0)
+        return;
+    _type->setCurrentIndex(index);
+    _forms[index]->load_config(entry);
+}
+
+bool ServerListEditor::_commit(settings::Record fresh,
+                               const std::function<void(settings::Record&)>& change) {
+    if (!store_or_warn(_host, "upload servers", [&] { change(fresh); }))
+        return false;
+    _record = std::move(fresh);
+    return true;
+}
+
+void ServerListEditor::_add_server() {
+    upload::ServerEntry entry = new_server_entry();
+    std::string id;
+    if (!_commit(settings::load_settings(),
+                 [&](settings::Record& fresh) { id = settings::add_server(fresh, entry); }))
+        return;
+    _refresh_list();
+    for (int row = 0; row < _list->count(); ++row)
+        if (_list->item(row)->data(Qt::UserRole).toString() == q(id))
+            _list->setCurrentRow(row);
+    emit servers_changed();
+}
+
+void ServerListEditor::_remove_server() {
+    const QListWidgetItem* item = _list->currentItem();
+    if (!item)
+        return;
+    const std::string id = item->data(Qt::UserRole).toString().toStdString();
+    if (!_commit(settings::load_settings(),
+                 [&](settings::Record& fresh) { settings::remove_server(fresh, id); }))
+        return;
+    _refresh_list();
+    _editing_id.reset();
+    emit servers_changed();
+}
+
+ServerForm* ServerListEditor::_current_form() const {
+    return _forms[static_cast<std::size_t>(_type->currentIndex())];
+}
+
+std::optional<upload::ServerEntry> ServerListEditor::_form_config(const settings::Record& record) {
+    ServerForm* form = _current_form();
+    if (!form->check())
+        return std::nullopt;
+    const auto* edited = _editing_id ? find_server(record, *_editing_id) : nullptr;
+    upload::ServerEntry config = with_kept_headers(form->get_config(), edited);
+    if (const auto bad = bad_header_name(config)) {
+        form->show_note("headers", QString("This server's header \"%1\" cannot be sent: a "
+                                           "header name may not contain spaces or a colon.")
+                                       .arg(q(*bad)));
+        return std::nullopt;
+    }
+    return config;
+}
+
+void ServerListEditor::_save_server() {
+    if (!_editing_id)
+        return;
+    const std::string id = *_editing_id;
+    settings::Record fresh = settings::load_settings();
+    const auto config = _form_config(fresh);
+    if (!config)
+        return;
+    const QString typed = _name->text().trimmed();
+    const QString name = typed.isEmpty() ? QStringLiteral("Unnamed") : typed;
+    upload::ServerEntry entry = upload::ServerEntry::object();
+    entry["id"] = id;
+    entry["name"] = name.toStdString();
+    entry.update(*config);
+    if (!_commit(std::move(fresh), [&](settings::Record& record) {
+            put_server(record, std::move(entry));
+            record["active_server_id"] = id;
+            settings::save_settings(record);
+        }))
+        return;
+    _refresh_list();
+    emit servers_changed();
+    show_message(_host, QMessageBox::Information, "Saved",
+                 QString("Server \"%1\" saved and set as active.").arg(name));
+}
+
+void ServerListEditor::_test_connection() {
+    if (_test.running())
+        return;
+    const auto config = _form_config(_record);
+    if (!config)
+        return;
+    if (!_test.start(*config)) {
+        show_message(_host, QMessageBox::Warning, "Failed",
+                     "Connection failed:\nThe connection test could not be started.");
+        return;
+    }
+    _set_busy(true);
+}
+
+void ServerListEditor::_on_test_finished(const upload::UploadResult& result) {
+    _set_busy(false);
+    if (result.success)
+        show_message(_host, QMessageBox::Information, "Success",
+                     QString("Connection successful!\n%1%2\nTime: %3ms")
+                         .arg(_texts.test_url_label, q(result.url))
+                         .arg(result.elapsed_ms));
+    else
+        show_message(_host, QMessageBox::Warning, "Failed",
+                     "Connection failed:\n" + q(result.error));
+}
+
+void ServerListEditor::cancel_test() {
+    _test.cancel();
+    _set_busy(false);
+}
+
+void ServerListEditor::_set_busy(bool busy) {
+    _test_button->setEnabled(!busy);
+    _test_button->setText(busy ? "Testing..." : TEST_TEXT);
+    if (busy)
+        _host->setCursor(Qt::BusyCursor);
+    else
+        _host->unsetCursor();
+}
+
+} // namespace glimbrel::settings_ui
