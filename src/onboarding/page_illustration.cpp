@@ -166,7 +166,7 @@ void tips(const Canvas& c) {
 
 // A public link of the cloud service in its usual form.
 QString sample_link() {
-    return QUrl(QString::fromStdString(api_base())).host() + "/files/k3x9Qa.png";
+    return QUrl(QString::fromStdString(api_base())).host() + "/files/a9F3.png";
 }
 
 void upload(const Canvas& c) {

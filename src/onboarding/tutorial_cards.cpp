@@ -22,8 +22,14 @@ void paint_card_background(QPainter& p, const QRect& rect) {
 FeatureCard::FeatureCard(const QString& icon_char, const QString& title, const QString& desc,
                          const QColor& accent, QWidget* parent)
     : QWidget(parent), _icon(icon_char), _title(title), _desc(desc), _accent(accent) {
-    setFixedHeight(110);
-    setMinimumWidth(160);
+    // 110 high where the page has room; on a short window the three cards give up their
+    // empty lower part rather than overlap.
+    setMinimumSize(160, 80);
+    setMaximumHeight(110);
+}
+
+QSize FeatureCard::sizeHint() const {
+    return {160, 110};
 }
 
 void FeatureCard::paintEvent(QPaintEvent*) {

@@ -15,6 +15,8 @@ class FeatureCard : public QWidget {
     FeatureCard(const QString& icon_char, const QString& title, const QString& desc,
                 const QColor& accent, QWidget* parent = nullptr);
 
+    QSize sizeHint() const override;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
 

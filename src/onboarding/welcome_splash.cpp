@@ -219,6 +219,7 @@ QWidget* WelcomeSplash::_build_card() {
     connect(_sign_in, &QPushButton::clicked, this, &WelcomeSplash::_on_sign_in);
     connect(_email, &QLineEdit::returnPressed, this, &WelcomeSplash::_on_sign_in);
     connect(_password, &QLineEdit::returnPressed, this, &WelcomeSplash::_on_sign_in);
+    _email->setFocus();
     return card;
 }
 

@@ -13,8 +13,13 @@ bool compositing_active(void* native_display) {
     auto* connection = static_cast<xcb_connection_t*>(native_display);
     if (!connection)
         return false;
+    // The screen the connection defaulted to, as named by DISPLAY.
+    char* host = nullptr;
+    int display = 0;
     int screen = 0;
-    if (!xcb_parse_display(nullptr, nullptr, nullptr, &screen))
+    if (xcb_parse_display(nullptr, &host, &display, &screen))
+        std::free(host);
+    else
         screen = 0;
     const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
     auto* atom = xcb_intern_atom_reply(
