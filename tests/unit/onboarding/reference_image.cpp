@@ -13,7 +13,7 @@ namespace {
 // A pixel counts as different past this much in any channel; an image as different when
 // more than this share of its pixels are.
 constexpr int CHANNEL_TOLERANCE = 48;
-constexpr double PIXEL_SHARE = 0.002;
+constexpr double PIXEL_SHARE = 0.0001;
 
 int channel_distance(QRgb a, QRgb b) {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
