@@ -26,6 +26,7 @@ class TutorialWindow : public QDialog {
     explicit TutorialWindow(QWidget* parent = nullptr);
 
     int current_page() const { return _current; }
+    TutorialPage* page(int index) const { return _pages.value(index); }
     bool sliding() const { return _sliding; }
 
   protected:
