@@ -92,8 +92,8 @@ void capture(const Canvas& c) {
     c.p.drawRect(selection);
     c.p.setPen(QPen(ACCENT, 2));
     c.p.setBrush(Qt::white);
-    for (const QPointF corner : {selection.topLeft(), selection.topRight(),
-                                 selection.bottomLeft(), selection.bottomRight()})
+    for (const QPointF corner : {selection.topLeft(), selection.topRight(), selection.bottomLeft(),
+                                 selection.bottomRight()})
         c.p.drawEllipse(corner, 3, 3);
 
     stroke(c.p, FRAME, 2);
@@ -151,8 +151,7 @@ void tips(const Canvas& c) {
 
     c.p.setPen(ACCENT);
     c.p.setFont(point_font(UI_FACE, 9, QFont::Bold));
-    c.p.drawText(QRectF(c.cx - 80, c.cy - 60, 160, 20), Qt::AlignCenter,
-                 "= Perfect straight line");
+    c.p.drawText(QRectF(c.cx - 80, c.cy - 60, 160, 20), Qt::AlignCenter, "= Perfect straight line");
 
     stroke(c.p, RED, 3);
     c.p.drawLine(QPointF(c.cx - 60, c.cy + 40), QPointF(c.cx + 60, c.cy + 40));

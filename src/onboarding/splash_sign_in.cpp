@@ -23,8 +23,7 @@ SignInOutcome sign_in(const std::string& email, const std::string& password) {
     settings::Record account;
     try {
         record = settings::load_settings();
-        account = account::login_with_password(email, password,
-                                               text_of(record, "install_id", ""));
+        account = account::login_with_password(email, password, text_of(record, "install_id", ""));
     } catch (const account::LoginError& e) {
         const QString message = QString::fromStdString(e.what());
         return {false, message.isEmpty() ? "Sign-in failed." : message};
@@ -39,8 +38,8 @@ SignInOutcome sign_in(const std::string& email, const std::string& password) {
         record["splash_completed"] = true;
         settings::save_settings(record);
     } catch (const std::exception& e) {
-        log::get("glimbrel.account")->warn("settings not saved after sign-in: {}",
-                                           log::describe(e));
+        log::get("glimbrel.account")
+            ->warn("settings not saved after sign-in: {}", log::describe(e));
     }
     return {true, {}};
 }

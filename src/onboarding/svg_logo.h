@@ -15,8 +15,7 @@ class SvgLogo : public QWidget {
     Q_OBJECT
 
   public:
-    explicit SvgLogo(int height, const QString& path = find_logo_file(),
-                     QWidget* parent = nullptr);
+    explicit SvgLogo(int height, const QString& path = find_logo_file(), QWidget* parent = nullptr);
 
     // True when the SVG is drawn, false for the word mark.
     bool drawing_svg() const { return _renderer.isValid(); }

@@ -79,7 +79,7 @@ void number(QPainter& p, const QRectF& square, const QColor& color) {
 
 } // namespace
 
-const std::array<ToolGlyph, 10> TOOL_GLYPHS{arrow, pen,  rectangle, line, ellipse,
-                                            marker, text, blur,     crop, number};
+const std::array<ToolGlyph, 10> TOOL_GLYPHS{arrow,  pen,  rectangle, line, ellipse,
+                                            marker, text, blur,      crop, number};
 
 } // namespace glimbrel::onboarding

@@ -15,8 +15,8 @@ QList<TutorialPageContent> tutorial_pages(const QString& region, const QString& 
     return {
         {"Welcome to Glimbrel",
          "The fastest way to capture, annotate, and share your screen.",
-         {{"⌖", "Instant Capture", "Three hotkeys for region, fullscreen, and quick upload captures.",
-           ACCENT},
+         {{"⌖", "Instant Capture",
+           "Three hotkeys for region, fullscreen, and quick upload captures.", ACCENT},
           {"✎", "Powerful Annotations",
            "Arrows, shapes, text, blur, numbering — everything you need.", WARM_ORANGE},
           {"↑", "One-Click Share", "Upload and get a shareable link copied to your clipboard.",

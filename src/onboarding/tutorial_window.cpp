@@ -38,8 +38,7 @@ constexpr const char* NEXT_STYLE =
     " padding: 10px 28px; }"
     "QPushButton:hover { background: #2896f0; }";
 
-QPushButton* nav_button(const QString& text, const char* style, int width, int pixels,
-                        int weight) {
+QPushButton* nav_button(const QString& text, const char* style, int width, int pixels, int weight) {
     auto* b = new QPushButton(text);
     b->setStyleSheet(style);
     b->setFont(pixel_font(UI_FACE, pixels, weight));
@@ -102,8 +101,8 @@ TutorialWindow::TutorialWindow(QWidget* parent) : QDialog(parent) {
                        hotkeys::configured_hotkey_text(record, hotkeys::HOTKEY_UPLOAD_REGION));
     for (int i = 0; i < contents.size(); ++i) {
         const TutorialPageContent& content = contents[i];
-        auto* page = new TutorialPage(i, content.title, content.subtitle, content.cards, region,
-                                      _page_area);
+        auto* page =
+            new TutorialPage(i, content.title, content.subtitle, content.cards, region, _page_area);
         page->setVisible(i == 0);
         _pages << page;
     }
@@ -136,8 +135,7 @@ QWidget* TutorialWindow::_build_bottom() {
 void TutorialWindow::_place_pages() {
     const QSize size = _page_area->size();
     for (int i = 0; i < _pages.size(); ++i)
-        _pages[i]->setGeometry(i == _current ? 0 : size.width(), 0, size.width(),
-                               size.height());
+        _pages[i]->setGeometry(i == _current ? 0 : size.width(), 0, size.width(), size.height());
 }
 
 void TutorialWindow::resizeEvent(QResizeEvent* event) {

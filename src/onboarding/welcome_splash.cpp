@@ -53,8 +53,8 @@ QString style_sheet() {
                    " padding: 6px; }"
                    "#continueButton:hover { color: %3; }")
         .arg(COLOR_CARD.name(), COLOR_CARD_EDGE.name(), COLOR_TEXT_HI.name(), COLOR_TEXT.name(),
-             COLOR_TEXT_MUTE.name(), COLOR_ERROR.name(), COLOR_HAIR.name(),
-             COLOR_TEXT_FAINT.name(), COLOR_ACCENT.name())
+             COLOR_TEXT_MUTE.name(), COLOR_ERROR.name(), COLOR_HAIR.name(), COLOR_TEXT_FAINT.name(),
+             COLOR_ACCENT.name())
         .arg(COLOR_ACCENT_HI.name());
 }
 
@@ -151,9 +151,8 @@ QWidget* WelcomeSplash::_build_card() {
     QFont heading_font = point_font(HEADING_FACE, 26, QFont::DemiBold);
     heading_font.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
     column->addWidget(label("Welcome to Glimbrel.", "heading", heading_font));
-    QLabel* sub_line =
-        label("Sign in to sync your captures across devices — or continue offline.", "subLine",
-              point_font(UI_FACE, 11));
+    QLabel* sub_line = label("Sign in to sync your captures across devices — or continue offline.",
+                             "subLine", point_font(UI_FACE, 11));
     sub_line->setWordWrap(true);
     column->addWidget(sub_line);
 
@@ -234,9 +233,9 @@ void WelcomeSplash::_centre_on_primary_screen() {
 void WelcomeSplash::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     QPainterPath outline;
-    outline.addRoundedRect(QRectF(rect().adjusted(SHADOW_MARGIN, SHADOW_MARGIN, -SHADOW_MARGIN,
-                                                  -SHADOW_MARGIN)),
-                           CARD_RADIUS, CARD_RADIUS);
+    outline.addRoundedRect(
+        QRectF(rect().adjusted(SHADOW_MARGIN, SHADOW_MARGIN, -SHADOW_MARGIN, -SHADOW_MARGIN)),
+        CARD_RADIUS, CARD_RADIUS);
     _surface.set_outline(outline);
 }
 

@@ -9,8 +9,9 @@ PrivateDisplay::PrivateDisplay(const QString& scratch, const QString& root) {
     const QString number_file = scratch + "/display";
     QFile::remove(number_file);
     server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server_.start("sh", {"-c", "exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp "
-                               "-noreset 3>\"$0\" 2>/dev/null",
+    server_.start("sh", {"-c",
+                         "exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp "
+                         "-noreset 3>\"$0\" 2>/dev/null",
                          number_file});
     if (!server_.waitForStarted(5000))
         return;

@@ -41,7 +41,7 @@ QString compare_with_reference(const QImage& image, const QString& name) {
     const QImage actual = image.convertToFormat(QImage::Format_ARGB32);
     if (updating())
         return actual.save(reference_path(name)) ? QString()
-                                                  : "cannot write " + reference_path(name);
+                                                 : "cannot write " + reference_path(name);
     const QImage expected = QImage(reference_path(name)).convertToFormat(QImage::Format_ARGB32);
     const QString scratch =
         QString::fromStdString(glimbrel::test::scratch_dir("look-" + name.toStdString()).string());

@@ -98,8 +98,7 @@ class TestShortcutsDialog : public QObject {
         const int narrow = painted_cap_width(*tools, 0); // "A"
         const int wide = painted_cap_width(*tools, 7);   // "Shift+T"
         QVERIFY(std::abs(narrow - (QFontMetrics(key_font()).horizontalAdvance("A") + 14)) <= 1);
-        QVERIFY(std::abs(wide - (QFontMetrics(key_font()).horizontalAdvance("Shift+T") + 14)) <=
-                1);
+        QVERIFY(std::abs(wide - (QFontMetrics(key_font()).horizontalAdvance("Shift+T") + 14)) <= 1);
         QVERIFY(wide > narrow + 20);
     }
 

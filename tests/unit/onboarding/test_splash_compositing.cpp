@@ -23,7 +23,8 @@ constexpr int MARGIN = 12; // between the window's edge and the card
 std::unique_ptr<PrivateDisplay> display;
 
 QColor on_screen(QPoint global) {
-    return QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), 1, 1)
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, global.x(), global.y(), 1, 1)
         .toImage()
         .pixelColor(0, 0);
 }
@@ -99,8 +100,8 @@ class TestSplashCompositing : public QObject {
 
 int main(int argc, char** argv) {
     const auto scratch = glimbrel::test::scratch_dir("display");
-    display = std::make_unique<PrivateDisplay>(QString::fromStdString(scratch.string()),
-                                               ROOT.name());
+    display =
+        std::make_unique<PrivateDisplay>(QString::fromStdString(scratch.string()), ROOT.name());
     int code = 0;
     {
         QApplication app(argc, argv);

@@ -172,8 +172,8 @@ class TestTutorial : public QObject {
         set_hotkeys({{"region", "Ctrl+Shift+F9"}, {"upload_region", "Alt+U"}});
         TutorialWindow window;
         QStringList keys;
-        for (auto* badge : window.page(onboarding::CAPTURE_PAGE)
-                               ->findChildren<onboarding::HotkeyBadge*>())
+        for (auto* badge :
+             window.page(onboarding::CAPTURE_PAGE)->findChildren<onboarding::HotkeyBadge*>())
             keys << badge->keys();
         QCOMPARE(keys, QStringList({"Ctrl+Shift+F9", "Ctrl+Alt+6", "Alt+U"}));
         QStringList texts;

@@ -41,8 +41,7 @@ void sign_in_with(WelcomeSplash& splash, const QString& email, const QString& pa
 // Sends a left-button mouse event to the splash itself at a global position.
 void mouse(WelcomeSplash& splash, QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
     const QPointF local = splash.mapFromGlobal(QPointF(global));
-    QMouseEvent event(type, local, local, QPointF(global), Qt::LeftButton, buttons,
-                      Qt::NoModifier);
+    QMouseEvent event(type, local, local, QPointF(global), Qt::LeftButton, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(&splash, &event);
 }
 
@@ -89,8 +88,8 @@ class TestWelcomeSplash : public QObject {
         QVERIFY(!qApp->property(onboarding::SPLASH_PROPERTY).value<QObject*>());
         QTRY_VERIFY_WITH_TIMEOUT(qApp->property(onboarding::SPLASH_PROPERTY).value<QObject*>(),
                                  2000);
-        auto* splash =
-            qobject_cast<WelcomeSplash*>(qApp->property(onboarding::SPLASH_PROPERTY).value<QObject*>());
+        auto* splash = qobject_cast<WelcomeSplash*>(
+            qApp->property(onboarding::SPLASH_PROPERTY).value<QObject*>());
         QVERIFY(splash && splash->isVisible());
         QTest::mouseClick(splash_button(*splash, "Continue without account  →"), Qt::LeftButton);
         QTRY_VERIFY(!qApp->property(onboarding::SPLASH_PROPERTY).value<QObject*>());
@@ -187,8 +186,8 @@ class TestWelcomeSplash : public QObject {
         QVERIFY(!splash_field(splash, 0)->isEnabled());
         QVERIFY(!splash_field(splash, 1)->isEnabled());
         QVERIFY(!splash_button(splash, "Create one free")->isEnabled());
-        for (const char* usable : {"Forgot password?", "Continue without account  →",
-                                   "Watch 60-second tutorial", "✕"})
+        for (const char* usable :
+             {"Forgot password?", "Continue without account  →", "Watch 60-second tutorial", "✕"})
             QVERIFY2(splash_button(splash, usable)->isEnabled(), usable);
 
         QMetaObject::invokeMethod(splash_field(splash, 1), "returnPressed");
@@ -303,7 +302,8 @@ class TestWelcomeSplash : public QObject {
         QString path = onboarding::find_logo_file();
         QVERIFY(!path.isEmpty());
         if (file != "svg") {
-            path = QString::fromStdString((test::scratch_dir("logo") / "glimbrel-logo.svg").string());
+            path =
+                QString::fromStdString((test::scratch_dir("logo") / "glimbrel-logo.svg").string());
             if (file == "broken") {
                 QFile broken(path);
                 QVERIFY(broken.open(QIODevice::WriteOnly));
