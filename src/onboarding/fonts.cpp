@@ -1,20 +1,26 @@
 #include "onboarding/fonts.h"
 
 namespace glimbrel::onboarding {
+namespace {
 
-QFont point_font(const QStringList& families, qreal points, int weight) {
+QFont face(const QStringList& families, int weight) {
     QFont font;
     font.setFamilies(families);
-    font.setPointSizeF(points);
     font.setWeight(static_cast<QFont::Weight>(weight));
     return font;
 }
 
+} // namespace
+
+QFont point_font(const QStringList& families, qreal points, int weight) {
+    QFont font = face(families, weight);
+    font.setPointSizeF(points);
+    return font;
+}
+
 QFont pixel_font(const QStringList& families, int pixels, int weight) {
-    QFont font;
-    font.setFamilies(families);
+    QFont font = face(families, weight);
     font.setPixelSize(pixels);
-    font.setWeight(static_cast<QFont::Weight>(weight));
     return font;
 }
 
