@@ -211,15 +211,18 @@ class TestWelcomeSplash : public QObject {
     // The splash goes away while its sign-in still waits for the service: the late answer
     // finds no window and does no harm.
     void sign_in_outlives_the_splash() {
-        session->service.script("/api/auth/login", nlohmann::json::array({{{"delay_ms", 600}}}));
+        auto slow = login_answer({{"email", "user@example.com"}, {"tier", "pro"}});
+        slow["delay_ms"] = 600;
+        session->service.script("/api/auth/login", nlohmann::json::array({slow}));
         QPointer<WelcomeSplash> splash = new WelcomeSplash;
         QSignalSpy finished(splash.data(), &WelcomeSplash::finished_signal);
         splash->show();
         sign_in_with(*splash, "user@example.com", "correct horse");
         QTest::mouseClick(splash_button(*splash, "Continue without account  →"), Qt::LeftButton);
         QTRY_VERIFY(!splash);
-        QTRY_COMPARE_WITH_TIMEOUT(session->sent("/api/auth/login").size(), std::size_t(1), 3000);
-        QTest::qWait(500);
+        // The sign-in itself goes on and stores what it learnt.
+        QTRY_COMPARE_WITH_TIMEOUT(text(stored()["account_cached_tier"]), QString("pro"), 5000);
+        QTest::qWait(100);
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished[0][0].toString(), QString("continued"));
         QVERIFY(stored_flag("splash_completed"));
