@@ -6,6 +6,7 @@
 #include "platform/qt_glue.h"
 
 #include "private_display.h"
+#include "reference_image.h"
 #include "test_profile.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ QString describe(const QColor& color) {
 
 } // namespace
 
-class TestSplashCompositing : public QObject {
+class TestOnboardingCompositing : public QObject {
     Q_OBJECT
 
     glimbrel::test::TestProfile profile;
@@ -50,6 +51,8 @@ class TestSplashCompositing : public QObject {
     void initTestCase() {
         if (!display->running())
             QSKIP("no Xvfb of our own");
+        use_program_fonts();
+        QApplication::setCursorFlashTime(0);
     }
 
     void opaque_and_shaped_without_a_compositor() {
@@ -84,6 +87,7 @@ class TestSplashCompositing : public QObject {
         QVERIFY(splash.testAttribute(Qt::WA_TranslucentBackground));
         QVERIFY(splash.mask().isEmpty());
         QVERIFY(splash.findChild<QGraphicsDropShadowEffect*>());
+        QCOMPARE(compare_with_reference(splash.grab().toImage(), "splash-translucent"), QString());
 
         // The desktop as the compositor paints it, away from the splash.
         const QColor desktop = on_screen(QPoint(2, 2));
@@ -105,11 +109,11 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         QApplication app(argc, argv);
-        TestSplashCompositing test;
+        TestOnboardingCompositing test;
         code = QTest::qExec(&test, argc, argv);
     }
     display.reset();
     return code;
 }
 
-#include "test_splash_compositing.moc"
+#include "test_onboarding_compositing.moc"
