@@ -1,10 +1,12 @@
 #include "onboarding/tutorial_window.h"
 
+#include "core/logging.h"
 #include "core/settings.h"
 #include "hotkeys/hotkey_ids.h"
 #include "hotkeys/hotkey_settings.h"
 #include "onboarding/fonts.h"
 #include "onboarding/page_dots.h"
+#include "onboarding/service_pages.h"
 #include "onboarding/tutorial_page.h"
 #include "onboarding/tutorial_palette.h"
 #include "widgets/app_icon.h"
@@ -61,6 +63,15 @@ bool should_show_tutorial() {
 bool show_tutorial(QWidget* parent) {
     TutorialWindow window(parent);
     return window.exec() == QDialog::Accepted;
+}
+
+void watch_tutorial(QWidget* parent) {
+    try {
+        show_tutorial(parent);
+    } catch (const std::exception& e) {
+        log::get("glimbrel")->warn("tutorial not shown: {}", log::describe(e));
+        open_service_page("/help/how-to-take-screenshots");
+    }
 }
 
 TutorialWindow::TutorialWindow(QWidget* parent) : QDialog(parent) {

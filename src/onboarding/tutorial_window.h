@@ -19,6 +19,10 @@ bool should_show_tutorial();
 // skipped. A failure while it is built reaches the caller.
 bool show_tutorial(QWidget* parent = nullptr);
 
+// What "Watch 60-second tutorial" does: the tutorial over `parent`, or the help page on
+// taking screenshots when the tutorial cannot be shown.
+void watch_tutorial(QWidget* parent = nullptr);
+
 class TutorialWindow : public QDialog {
     Q_OBJECT
 

@@ -1,16 +1,15 @@
 #include "onboarding/welcome_splash.h"
 
-#include "core/build_info.h"
 #include "core/logging.h"
 #include "core/settings.h"
 #include "onboarding/banner_callout.h"
 #include "onboarding/fonts.h"
 #include "onboarding/input_field.h"
+#include "onboarding/service_pages.h"
 #include "onboarding/splash_palette.h"
 #include "onboarding/splash_sign_in.h"
 #include "onboarding/svg_logo.h"
 #include "onboarding/tutorial_window.h"
-#include "platform/shell.h"
 #include "widgets/app_icon.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -82,12 +81,6 @@ QHBoxLayout* centred(std::initializer_list<QWidget*> widgets, int spacing = 0) {
         row->addWidget(widget);
     row->addStretch();
     return row;
-}
-
-void open_page(const char* path) {
-    const std::string url = api_base() + path;
-    if (!platform::open_url(url))
-        log::get("glimbrel")->warn("No web browser opened {}", url);
 }
 
 } // namespace
@@ -172,7 +165,7 @@ QWidget* WelcomeSplash::_build_card() {
     password_row->addWidget(label("Password", "fieldLabel", field_label_font));
     password_row->addStretch();
     auto* forgot = button("Forgot password?", "faintButton", pixel_font(UI_FACE, 11));
-    connect(forgot, &QPushButton::clicked, this, [] { open_page("/forgot-password"); });
+    connect(forgot, &QPushButton::clicked, this, [] { open_service_page("/forgot-password"); });
     password_row->addWidget(forgot);
     column->addLayout(password_row);
     column->addSpacing(6);
@@ -194,7 +187,7 @@ QWidget* WelcomeSplash::_build_card() {
 
     column->addSpacing(10);
     _sign_up = button("Create one free", "signUpButton", pixel_font(UI_FACE, 10, QFont::DemiBold));
-    connect(_sign_up, &QPushButton::clicked, this, [] { open_page("/signup?from=app"); });
+    connect(_sign_up, &QPushButton::clicked, this, [] { open_service_page("/signup?from=app"); });
     column->addLayout(centred(
         {label("Don't have an account?", "askAccount", point_font(UI_FACE, 10)), _sign_up}, 6));
 
@@ -301,12 +294,7 @@ void WelcomeSplash::_end_without_sign_in(const QString& state) {
 }
 
 void WelcomeSplash::_watch_tutorial() {
-    try {
-        show_tutorial(this);
-    } catch (const std::exception& e) {
-        log::get("glimbrel")->warn("tutorial not shown: {}", log::describe(e));
-        open_page("/help/how-to-take-screenshots");
-    }
+    watch_tutorial(this);
 }
 
 void WelcomeSplash::_finish() {
