@@ -143,10 +143,4 @@ QDialog* show_shortcuts(QPointer<QWidget>& slot, QWidget* parent) {
         slot, [parent]() -> QWidget* { return new ShortcutsDialog(parent); }));
 }
 
-QDialog* show_shortcuts_for(QWidget* opener) {
-    QPointer<QWidget> slot =
-        opener->findChild<ShortcutsDialog*>(QString(), Qt::FindDirectChildrenOnly);
-    return show_shortcuts(slot, opener);
-}
-
 } // namespace glimbrel::onboarding

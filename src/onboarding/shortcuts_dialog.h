@@ -27,8 +27,4 @@ class ShortcutsDialog : public QDialog {
 // (null for none) that is deleted when closed; shown non-modal either way.
 QDialog* show_shortcuts(QPointer<QWidget>& slot, QWidget* parent = nullptr);
 
-// The same rule for an opener that keeps no slot (an editor window): its open instance is
-// the shortcuts dialog among its own children.
-QDialog* show_shortcuts_for(QWidget* opener);
-
 } // namespace glimbrel::onboarding

@@ -136,23 +136,6 @@ class TestShortcutsDialog : public QObject {
         QVERIFY(second && second->isVisible());
         second->close();
     }
-
-    // An editor keeps no slot: its own open dialog is raised, another editor gets its own.
-    void one_instance_per_editor() {
-        QWidget editor;
-        QWidget other_editor;
-        QDialog* first = onboarding::show_shortcuts_for(&editor);
-        QCOMPARE(first->parentWidget(), &editor);
-        QVERIFY(first->testAttribute(Qt::WA_DeleteOnClose));
-        QCOMPARE(onboarding::show_shortcuts_for(&editor), first);
-        QDialog* other = onboarding::show_shortcuts_for(&other_editor);
-        QVERIFY(other != first);
-        QPointer<QDialog> closed = first;
-        first->close();
-        QTRY_VERIFY(!closed);
-        QDialog* again = onboarding::show_shortcuts_for(&editor);
-        QVERIFY(again && again->isVisible());
-    }
 };
 
 QTEST_MAIN(TestShortcutsDialog)
