@@ -6,6 +6,7 @@
 #include "hotkeys/hotkey_settings.h"
 #include "onboarding/fonts.h"
 #include "onboarding/page_dots.h"
+#include "onboarding/seen_flags.h"
 #include "onboarding/service_pages.h"
 #include "onboarding/tutorial_page.h"
 #include "onboarding/tutorial_palette.h"
@@ -55,9 +56,7 @@ QPushButton* nav_button(const QString& text, const char* style, int width, int p
 } // namespace
 
 bool should_show_tutorial() {
-    const auto record = settings::load_settings();
-    const auto it = record.find("tutorial_completed");
-    return !(it != record.end() && it->is_boolean() && it->get<bool>());
+    return !flag_set("tutorial_completed");
 }
 
 bool show_tutorial(QWidget* parent) {
@@ -237,9 +236,7 @@ void TutorialWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void TutorialWindow::_finish() {
-    auto record = settings::load_settings();
-    record["tutorial_completed"] = true;
-    settings::save_settings(record);
+    set_flag("tutorial_completed");
     accept();
 }
 

@@ -1,10 +1,10 @@
 #include "onboarding/welcome_splash.h"
 
 #include "core/logging.h"
-#include "core/settings.h"
 #include "onboarding/banner_callout.h"
 #include "onboarding/fonts.h"
 #include "onboarding/input_field.h"
+#include "onboarding/seen_flags.h"
 #include "onboarding/service_pages.h"
 #include "onboarding/splash_palette.h"
 #include "onboarding/splash_sign_in.h"
@@ -86,9 +86,7 @@ QHBoxLayout* centred(std::initializer_list<QWidget*> widgets, int spacing = 0) {
 } // namespace
 
 bool should_show_splash() {
-    const auto record = settings::load_settings();
-    const auto it = record.find("splash_completed");
-    return !(it != record.end() && it->is_boolean() && it->get<bool>());
+    return !flag_set("splash_completed");
 }
 
 WelcomeSplash::WelcomeSplash(QWidget* parent)
@@ -283,9 +281,7 @@ void WelcomeSplash::_end_without_sign_in(const QString& state) {
     if (_finished)
         return;
     try {
-        auto record = settings::load_settings();
-        record["splash_completed"] = true;
-        settings::save_settings(record);
+        set_flag("splash_completed");
     } catch (const std::exception& e) {
         log::get("glimbrel")->warn("splash_completed not saved: {}", log::describe(e));
     }
