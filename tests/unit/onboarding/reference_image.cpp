@@ -12,7 +12,7 @@ namespace {
 
 // A pixel counts as different past this much in any channel; an image as different when
 // more than this share of its pixels are.
-constexpr int CHANNEL_TOLERANCE = 48;
+constexpr int CHANNEL_TOLERANCE = 8;
 constexpr double PIXEL_SHARE = 0.0001;
 
 int channel_distance(QRgb a, QRgb b) {
@@ -29,6 +29,21 @@ QString reference_path(const QString& name) {
     return QStringLiteral(GLIMBREL_REFERENCE_DIR "/%1.png").arg(name);
 }
 
+bool opaque(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 255)
+                return false;
+    return true;
+}
+
+// Lossless, so that faint parts (glows, shadows) keep counting; without an alpha channel
+// where there is no transparency, at zlib's strongest level.
+QString write_reference(const QImage& image, const QString& path) {
+    const QImage stored = opaque(image) ? image.convertToFormat(QImage::Format_RGB32) : image;
+    return stored.save(path, "PNG", 0) ? QString() : "cannot write " + path;
+}
+
 } // namespace
 
 void use_program_fonts() {
@@ -40,8 +55,7 @@ void use_program_fonts() {
 QString compare_with_reference(const QImage& image, const QString& name) {
     const QImage actual = image.convertToFormat(QImage::Format_ARGB32);
     if (updating())
-        return actual.save(reference_path(name)) ? QString()
-                                                 : "cannot write " + reference_path(name);
+        return write_reference(actual, reference_path(name));
     const QImage expected = QImage(reference_path(name)).convertToFormat(QImage::Format_ARGB32);
     const QString scratch =
         QString::fromStdString(glimbrel::test::scratch_dir("look-" + name.toStdString()).string());
