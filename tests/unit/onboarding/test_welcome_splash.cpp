@@ -133,8 +133,12 @@ class TestWelcomeSplash : public QObject {
         QPointer<WelcomeSplash> splash = new WelcomeSplash;
         QSignalSpy finished(splash.data(), &WelcomeSplash::finished_signal);
         splash->show();
-        sign_in_with(*splash, "user@example.com", "wrong");
+        // Enter in either field signs in, as the button does.
+        splash_field(*splash, 0)->setText("user@example.com");
+        splash_field(*splash, 1)->setText("wrong");
+        QTest::keyClick(splash_field(*splash, 0), Qt::Key_Return);
         QTRY_COMPARE(splash_error(*splash)->text(), QString("Incorrect email or password."));
+        QCOMPARE(session->sent("/api/auth/login").size(), std::size_t(1));
         QCOMPARE(splash_button(*splash, "Sign in")->isEnabled(), true);
         QVERIFY(splash_field(*splash, 0)->isEnabled());
         QVERIFY(splash_field(*splash, 1)->isEnabled());
