@@ -2,6 +2,8 @@
 
 #include "core/build_info.h"
 #include "core/logging.h"
+#include "onboarding/shortcuts_dialog.h"
+#include "onboarding/tutorial_window.h"
 #include "platform/shell.h"
 #include "settings_ui/settings_dialog.h"
 #include "update/update_flow.h"
@@ -49,8 +51,8 @@ QWidget* ControllerDialogs::make_settings_dialog(QWidget* parent, int initial_pa
                              flow = new update::UpdateFlow(dialog, button);
                          flow->check_for_updates();
                      });
-    QObject::connect(dialog, &settings_ui::SettingsDialog::replay_tutorial_requested, this,
-                     &ControllerDialogs::show_tutorial);
+    QObject::connect(dialog, &settings_ui::SettingsDialog::replay_tutorial_requested, dialog,
+                     [dialog] { onboarding::watch_tutorial(dialog); });
     return dialog;
 }
 
@@ -59,13 +61,11 @@ void ControllerDialogs::show_latest_uploads() {
 }
 
 void ControllerDialogs::open_shortcuts() {
-    // Until the shortcuts dialog lands (show_single_instance on _shortcuts_dlg), its page.
-    open_help_page("/help/keyboard-shortcuts");
+    onboarding::show_shortcuts(_shortcuts_dlg);
 }
 
 void ControllerDialogs::show_tutorial() {
-    // Until the tutorial lands (shown modally), the page it would otherwise fall back to.
-    open_help_page("/help/how-to-take-screenshots");
+    onboarding::watch_tutorial(nullptr);
 }
 
 void ControllerDialogs::open_bug_report() {

@@ -6,6 +6,8 @@
 #include "editor/editor_dialogs.h"
 #include "editor/tooltip_manager.h"
 #include "hotkeys/hotkey_ids.h"
+#include "onboarding/shortcuts_dialog.h"
+#include "onboarding/tutorial_window.h"
 #include "settings_ui/upload_config_dialog.h"
 #include "widgets/running_controller.h"
 
@@ -26,7 +28,10 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
         },
         .settings = [this](QWidget* parent,
                            int page) { return _dialogs.make_settings_dialog(parent, page); },
-        .shortcuts = {},
+        .shortcuts = [](QWidget* parent) -> QWidget* {
+            return new onboarding::ShortcutsDialog(parent);
+        },
+        .tutorial = [](QWidget* parent) { onboarding::watch_tutorial(parent); },
     });
 
     _tray_menu = new TrayMenu(

@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/worker_thread.h"
 #include "editor/tooltip_style.h"
+#include "onboarding/start_splash.h"
 #include "platform/current_backend.h"
 #include "platform/process_signals.h"
 #include "platform/std_streams.h"
@@ -30,11 +31,6 @@ std::filesystem::path log_path() {
         return {};
     }
 }
-
-// The welcome splash opens here 400 ms after start-up when splash_completed is false, kept
-// on the application object as "_glimbrel_splash"; a failure is logged at debug level as
-// "Splash init failed".
-void schedule_splash(GuardedApplication&) {}
 
 } // namespace
 
@@ -75,7 +71,7 @@ int run(int argc, char** argv) {
         app.setProperty(widgets::CONTROLLER_PROPERTY, QVariant::fromValue<QObject*>(&controller));
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller, &Glimbrel::cleanup);
 
-        schedule_splash(app);
+        onboarding::schedule_splash(app);
         start_account_sync();
         code = app.exec();
     }

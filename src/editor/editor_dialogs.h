@@ -14,6 +14,7 @@ struct DialogMakers {
     std::function<QWidget*(QWidget* parent)> upload_config;
     std::function<QWidget*(QWidget* parent, int initial_page)> settings;
     std::function<QWidget*(QWidget* parent)> shortcuts;
+    std::function<void(QWidget* parent)> tutorial;
 };
 
 // Replaces the makers every editor window uses from now on. GUI thread only.

@@ -410,7 +410,10 @@ void EditorWindow::_open_shortcuts() {
     });
 }
 
-void EditorWindow::_open_tutorial() {}
+void EditorWindow::_open_tutorial() {
+    if (const auto& show = dialog_makers().tutorial)
+        show(this);
+}
 
 void EditorWindow::closeEvent(QCloseEvent* event) {
     run_quietly([&] { qApp->removeEventFilter(this); });

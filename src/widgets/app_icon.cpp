@@ -1,8 +1,7 @@
 #include "widgets/app_icon.h"
 
-#include "glimbrel/build_config.h"
+#include "widgets/resource_files.h"
 
-#include <QCoreApplication>
 #include <QFont>
 #include <QImageReader>
 #include <QPainter>
@@ -12,9 +11,7 @@ namespace glimbrel::widgets {
 namespace {
 
 QIcon icon_file() {
-    const QString dir = QCoreApplication::applicationDirPath();
-    for (const QString& path : {dir + "/glimbrel.ico", dir + "/resources/glimbrel.ico",
-                                QString(build::SOURCE_DIR) + "/resources/glimbrel.ico"}) {
+    for (const QString& path : resource_candidates("glimbrel.ico")) {
         QImageReader reader(path);
         if (reader.canRead()) {
             QIcon icon(path);

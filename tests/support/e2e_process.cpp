@@ -1,5 +1,7 @@
 #include "e2e_process.h"
 
+#include "core/settings.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -56,6 +58,12 @@ std::optional<XWindow> docked_icon() {
         "(0x[0-9a-f]+) \"[^\"]*\": \\(\"glimbrel\" \"Glimbrel\"\\)");
     const QString icon_id = icon.match(run("xwininfo", {"-id", panel_id, "-tree"})).captured(1);
     return icon_id.isEmpty() ? std::nullopt : describe(icon_id);
+}
+
+void skip_first_run_welcome() {
+    auto record = settings::load_settings();
+    record["splash_completed"] = true;
+    settings::save_settings(record);
 }
 
 void start_program(QProcess& process, const QString& binary, const QString& api_base) {

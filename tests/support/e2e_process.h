@@ -48,6 +48,10 @@ bool press_until_overlay(const QString& keys, int ms = 20000);
 // The program's icon as a mapped window inside the tray host's panel.
 std::optional<XWindow> docked_icon();
 
+// Marks the first-run welcome as done in the profile's settings, for tests of other things
+// that a splash over the desktop would get in the way of.
+void skip_first_run_welcome();
+
 // Starts `binary` with the service base URL `api_base`, its output on the test's.
 void start_program(QProcess& process, const QString& binary, const QString& api_base);
 

@@ -26,6 +26,7 @@ class TestE2eCapture : public QObject {
 
     void hotkey_shows_the_overlay_and_escape_removes_it() {
         app.setProcessChannelMode(QProcess::ForwardedChannels);
+        glimbrel::test::skip_first_run_welcome();
         app.start(GLIMBREL_BINARY, {});
         QVERIFY(app.waitForStarted());
         // Ready once its grabs are in place: until then the press reaches nobody.

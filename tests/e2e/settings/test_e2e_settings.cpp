@@ -75,6 +75,7 @@ class TestE2eSettings : public QObject {
     QProcess app_;
 
     void start_app() {
+        glimbrel::test::skip_first_run_welcome();
         glimbrel::test::start_program(app_, GLIMBREL_BINARY, q(service_->base_url()));
         QVERIFY(app_.waitForStarted());
     }

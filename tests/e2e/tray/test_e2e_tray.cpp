@@ -42,6 +42,7 @@ class TestE2eTray : public QObject {
 
     void start_and_wait_for_icon(XWindow& icon) {
         app.setProcessChannelMode(QProcess::ForwardedChannels);
+        glimbrel::test::skip_first_run_welcome();
         app.start(GLIMBREL_BINARY, {});
         QVERIFY(app.waitForStarted());
         const auto found = poll(15000, docked_icon);

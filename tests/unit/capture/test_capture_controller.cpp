@@ -149,7 +149,8 @@ class TestCaptureController : public QObject {
                                                  return dialog;
                                              },
                                              .settings = {},
-                                             .shortcuts = {}});
+                                             .shortcuts = {},
+                                             .tutorial = {}});
         auto record = glimbrel::settings::load_settings();
         record["active_server_id"] = "no-such-server";
         glimbrel::settings::save_settings(record);

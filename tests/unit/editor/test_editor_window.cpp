@@ -277,7 +277,8 @@ class TestEditorWindow : public QObject {
         glimbrel::editor::set_dialog_makers(
             {.upload_config = [](QWidget* parent) -> QWidget* { return new QDialog(parent); },
              .settings = {},
-             .shortcuts = {}});
+             .shortcuts = {},
+             .tutorial = {}});
         auto record = glimbrel::settings::load_settings();
         record["active_server_id"] = "no-such-server";
         glimbrel::settings::save_settings(record);

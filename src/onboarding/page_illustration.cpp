@@ -1,0 +1,241 @@
+#include "onboarding/page_illustration.h"
+
+#include "core/build_info.h"
+#include "onboarding/fonts.h"
+#include "onboarding/painting.h"
+#include "onboarding/tool_glyphs.h"
+#include "onboarding/tutorial_palette.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QUrl>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace glimbrel::onboarding {
+namespace {
+
+struct Canvas {
+    QPainter& p;
+    int w;
+    int cx;
+    int cy;
+    const QString& region_hotkey;
+};
+
+const QColor RED(255, 59, 48);
+const QColor BLUE(0, 122, 255);
+const QColor FRAME(80, 80, 100);
+
+void glow(QPainter& p, QPointF centre, qreal radius, const QColor& color,
+          std::initializer_list<std::pair<qreal, int>> stops) {
+    QRadialGradient gradient(centre, radius);
+    for (const auto& [at, alpha] : stops)
+        gradient.setColorAt(at, with_alpha(color, alpha));
+    p.setPen(Qt::NoPen);
+    p.setBrush(gradient);
+    p.drawEllipse(centre, radius, radius);
+}
+
+void stroke(QPainter& p, const QColor& color, qreal width, Qt::PenStyle style = Qt::SolidLine) {
+    p.setPen(QPen(color, width, style, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+}
+
+void welcome(const Canvas& c) {
+    glow(c.p, QPointF(c.cx, c.cy), 90, ACCENT, {{0, 50}, {0.5, 15}, {1, 0}});
+    const QRectF square(c.cx - 36, c.cy - 36, 72, 72);
+    QLinearGradient fill(square.topLeft(), square.bottomRight());
+    fill.setColorAt(0, QColor(0, 130, 230));
+    fill.setColorAt(1, QColor(0, 90, 180));
+    c.p.setBrush(fill);
+    c.p.drawRoundedRect(square, 16, 16);
+    c.p.setPen(Qt::white);
+    c.p.setFont(point_font(UI_FACE, 36, QFont::Bold));
+    c.p.drawText(square, Qt::AlignCenter, "G");
+    c.p.setPen(Qt::NoPen);
+    for (int i = 0; i < 8; ++i) {
+        const double angle = i * 45 * std::numbers::pi / 180;
+        const int x = static_cast<int>(c.cx + 62 * std::cos(angle));
+        const int y = static_cast<int>(c.cy + 62 * std::sin(angle));
+        c.p.setBrush(with_alpha(ACCENT, 60 + 30 * (i % 3)));
+        c.p.drawEllipse(QPointF(x, y), 3, 3);
+    }
+}
+
+void capture(const Canvas& c) {
+    const QRectF monitor(c.cx - 60, c.cy - 50, 120, 80);
+    c.p.setPen(QPen(FRAME, 2));
+    c.p.setBrush(QColor(30, 30, 42));
+    c.p.drawRoundedRect(monitor, 6, 6);
+    const QRectF screen = monitor.adjusted(6, 6, -6, -6);
+    QLinearGradient fill(screen.topLeft(), screen.bottomLeft());
+    fill.setColorAt(0, QColor(25, 30, 45));
+    fill.setColorAt(1, QColor(20, 25, 35));
+    c.p.setPen(Qt::NoPen);
+    c.p.setBrush(fill);
+    c.p.drawRect(screen);
+
+    const QPointF middle = screen.center();
+    stroke(c.p, ACCENT, 1.5, Qt::DashLine);
+    c.p.drawLine(QPointF(screen.left(), middle.y()), QPointF(screen.right(), middle.y()));
+    c.p.drawLine(QPointF(middle.x(), screen.top()), QPointF(middle.x(), screen.bottom()));
+
+    const QRectF selection(middle.x() - 20, middle.y() - 14, 40, 28);
+    c.p.setPen(QPen(ACCENT, 1.5));
+    c.p.setBrush(with_alpha(ACCENT, 25));
+    c.p.drawRect(selection);
+    c.p.setPen(QPen(ACCENT, 2));
+    c.p.setBrush(Qt::white);
+    for (const QPointF corner : {selection.topLeft(), selection.topRight(), selection.bottomLeft(),
+                                 selection.bottomRight()})
+        c.p.drawEllipse(corner, 3, 3);
+
+    stroke(c.p, FRAME, 2);
+    const qreal base = monitor.bottom();
+    c.p.drawLine(QPointF(c.cx - 8, base), QPointF(c.cx + 8, base));
+    c.p.drawLine(QPointF(c.cx, base), QPointF(c.cx, base + 12));
+    c.p.drawLine(QPointF(c.cx - 16, base + 12), QPointF(c.cx + 16, base + 12));
+}
+
+void tools(const Canvas& c) {
+    const int bar_width = std::min(c.w - 80, 340);
+    const QRectF bar(c.cx - bar_width / 2, c.cy - 18, bar_width, 36);
+    c.p.setPen(QPen(QColor(60, 60, 70), 1));
+    c.p.setBrush(QColor(42, 42, 42));
+    c.p.drawRoundedRect(bar, 8, 8);
+    const qreal step = (bar_width - 40) / 10.0;
+    for (int i = 0; i < int(TOOL_GLYPHS.size()); ++i) {
+        const QRectF square(bar.left() + 20 + i * step, c.cy - 9, 18, 18);
+        QColor color(180, 180, 200);
+        if (i == HIGHLIGHTED_GLYPH) {
+            c.p.setPen(Qt::NoPen);
+            c.p.setBrush(ACCENT);
+            c.p.drawRoundedRect(square.adjusted(-3, -3, 3, 3), 4, 4);
+            color = Qt::white;
+        }
+        TOOL_GLYPHS[i](c.p, square, color);
+    }
+
+    stroke(c.p, RED, 2);
+    const QPointF tip(c.cx - 20, c.cy + 60);
+    c.p.drawLine(QPointF(c.cx - 60, c.cy + 40), tip);
+    c.p.drawLine(tip, QPointF(c.cx - 28, c.cy + 54));
+    c.p.drawLine(tip, QPointF(c.cx - 26, c.cy + 64));
+    stroke(c.p, BLUE, 2);
+    c.p.drawRect(QRectF(c.cx + 10, c.cy + 38, 50, 30));
+}
+
+void key_cap(QPainter& p, const QRectF& cap, const QString& text, const QFont& font) {
+    p.setPen(QPen(FRAME, 1.5));
+    p.setBrush(QColor(50, 50, 65));
+    p.drawRoundedRect(cap, 6, 6);
+    p.setPen(Qt::white);
+    p.setFont(font);
+    p.drawText(cap, Qt::AlignCenter, text);
+}
+
+void tips(const Canvas& c) {
+    const QRectF shift(c.cx - 70, c.cy - 18, 52, 36);
+    key_cap(c.p, shift, "Shift", point_font(UI_FACE, 11, QFont::Bold));
+    c.p.setPen(TEXT_MUTED);
+    c.p.setFont(point_font(UI_FACE, 16));
+    c.p.drawText(QRectF(shift.right() + 4, shift.top(), 20, 36), Qt::AlignCenter, "+");
+    key_cap(c.p, QRectF(shift.right() + 28, shift.top(), 42, 36), "Drag",
+            point_font(UI_FACE, 9, QFont::Bold));
+
+    c.p.setPen(ACCENT);
+    c.p.setFont(point_font(UI_FACE, 9, QFont::Bold));
+    c.p.drawText(QRectF(c.cx - 80, c.cy - 60, 160, 20), Qt::AlignCenter, "= Perfect straight line");
+
+    stroke(c.p, RED, 3);
+    c.p.drawLine(QPointF(c.cx - 60, c.cy + 40), QPointF(c.cx + 60, c.cy + 40));
+    stroke(c.p, BLUE, 3);
+    c.p.drawLine(QPointF(c.cx - 60, c.cy + 70), QPointF(c.cx + 10, c.cy + 20));
+    c.p.setPen(QPen(TEXT_MUTED, 1, Qt::DashLine));
+    c.p.drawLine(QPointF(c.cx - 60, c.cy + 70), QPointF(c.cx + 60, c.cy + 70));
+    c.p.setFont(point_font(UI_FACE, 8));
+    c.p.drawText(QPointF(c.cx - 30, c.cy + 82), "45°");
+}
+
+// A public link of the cloud service in its usual form.
+QString sample_link() {
+    return QUrl(QString::fromStdString(api_base())).host() + "/files/a9F3.png";
+}
+
+void upload(const Canvas& c) {
+    const int x = c.cx;
+    const int y = c.cy;
+    QPainterPath cloud(QPointF(x - 40, y + 10));
+    cloud.cubicTo(QPointF(x - 55, y + 10), QPointF(x - 55, y - 10), QPointF(x - 40, y - 15));
+    cloud.cubicTo(QPointF(x - 40, y - 35), QPointF(x - 15, y - 40), QPointF(x - 5, y - 30));
+    cloud.cubicTo(QPointF(x + 5, y - 42), QPointF(x + 30, y - 38), QPointF(x + 35, y - 22));
+    cloud.cubicTo(QPointF(x + 55, y - 22), QPointF(x + 55, y), QPointF(x + 42, y + 10));
+    cloud.closeSubpath();
+    c.p.setPen(QPen(ACCENT, 2));
+    c.p.setBrush(with_alpha(ACCENT, 25));
+    c.p.drawPath(cloud);
+
+    stroke(c.p, ACCENT_LIGHT, 3);
+    const QPointF head(x, y - 5);
+    c.p.drawLine(QPointF(x, y + 30), head);
+    c.p.drawLine(head, QPointF(x - 10, y + 5));
+    c.p.drawLine(head, QPointF(x + 10, y + 5));
+
+    c.p.setPen(TEXT_MUTED);
+    c.p.setFont(point_font(FIXED_FACE, 9));
+    c.p.drawText(QRectF(x - 100, y + 45, 200, 20), Qt::AlignCenter, sample_link());
+
+    c.p.setPen(QPen(SUCCESS_GREEN, 1.5));
+    c.p.setBrush(Qt::NoBrush);
+    c.p.drawRect(QRectF(x + 70, y + 42, 14, 16));
+    c.p.drawRect(QRectF(x + 73, y + 39, 14, 16));
+    c.p.setFont(point_font(UI_FACE, 7));
+    c.p.drawText(QRectF(x + 88, y + 42, 40, 16), Qt::AlignLeft | Qt::AlignVCenter, "Copied!");
+}
+
+void ready(const Canvas& c) {
+    const QPointF centre(c.cx, c.cy - 10);
+    glow(c.p, centre, 70, SUCCESS_GREEN, {{0, 40}, {0.6, 10}, {1, 0}});
+    c.p.setPen(QPen(SUCCESS_GREEN, 3));
+    c.p.setBrush(with_alpha(SUCCESS_GREEN, 20));
+    c.p.drawEllipse(centre, 38, 38);
+    stroke(c.p, SUCCESS_GREEN, 4);
+    const QPointF tick[] = {QPointF(c.cx - 16, c.cy - 10), QPointF(c.cx - 4, c.cy + 2),
+                            QPointF(c.cx + 18, c.cy - 20)};
+    c.p.drawPolyline(tick, 3);
+
+    c.p.setPen(TEXT_MUTED);
+    c.p.setFont(point_font(FIXED_FACE, 10));
+    c.p.drawText(QRectF(c.cx - 80, c.cy + 50, 160, 20), Qt::AlignCenter, c.region_hotkey);
+    c.p.setPen(TEXT_SECONDARY);
+    c.p.setFont(point_font(UI_FACE, 9));
+    c.p.drawText(QRectF(c.cx - 100, c.cy + 70, 200, 20), Qt::AlignCenter,
+                 "to take your first screenshot");
+}
+
+using Drawing = void (*)(const Canvas&);
+// One picture per page, in page order.
+constexpr std::array<Drawing, NUM_PAGES> DRAWINGS{welcome, capture, tools, tips, upload, ready};
+
+} // namespace
+
+PageIllustration::PageIllustration(int page_id, const QString& region_hotkey, QWidget* parent)
+    : QWidget(parent), _page_id(page_id), _region_hotkey(region_hotkey) {
+    setFixedHeight(200);
+}
+
+void PageIllustration::paintEvent(QPaintEvent*) {
+    if (_page_id < 0 || _page_id >= NUM_PAGES)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    DRAWINGS[_page_id]({p, width(), width() / 2, height() / 2, _region_hotkey});
+}
+
+} // namespace glimbrel::onboarding

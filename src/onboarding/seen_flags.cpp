@@ -1,0 +1,19 @@
+#include "onboarding/seen_flags.h"
+
+#include "core/settings.h"
+
+namespace glimbrel::onboarding {
+
+bool flag_set(const char* key) {
+    const auto record = settings::load_settings();
+    const auto it = record.find(key);
+    return it != record.end() && it->is_boolean() && it->get<bool>();
+}
+
+void set_flag(const char* key) {
+    auto record = settings::load_settings();
+    record[key] = true;
+    settings::save_settings(record);
+}
+
+} // namespace glimbrel::onboarding

@@ -1,0 +1,30 @@
+// The product logo at a given height: drawn from glimbrel-logo.svg, or a painted word mark
+// when the file is missing or not a valid SVG.
+#pragma once
+
+#include <QString>
+#include <QSvgRenderer>
+#include <QWidget>
+
+namespace glimbrel::onboarding {
+
+// The logo file among the program's resources; empty when there is none.
+QString find_logo_file();
+
+class SvgLogo : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit SvgLogo(int height, const QString& path = find_logo_file(), QWidget* parent = nullptr);
+
+    // True when the SVG is drawn, false for the word mark.
+    bool drawing_svg() const { return _renderer.isValid(); }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QSvgRenderer _renderer;
+};
+
+} // namespace glimbrel::onboarding

@@ -1,0 +1,15 @@
+#include "widgets/resource_files.h"
+
+#include "glimbrel/build_config.h"
+
+#include <QCoreApplication>
+
+namespace glimbrel::widgets {
+
+QStringList resource_candidates(const QString& name) {
+    const QString dir = QCoreApplication::applicationDirPath();
+    return {dir + "/" + name, dir + "/resources/" + name,
+            QString(build::SOURCE_DIR) + "/resources/" + name};
+}
+
+} // namespace glimbrel::widgets

@@ -1,0 +1,12 @@
+// Files that ship beside the program in resources/.
+#pragma once
+
+#include <QStringList>
+
+namespace glimbrel::widgets {
+
+// Where `name` may be, in the order to try: beside the program, in resources/ beside it,
+// and in the source tree's resources/ (a build that is run where it was built).
+QStringList resource_candidates(const QString& name);
+
+} // namespace glimbrel::widgets
