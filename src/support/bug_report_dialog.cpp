@@ -142,6 +142,7 @@ void BugReportDialog::_build_form() {
     layout->addWidget(_include);
 
     _status = new QLabel;
+    _status->setObjectName("status");
     _status->setWordWrap(true);
     _set_status({}, "#888");
     layout->addWidget(_status);

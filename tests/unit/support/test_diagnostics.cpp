@@ -124,8 +124,8 @@ class TestDiagnostics : public QObject {
             << "Traceback (most recent call last):\n" + joined_lines("  frame", 59) << 1 << 40
             << -1;
         QTest::newRow("ends at the next record, which starts the next block")
-            << STAMP + "CRITICAL glimbrel: Unhandled exception:\n" + joined_lines("  at", 5) + "\n" +
-                   STAMP + "CRITICAL glimbrel: Unhandled exception:\n  at x\n" + STAMP +
+            << STAMP + "CRITICAL glimbrel: Unhandled exception:\n" + joined_lines("  at", 5) +
+                   "\n" + STAMP + "CRITICAL glimbrel: Unhandled exception:\n  at x\n" + STAMP +
                    "WARNING glimbrel: later"
             << 2 << 6 << -1;
         QTest::newRow("an ordinary record ends it")
@@ -158,16 +158,17 @@ class TestDiagnostics : public QObject {
     }
 
     void error_blocks_come_from_the_log_tail() {
-        test::write_file(log_file(), (STAMP + "CRITICAL glimbrel: Unhandled exception:\n"
-                                              "  File /home/quillbert/x.cpp\n" +
+        test::write_file(log_file(), (STAMP +
+                                      "CRITICAL glimbrel: Unhandled exception:\n"
+                                      "  File /home/quillbert/x.cpp\n" +
                                       STAMP + "WARNING glimbrel: ok\n")
                                          .toStdString());
         const Payload payload = support::collect_all();
         QCOMPARE(payload["exceptions"].size(), std::size_t(1));
         QCOMPARE_JSON(payload["exceptions"][0],
-                 Payload((STAMP + "CRITICAL glimbrel: Unhandled exception:\n"
-                                  "  File /home/<user>/x.cpp")
-                             .toStdString()));
+                      Payload((STAMP + "CRITICAL glimbrel: Unhandled exception:\n"
+                                       "  File /home/<user>/x.cpp")
+                                  .toStdString()));
         QCOMPARE(payload["app"]["log_size_bytes"].get<long long>(),
                  (long long)std::filesystem::file_size(log_file()));
     }
@@ -180,7 +181,9 @@ class TestDiagnostics : public QObject {
             << Payload{{"upload_servers", {{{"password", "<redacted>"}}, {{"password", ""}}}}};
         QTest::newRow("key headers always, other headers when set")
             << Payload{{"headers",
-                        {{"X-Upload-Key", ""}, {"Authorization", "Bearer a"}, {"X-Custom", "v"},
+                        {{"X-Upload-Key", ""},
+                         {"Authorization", "Bearer a"},
+                         {"X-Custom", "v"},
                          {"Accept", ""}}}}
             << Payload{{"headers",
                         {{"X-Upload-Key", "<redacted>"},
@@ -202,7 +205,8 @@ class TestDiagnostics : public QObject {
                        {"s3_key_id", "AKIA"}};
         QTest::newRow("keys naming a token or secret")
             << Payload{{"service_token", "t"}, {"client_secret", ""}, {"jpeg_quality", 92}}
-            << Payload{{"service_token", "<redacted>"}, {"client_secret", ""}, {"jpeg_quality", 92}};
+            << Payload{
+                   {"service_token", "<redacted>"}, {"client_secret", ""}, {"jpeg_quality", 92}};
         QTest::newRow("everything else unchanged")
             << Payload{{"hotkeys", {{"region", "Ctrl+Alt+5"}}}, {"list", {1, "two", nullptr}}}
             << Payload{{"hotkeys", {{"region", "Ctrl+Alt+5"}}}, {"list", {1, "two", nullptr}}};
@@ -223,7 +227,8 @@ class TestDiagnostics : public QObject {
                                      << "GET /x?token=<redacted>&page=2";
         QTest::newRow("json key") << R"({"api_key": "s3cr3t", "n": 1})"
                                   << R"({"api_key": "<redacted>", "n": 1})";
-        QTest::newRow("header") << "X-Upload-Key: AbCdEf" << "X-Upload-Key: <redacted>";
+        QTest::newRow("header") << "X-Upload-Key: AbCdEf"
+                                << "X-Upload-Key: <redacted>";
         QTest::newRow("plain text") << "hotkey Ctrl+Alt+5 registered"
                                     << "hotkey Ctrl+Alt+5 registered";
     }
@@ -236,8 +241,10 @@ class TestDiagnostics : public QObject {
     void hash16_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("hash");
-        QTest::newRow("empty") << "" << "e3b0c44298fc1c14";
-        QTest::newRow("abc") << "abc" << "ba7816bf8f01cfea";
+        QTest::newRow("empty") << ""
+                               << "e3b0c44298fc1c14";
+        QTest::newRow("abc") << "abc"
+                             << "ba7816bf8f01cfea";
         QTest::newRow("non-ASCII as UTF-8") << QString::fromUtf8("é") << "4a99557e4033c353";
     }
     void hash16() {
@@ -249,12 +256,16 @@ class TestDiagnostics : public QObject {
     void mask_username_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("masked");
-        QTest::newRow("posix path") << "/home/quillbert/Desktop" << "/home/<user>/Desktop";
-        QTest::newRow("windows path")
-            << R"(C:\Users\quillbert\AppData)" << R"(C:\Users\<user>\AppData)";
-        QTest::newRow("longer folder name") << "/home/quillberta/x" << "/home/quillberta/x";
-        QTest::newRow("other case") << "/home/Quillbert/x" << "/home/Quillbert/x";
-        QTest::newRow("path ends with the name") << "HOME=/home/quillbert" << "HOME=/home/<user>";
+        QTest::newRow("posix path") << "/home/quillbert/Desktop"
+                                    << "/home/<user>/Desktop";
+        QTest::newRow("windows path") << R"(C:\Users\quillbert\AppData)"
+                                      << R"(C:\Users\<user>\AppData)";
+        QTest::newRow("longer folder name") << "/home/quillberta/x"
+                                            << "/home/quillberta/x";
+        QTest::newRow("other case") << "/home/Quillbert/x"
+                                    << "/home/Quillbert/x";
+        QTest::newRow("path ends with the name") << "HOME=/home/quillbert"
+                                                 << "HOME=/home/<user>";
         QTest::newRow("in a sentence, not a path") << "quillbert/x by quillbert"
                                                    << "quillbert/x by quillbert";
         QTest::newRow("twice") << "/home/quillbert/a:/home/quillbert/b"
@@ -300,13 +311,13 @@ class TestDiagnostics : public QObject {
         for (const auto& [key, value] : payload.items())
             keys << QString::fromStdString(key);
         QCOMPARE(keys, QStringList({"submitted_at", "system", "os", "windows", "display", "cpp",
-                                    "qt", "installed_packages", "app", "network", "env",
-                                    "session", "log_tail", "exceptions"}));
+                                    "qt", "installed_packages", "app", "network", "env", "session",
+                                    "log_tail", "exceptions"}));
         const QRegularExpression local_time(
             R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}[+-]\d\d:\d\d$)");
         QVERIFY(local_time.match(QString::fromStdString(payload["submitted_at"])).hasMatch());
-        QVERIFY(local_time.match(QString::fromStdString(payload["session"]["started_at"]))
-                    .hasMatch());
+        QVERIFY(
+            local_time.match(QString::fromStdString(payload["session"]["started_at"])).hasMatch());
         QVERIFY(payload["session"]["uptime_seconds"].get<double>() >= 0);
         QCOMPARE_JSON(payload["windows"], Payload::object());
     }
@@ -374,7 +385,6 @@ class TestDiagnostics : public QObject {
         QVERIFY(up["glimbrel_latency_ms"].get<long long>() >= 0);
         QCOMPARE_JSON(up["dns_glimbrel"], Payload("127.0.0.1"));
 
-
         session->service.stop();
         const Payload down = support::collect_all()["network"];
         session->service.start();
@@ -419,14 +429,14 @@ class TestDiagnostics : public QObject {
                                  {"session", {{"uptime_seconds", 3.5}}},
                                  {"exceptions", {"a", "b"}}};
         QCOMPARE(QString::fromStdString(support::collect_compact_summary(payload).dump()),
-                 QString::fromStdString(Payload{{"version", "9.9"},
-                                                {"os", "Debian 12"},
-                                                {"windows_build", 19045},
-                                                {"rdp", true},
-                                                {"uptime_s", 3.5},
-                                                {"log_size", 12},
-                                                {"exceptions", 2}}
-                                            .dump()));
+                 QString::fromStdString(Payload{
+                     {"version", "9.9"},
+                     {"os", "Debian 12"},
+                     {"windows_build", 19045},
+                     {"rdp", true},
+                     {"uptime_s", 3.5},
+                     {"log_size", 12},
+                     {"exceptions", 2}}.dump()));
         const Payload fresh = support::collect_compact_summary();
         QCOMPARE_JSON(fresh["version"], Payload("2.1.5"));
         QCOMPARE_JSON(fresh["rdp"], Payload(false));
