@@ -101,11 +101,13 @@ class TestFeedbackDialog : public QObject {
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("address");
-        QTest::newRow("plain") << "[Glimbrel Feedback] UI/UX improvement" << "Type: Feedback"
+        QTest::newRow("plain") << "[Glimbrel Feedback] UI/UX improvement"
+                               << "Type: Feedback"
                                << "mailto:feedback@glimbrel.example.com?subject=%5BGlimbrel%20"
                                   "Feedback%5D%20UI/UX%20improvement&body=Type%3A%20Feedback";
         QTest::newRow("every ASCII special")
-            << " !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~" << "a\nb\r\tc"
+            << " !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"
+            << "a\nb\r\tc"
             << "mailto:feedback@glimbrel.example.com?subject=%20%21%22%23%24%25%26%27%28%29%2A%2B"
                "%2C-./%3A%3B%3C%3D%3E%3F%40%5B%5C%5D%5E_%60%7B%7C%7D~&body=a%0Ab%0D%09c";
         QTest::newRow("non-ASCII as UTF-8")
@@ -161,8 +163,9 @@ class TestFeedbackDialog : public QObject {
         dialog.show();
         QTest::mouseClick(radio(dialog, "Bug Report"), Qt::LeftButton);
         dialog.findChild<QComboBox*>()->setCurrentIndex(1);
-        dialog.findChild<QTextEdit*>()->setPlainText(QString::fromUtf8("  Upload & “quotes” = 100%?\n"
-                                                                       "Second line  "));
+        dialog.findChild<QTextEdit*>()->setPlainText(
+            QString::fromUtf8("  Upload & “quotes” = 100%?\n"
+                              "Second line  "));
         dialog.findChild<QLineEdit*>()->setText(" me+tag@example.com ");
         QTest::mouseClick(button(dialog, "Send"), Qt::LeftButton);
 
