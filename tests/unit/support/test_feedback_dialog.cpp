@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -55,18 +56,21 @@ QString screenshot_file(const std::string& name) {
     return QString::fromStdString(path.string());
 }
 
-// Picks `path` in the file chooser that the browse button opens.
+// Picks `path` in the file chooser that the browse button opens. The chooser reads its
+// folder in the background and may not take the name at once: keep trying until it closes.
 void choose_screenshot(FeedbackDialog& dialog, const QString& path) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, path] {
-        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!chooser)
-            return;
-        poll->deleteLater();
-        chooser->selectFile(path);
-        QMetaObject::invokeMethod(chooser, "accept");
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [path] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+            if (auto* name = chooser->findChild<QLineEdit*>("fileNameEdit"))
+                name->setText(path);
+            QMetaObject::invokeMethod(chooser, "accept");
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            box->close();
+        }
     });
-    poll->start(20);
+    poll.start(50);
     QTest::mouseClick(dialog.findChild<QPushButton*>("browse_btn"), Qt::LeftButton);
 }
 
@@ -90,6 +94,8 @@ class TestFeedbackDialog : public QObject {
     }
 
   private slots:
+    // The desktop's own file chooser cannot be driven from here; Qt's can.
+    void initTestCase() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs); }
     void init() { mail = std::make_unique<UrlCatcher>(QStringList{"mailto"}); }
     void cleanup() {
         mail.reset();
