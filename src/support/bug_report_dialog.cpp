@@ -2,6 +2,7 @@
 
 #include "account/account_cache.h"
 #include "core/build_info.h"
+#include "support/support_text.h"
 #include "widgets/app_icon.h"
 
 #include <QCheckBox>
@@ -79,12 +80,7 @@ QHBoxLayout* labelled_row(const QString& label, QWidget* field) {
 
 QString cached_email() {
     const auto account = account::load_account();
-    if (!account)
-        return {};
-    const auto email = account->find("email");
-    return email != account->end() && email->is_string()
-               ? QString::fromStdString(email->get<std::string>())
-               : QString();
+    return account ? QString::fromStdString(text_value(*account, "email")) : QString();
 }
 
 } // namespace

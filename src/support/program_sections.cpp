@@ -21,11 +21,6 @@ namespace {
 
 constexpr std::size_t ERROR_TEXT_CHARS = 200;
 
-std::string text_setting(const nlohmann::ordered_json& record, const char* key) {
-    const auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 std::string masked(const std::filesystem::path& path) {
     return _mask_username(path.string());
 }
@@ -48,8 +43,8 @@ Payload app_section(const LoadedSettings& settings) {
     Payload app = {{"version", APP_VERSION}, {"settings_path", masked(settings::settings_path())}};
     if (settings.error.empty()) {
         app["settings"] = sanitize_settings(settings.record);
-        app["install_id"] = text_setting(settings.record, "install_id");
-        const std::string tier = text_setting(settings.record, "account_cached_tier");
+        app["install_id"] = text_value(settings.record, "install_id");
+        const std::string tier = text_value(settings.record, "account_cached_tier");
         app["tier"] = tier.empty() ? "free" : tier;
     } else {
         app["load_error"] = settings.error;

@@ -24,12 +24,6 @@ Payload opt_out_record() {
             {"submitted_at", iso_timestamp(std::chrono::system_clock::now(), TimeForm::local)}};
 }
 
-std::string install_id() {
-    const settings::Record record = settings::load_settings();
-    const auto it = record.find("install_id");
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 QString failure_message(const net::Result& result) {
     if (const auto body = net::parse_json(result); body && body->is_object()) {
         const auto error = body->find("error");
@@ -84,7 +78,7 @@ void SubmitWorker::_send() {
     net::set_json_body(*request, body);
     if (const auto token = account::load_token(); token && !token->empty())
         account::add_bearer(*request, *token);
-    if (const std::string id = install_id(); !id.empty())
+    if (const std::string id = text_value(settings::load_settings(), "install_id"); !id.empty())
         request->headers.emplace_back("X-Install-ID", id);
 
     const net::Result result = net::perform(*request);

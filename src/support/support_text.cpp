@@ -45,4 +45,9 @@ std::string iso_timestamp(std::chrono::system_clock::time_point when, TimeForm f
     return text.toStdString();
 }
 
+std::string text_value(const nlohmann::ordered_json& object, const char* key) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 } // namespace glimbrel::support

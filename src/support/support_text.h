@@ -2,6 +2,8 @@
 // the timestamps the service expects.
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -23,5 +25,8 @@ enum class TimeForm {
 
 // ISO 8601 with microseconds.
 std::string iso_timestamp(std::chrono::system_clock::time_point when, TimeForm form);
+
+// The text under `key` of a JSON object; empty when absent or not text.
+std::string text_value(const nlohmann::ordered_json& object, const char* key);
 
 } // namespace glimbrel::support

@@ -15,11 +15,6 @@
 namespace glimbrel::support {
 namespace {
 
-std::string text_setting(const settings::Record& record, const char* key) {
-    const auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 bool enabled(const settings::Record& record) {
     const auto it = record.find("telemetry_enabled");
     return it == record.end() || !it->is_boolean() || it->get<bool>();
@@ -48,14 +43,14 @@ void send(const nlohmann::ordered_json& payload) {
 } // namespace
 
 Telemetry::Telemetry(settings::Record& settings) : _settings(settings) {
-    if (text_setting(_settings, "install_id").empty())
+    if (text_value(_settings, "install_id").empty())
         _settings["install_id"] = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
 }
 
 nlohmann::ordered_json Telemetry::payload(const std::string& event,
                                           const nlohmann::ordered_json& metadata) const {
     const OsIdentity os = os_identity();
-    const std::string install_id = text_setting(_settings, "install_id");
+    const std::string install_id = text_value(_settings, "install_id");
     nlohmann::ordered_json payload = {
         {"event", event},
         {"app_version", APP_VERSION},

@@ -68,10 +68,6 @@ QString message_box_text(const std::function<void()>& action) {
     return text;
 }
 
-nlohmann::ordered_json body_of(const nlohmann::json& request) {
-    return nlohmann::ordered_json::parse(request["body"].get<std::string>());
-}
-
 } // namespace
 
 class TestBugReportDialog : public QObject {

@@ -13,14 +13,6 @@
 using namespace glimbrel;
 using support::Telemetry;
 
-namespace {
-
-nlohmann::ordered_json body_of(const nlohmann::json& request) {
-    return nlohmann::ordered_json::parse(request["body"].get<std::string>());
-}
-
-} // namespace
-
 class TestTelemetry : public QObject {
     Q_OBJECT
 
