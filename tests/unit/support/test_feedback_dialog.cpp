@@ -149,6 +149,24 @@ class TestFeedbackDialog : public QObject {
         QCOMPARE(categories(bug).first(), QString("Capture not working"));
     }
 
+    void shown_until_closed_data() {
+        QTest::addColumn<bool>("bug");
+        QTest::newRow("bug report") << true;
+        QTest::newRow("feedback") << false;
+    }
+    void shown_until_closed() {
+        QFETCH(bool, bug);
+        std::optional<FeedbackMode> shown;
+        QTimer::singleShot(0, [&shown] {
+            if (auto* open = qobject_cast<FeedbackDialog*>(QApplication::activeModalWidget())) {
+                shown = open->mode();
+                open->reject();
+            }
+        });
+        bug ? support::show_bug_report(nullptr) : support::show_feedback(nullptr);
+        QCOMPARE(shown, std::optional(bug ? FeedbackMode::bug : FeedbackMode::feedback));
+    }
+
     void blank_description_is_refused() {
         FeedbackDialog dialog;
         dialog.show();

@@ -131,6 +131,18 @@ class TestTelemetry : public QObject {
         QCOMPARE(sent_events().size(), std::size_t(1));
     }
 
+    void a_failed_event_is_dropped() {
+        settings::Record record = {{"install_id", "x"}};
+        Telemetry telemetry(record);
+        session->service.script("/api/telemetry",
+                                nlohmann::json::array({json_answer(500, {}), dropped_answer()}));
+        telemetry.track("capture", {{"capture_type", "region"}});
+        telemetry.track("capture", {{"capture_type", "fullscreen"}});
+        QTRY_COMPARE(sent_events().size(), std::size_t(2));
+        QTest::qWait(500);
+        QCOMPARE(sent_events().size(), std::size_t(2));
+    }
+
     void a_slow_or_absent_service_does_not_hold_the_caller() {
         settings::Record record = {{"install_id", "x"}};
         Telemetry telemetry(record);
