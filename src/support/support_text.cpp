@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QTimeZone>
+
 #include <cstdlib>
 
 namespace glimbrel::support {
