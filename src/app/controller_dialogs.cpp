@@ -6,6 +6,7 @@
 #include "onboarding/tutorial_window.h"
 #include "platform/shell.h"
 #include "settings_ui/settings_dialog.h"
+#include "support/support_windows.h"
 #include "update/update_flow.h"
 #include "upload/latest_uploads_window.h"
 #include "widgets/single_instance.h"
@@ -69,14 +70,11 @@ void ControllerDialogs::show_tutorial() {
 }
 
 void ControllerDialogs::open_bug_report() {
-    // Until the bug-report dialog lands (show_single_instance on _bug_report_dlg, with the
-    // "Failed to open bug report dialog" box when it cannot be made), its page.
-    open_help_page("/help/report-a-bug");
+    support::open_bug_report(_bug_report_dlg);
 }
 
 void ControllerDialogs::open_feedback() {
-    // Until the feedback dialog lands (show_single_instance on _feedback_dlg), its page.
-    open_help_page("/feedback");
+    support::open_feedback(_feedback_dlg);
 }
 
 } // namespace glimbrel::app

@@ -5,6 +5,7 @@
 #include "core/settings_keys.h"
 #include "core/user_folders.h"
 #include "editor/editor_window.h"
+#include "support/diagnostics.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -46,7 +47,12 @@ EditorLauncher::EditorLauncher(QObject* parent) : QObject(parent) {}
 
 void EditorLauncher::open_editor(const QImage& image, bool auto_upload,
                                  const settings::Record& settings) {
+    support::mark_event("editor_opens");
     auto* editor = new editor::EditorWindow(QPixmap::fromImage(image));
+    connect(editor, &editor::EditorWindow::upload_finished, this,
+            [this, editor](const upload::UploadResult& result) {
+                emit upload_finished(editor->upload_backend(), result);
+            });
     connect(editor, &editor::EditorWindow::open_image_requested, this,
             [this](const QImage& next) { open_editor(next, false, settings::load_settings()); });
     QPointer<QWidget> tracked(editor);

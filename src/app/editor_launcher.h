@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/settings.h"
+#include "upload/upload_result.h"
 
 #include <QImage>
 #include <QList>
@@ -43,6 +44,8 @@ class EditorLauncher : public QObject {
                  int msecs);
     // An image opened through one of the entries, with where it came from.
     void image_opened(const QString& source);
+    // An upload of one of the editors ended, to the server of type `backend`.
+    void upload_finished(const QString& backend, const glimbrel::upload::UploadResult& result);
 
   private:
     // `image` in a new editor with fresh settings, or the balloon when it did not load.

@@ -9,6 +9,7 @@
 #include "onboarding/shortcuts_dialog.h"
 #include "onboarding/tutorial_window.h"
 #include "settings_ui/upload_config_dialog.h"
+#include "support/diagnostics.h"
 #include "widgets/running_controller.h"
 
 #include <QMessageBox>
@@ -53,6 +54,13 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
     connect(&_editor_launcher, &EditorLauncher::image_opened, this, [this](const QString& source) {
         _send_usage_event("open_image", {{"source", source.toStdString()}});
     });
+    connect(&_editor_launcher, &EditorLauncher::upload_finished, this,
+            [this](const QString& backend, const upload::UploadResult& result) {
+                support::mark_event(result.success ? "uploads_success" : "uploads_failed");
+                _send_usage_event("upload", {{"upload_backend", backend.toStdString()},
+                                             {"upload_success", result.success},
+                                             {"upload_ms", result.elapsed_ms}});
+            });
     connect(&_hotkeys, &HotkeyRegistrar::pressed, this, &Glimbrel::_on_hotkey);
     connect(&_hotkeys, &HotkeyRegistrar::registration_failed, this,
             [this](const QStringList& failed) {
@@ -136,6 +144,7 @@ void Glimbrel::_perform_capture(std::function<void(const QImage&)> on_complete, 
 }
 
 void Glimbrel::_hand_over(const QImage& image, const capture::CaptureRequest& request) {
+    support::mark_event("captures");
     emit capture_completed(image);
     _editor_launcher.open_editor(image, request.auto_upload, request.settings);
     if (!capture::selects_region(request.mode))
@@ -156,6 +165,7 @@ void Glimbrel::reregister_hotkeys() {
 }
 
 void Glimbrel::_on_hotkey(int id) {
+    support::mark_event("hotkey_triggers");
     struct Action {
         int id;
         void (Glimbrel::*run)();
@@ -193,13 +203,13 @@ void Glimbrel::_open_editor(const QImage& image) {
 }
 
 void Glimbrel::_init_telemetry() {
-    // The usage-event sender is created here on _settings (it fills in install_id); a
-    // failure is logged at debug level as "Telemetry init failed" and leaves it null.
     try {
+        telemetry = std::make_unique<support::Telemetry>(_settings);
         if (!settings::get_text(_settings, settings::Key::install_id).empty())
             settings::save_settings(_settings);
     } catch (const std::exception& e) {
         log::get("glimbrel")->debug("Telemetry init failed: {}", log::describe(e));
+        telemetry.reset();
     }
 }
 
@@ -219,8 +229,9 @@ void Glimbrel::_start_update_check() {
     }
 }
 
-void Glimbrel::_send_usage_event(const char*, const settings::Record&) {
-    // Usage events go out through the telemetry module's sender, when there is one.
+void Glimbrel::_send_usage_event(const char* name, const settings::Record& properties) {
+    if (telemetry)
+        telemetry->track(name, properties);
 }
 
 void Glimbrel::_tell_tray_unavailable() {

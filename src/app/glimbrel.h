@@ -11,6 +11,7 @@
 #include "app/tray_menu.h"
 #include "capture/capture_session.h"
 #include "core/settings.h"
+#include "support/telemetry.h"
 #include "update/startup_update_check.h"
 
 #include <QApplication>
@@ -86,8 +87,8 @@ class Glimbrel : public QObject {
 
     // The record loaded at start-up.
     settings::Record _settings;
-    // Here the telemetry module adds `telemetry`, the usage-event sender (null when it
-    // could not be made).
+    // The usage-event sender on _settings; null when it could not be made.
+    std::unique_ptr<support::Telemetry> telemetry;
     // The start-up update check; present only while it runs.
     std::unique_ptr<update::StartupUpdateCheck> _updater;
     capture::CaptureSession _capture;

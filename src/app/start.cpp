@@ -24,7 +24,7 @@ namespace {
 
 std::filesystem::path log_path() {
     try {
-        return settings::user_dir() / "glimbrel.log";
+        return settings::user_dir() / log::LOG_FILE_NAME;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Glimbrel: no per-user folder, logging to standard error: %s\n",
                      e.what());

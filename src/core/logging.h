@@ -10,6 +10,9 @@
 
 namespace glimbrel::log {
 
+// The log file's name in the per-user folder.
+inline constexpr const char* LOG_FILE_NAME = "glimbrel.log";
+
 // The named logger, created on first use. Its level follows the root level (WARNING).
 std::shared_ptr<spdlog::logger> get(const std::string& name);
 

@@ -389,6 +389,10 @@ void EditorWindow::_on_upload_result(bool success, const QString& url, const QSt
     _on_upload_result(result);
 }
 
+QString EditorWindow::upload_backend() const {
+    return _upload_flow->backend_type();
+}
+
 void EditorWindow::_open_settings() {
     open_child(_upload_config_dlg, [this]() -> QWidget* {
         const auto& make = dialog_makers().upload_config;

@@ -91,6 +91,12 @@ class EditorWindow : public QMainWindow {
     void open_image_requested(const QImage& image);
     // The whole outcome of the upload started last, delivered on the GUI thread.
     void upload_finished(const glimbrel::upload::UploadResult& result);
+
+  public:
+    // The `type` of the server the upload started last went to.
+    QString upload_backend() const;
+
+  signals:
     // The same outcome in its first four fields, emitted as it is handled.
     void _upload_done(bool success, const QString& url, const QString& error, qint64 elapsed_ms);
 

@@ -4,9 +4,9 @@
 #include "onboarding/tutorial_window.h"
 #include "onboarding/welcome_splash.h"
 
-#include "../account/service_session.h"
-#include "../upload_ui/url_catcher.h"
+#include "service_session.h"
 #include "splash_probe.h"
+#include "url_catcher.h"
 
 #include <QApplication>
 #include <QFile>

@@ -10,8 +10,6 @@
 
 #include "url_catcher.h"
 
-#include "url_catcher.h"
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>

@@ -34,6 +34,11 @@ inline QString text(const nlohmann::json& value) {
     return QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump());
 }
 
+// The JSON body of a received request, keys in the order they were sent.
+inline nlohmann::ordered_json body_of(const nlohmann::json& request) {
+    return nlohmann::ordered_json::parse(request["body"].get<std::string>());
+}
+
 // Scripted answers for ServiceStandIn::script.
 inline nlohmann::json json_answer(int status, const nlohmann::json& body) {
     return {{"status", status}, {"body", body.dump()}};

@@ -1,0 +1,49 @@
+// Feedback or a bug description, handed to the user's mail program as a prepared message
+// to the feedback address. The program itself sends nothing.
+#pragma once
+
+#include "support/feedback_message.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+
+namespace glimbrel::support {
+
+class FeedbackDialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit FeedbackDialog(QWidget* parent = nullptr, FeedbackMode mode = FeedbackMode::feedback);
+
+    FeedbackMode mode() const { return _mode; }
+
+  private:
+    void _build_form();
+    void _set_mode(FeedbackMode mode);
+    void _on_screenshot_toggled(bool on);
+    void _browse();
+    void _send();
+
+    FeedbackMode _mode;
+    QString _screenshot_path;
+    QButtonGroup* _modes = nullptr;
+    QComboBox* _category = nullptr;
+    QTextEdit* _description = nullptr;
+    QCheckBox* _include_screenshot = nullptr;
+    QPushButton* _browse_button = nullptr;
+    QLabel* _file_label = nullptr;
+    QLineEdit* _email = nullptr;
+};
+
+// A new dialog in that mode, run until it is closed.
+void show_bug_report(QWidget* parent);
+void show_feedback(QWidget* parent);
+
+} // namespace glimbrel::support
