@@ -57,8 +57,8 @@ bool is_space(char32_t c) {
 
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char wanted, char c) {
+               return std::tolower(static_cast<unsigned char>(c)) == wanted;
            });
 }
 
@@ -115,8 +115,9 @@ std::optional<std::string> link_problem(std::string_view url) {
         return std::string("not an http or https address");
     const std::string_view rest = url.substr(url.find("//") + 2);
     std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    if (const auto at = authority.rfind('@'); at != std::string_view::npos)
-        authority.remove_prefix(at + 1);
+    // "https://bank.test@evil.test/" reads as the first host but leads to the second.
+    if (authority.find('@') != std::string_view::npos)
+        return std::string("holds a user name");
     if (authority.empty() || authority.front() == ':')
         return std::string("names no host");
     return std::nullopt;
