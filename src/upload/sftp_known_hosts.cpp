@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <system_error>
 #include <fstream>
 #include <optional>
 
@@ -217,20 +219,26 @@ KnownHostEntries find_known_host(std::string_view text, const std::string& host,
 
 KnownHostEntries find_known_host(const std::filesystem::path& file, const std::string& host,
                                  int port) {
-    std::error_code missing;
-    if (!std::filesystem::exists(file, missing) && !missing)
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (status.type() == std::filesystem::file_type::not_found)
         return {};
-    std::ifstream in(file, std::ios::binary);
-    std::string text;
-    if (in)
-        text.assign(std::istreambuf_iterator<char>(in), {});
-    if (!in && !in.eof()) {
+    std::ifstream in;
+    if (!error && status.type() != std::filesystem::file_type::regular)
+        error = std::make_error_code(std::errc::is_a_directory);
+    if (!error) {
+        in.open(file, std::ios::binary);
+        if (!in)
+            error = std::error_code(errno, std::generic_category());
+    }
+    if (error) {
         KnownHostEntries failed;
         failed.problem = "SFTP host keys unreadable; upload refused.\nCannot read " +
-                         file.string() + ": " + std::strerror(errno) +
-                         ". Make the file readable or remove it and try again.";
+                         file.string() + ": " + error.message() +
+                         ". Make it a readable file or remove it and try again.";
         return failed;
     }
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
     return find_known_host(text, host, port, file);
 }
 
