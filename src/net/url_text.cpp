@@ -125,7 +125,8 @@ std::optional<std::string> link_problem(std::string_view url) {
 
 std::string redact_url(std::string_view url) {
     const std::size_t scheme = url.find("://");
-    if (scheme == std::string_view::npos)
+    if (scheme == std::string_view::npos ||
+        url.substr(0, scheme).find_first_of("/?#@") != std::string_view::npos)
         return std::string(url.substr(0, url.find_first_of("?#")));
     const std::size_t start = scheme + 3;
     const std::size_t authority_end = std::min(url.find_first_of("/?#", start), url.size());

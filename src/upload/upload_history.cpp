@@ -34,10 +34,14 @@ constexpr std::int64_t MAX_TS = 253402300799;
 // cannot be read.
 std::optional<Json> read_history_file() {
     QFile file(qt_path(upload_history_path()));
-    if (!file.exists())
-        return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without asking QFile::exists() first: that reads a file being replaced by
+    // another process's save as missing for a moment (the old copy has no links left).
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::error_code ignored;
+        if (!std::filesystem::exists(upload_history_path(), ignored))
+            return std::nullopt;
         throw std::runtime_error("cannot read the history: " + file.errorString().toStdString());
+    }
     const QByteArray bytes = file.readAll();
     auto parsed = core::parse_json_bounded(std::string_view(bytes.data(), bytes.size()));
     if (!parsed.value)
