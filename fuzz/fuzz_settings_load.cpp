@@ -6,7 +6,6 @@
 #include "core/logging.h"
 
 #include <filesystem>
-#include <fstream>
 
 using namespace glimbrel;
 
@@ -18,8 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto path = settings::settings_path();
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    fuzz::write_input(path, data, size);
     const settings::Record record = settings::load_settings();
     if (!record.is_object() || !record["upload_servers"].is_array())
         __builtin_trap();

@@ -6,8 +6,6 @@
 #include "core/logging.h"
 #include "core/settings.h"
 
-#include <fstream>
-
 using namespace glimbrel;
 
 // Every input that does not load is logged: into a file, not over the fuzzer's report.
@@ -18,8 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto path = upload::upload_history_path();
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    fuzz::write_input(path, data, size);
     for (const auto& entry : upload::load_upload_history())
         if (entry.ts < 0)
             __builtin_trap();

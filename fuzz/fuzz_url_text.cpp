@@ -8,8 +8,9 @@ using namespace glimbrel;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = fuzz::bytes_of(data, size);
     if (!net::link_problem(text)) {
-        if (text.size() > net::MAX_LINK_LENGTH || (text.rfind("http", 0) != 0 && text.rfind("HTTP", 0) != 0 &&
-                                                   text.find("://") == std::string_view::npos))
+        if (text.size() > net::MAX_LINK_LENGTH ||
+            (text.rfind("http", 0) != 0 && text.rfind("HTTP", 0) != 0 &&
+             text.find("://") == std::string_view::npos))
             __builtin_trap();
         for (const unsigned char c : text)
             if (c < 0x20 || c == 0x7f || c == ' ')

@@ -27,15 +27,10 @@ DeviceFlow::DeviceFlow()
 DeviceFlow::DeviceFlow(Environment environment) : environment_(std::move(environment)) {}
 
 Record DeviceFlow::start() {
-    DeviceCode code =
+    DeviceCodeReply reply =
         read_device_code_reply(net::perform(service_request("POST", "/api/auth/device/code", 10s)));
-    device_code = std::move(code.device_code);
-    user_code = std::move(code.user_code);
-    verification_uri = std::move(code.verification_uri);
-    verification_uri_complete = std::move(code.verification_uri_complete);
-    interval = code.interval;
-    expires_in = code.expires_in;
-    return code.body;
+    static_cast<DeviceCode&>(*this) = std::move(reply.code);
+    return std::move(reply.body);
 }
 
 bool DeviceFlow::open_browser() const {

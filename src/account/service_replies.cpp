@@ -88,7 +88,7 @@ LoginSession read_login_reply(const net::Result& result) {
     return {body["token"].get<std::string>(), body["user"]};
 }
 
-DeviceCode read_device_code_reply(const net::Result& result) {
+DeviceCodeReply read_device_code_reply(const net::Result& result) {
     if (result.failure)
         throw DeviceFlowError(Kind::failed, result.failure->message);
     if (result.status >= 400)
@@ -97,19 +97,20 @@ DeviceCode read_device_code_reply(const net::Result& result) {
     if (!parsed.value || !parsed.value->is_object())
         throw DeviceFlowError(Kind::failed, "Unexpected server response" +
                                                 (parsed.error.empty() ? "" : ": " + parsed.error));
-    DeviceCode code;
-    code.body = std::move(*parsed.value);
-    code.device_code = text_field(code.body, "device_code");
-    code.user_code = text_field(code.body, "user_code");
-    code.verification_uri = text_field(code.body, "verification_uri");
+    DeviceCodeReply reply;
+    reply.body = std::move(*parsed.value);
+    DeviceCode& code = reply.code;
+    code.device_code = text_field(reply.body, "device_code");
+    code.user_code = text_field(reply.body, "user_code");
+    code.verification_uri = text_field(reply.body, "verification_uri");
     if (code.device_code.empty() || code.user_code.empty() || code.verification_uri.empty())
         throw DeviceFlowError(Kind::failed, "Incomplete device code response");
-    code.verification_uri_complete = text_field(code.body, "verification_uri_complete");
+    code.verification_uri_complete = text_field(reply.body, "verification_uri_complete");
     if (code.verification_uri_complete.empty())
         code.verification_uri_complete = code.verification_uri;
-    code.interval = bounded_seconds(code.body, "interval", MAX_INTERVAL_S, 5);
-    code.expires_in = bounded_seconds(code.body, "expires_in", MAX_EXPIRES_IN_S, 600);
-    return code;
+    code.interval = bounded_seconds(reply.body, "interval", MAX_INTERVAL_S, 5);
+    code.expires_in = bounded_seconds(reply.body, "expires_in", MAX_EXPIRES_IN_S, 600);
+    return reply;
 }
 
 DevicePoll read_device_token_reply(const net::Result& result) {
@@ -161,10 +162,10 @@ Record read_cloud_upload_reply(net::Result result) {
     auto parsed = net::parse_json(result);
     const std::string status_text = "HTTP " + std::to_string(result.status);
     if (result.status >= 400) {
-        Record record = parsed.value && parsed.value->is_object()
-                            ? std::move(*parsed.value)
-                            : Record{{"error", result.body.empty() ? status_text
-                                                                   : net::excerpt(result.body)}};
+        Record record =
+            parsed.value && parsed.value->is_object()
+                ? std::move(*parsed.value)
+                : Record{{"error", result.body.empty() ? status_text : net::excerpt(result.body)}};
         std::string message = text_field(record, "error");
         message = message.empty() ? status_text : net::excerpt(message);
         if (const auto error = record.find("error"); error != record.end() && error->is_string())

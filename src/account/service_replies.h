@@ -20,17 +20,12 @@ struct LoginSession {
 // The answer of POST /api/auth/login. Throws LoginError.
 LoginSession read_login_reply(const net::Result& result);
 
-struct DeviceCode {
-    std::string device_code;
-    std::string user_code;
-    std::string verification_uri;
-    std::string verification_uri_complete;
-    int interval = 5;
-    int expires_in = 600;
-    Record body;
+struct DeviceCodeReply {
+    DeviceCode code;
+    Record body; // the whole answer
 };
 // The answer of POST /api/auth/device/code. Throws DeviceFlowError (failed).
-DeviceCode read_device_code_reply(const net::Result& result);
+DeviceCodeReply read_device_code_reply(const net::Result& result);
 
 struct DevicePoll {
     enum class Step {

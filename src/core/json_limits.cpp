@@ -62,8 +62,8 @@ std::optional<std::int64_t> whole_number_in(const nlohmann::ordered_json& value,
         // Compared as doubles first: converting an out-of-range double is undefined.
         const double real = std::trunc(value.get<double>());
         // 9e18 stays clear of the int64 limits, which doubles cannot hold exactly.
-        if (std::isfinite(real) && std::fabs(real) < 9e18 &&
-            real >= static_cast<double>(lowest) && real <= static_cast<double>(highest))
+        if (std::isfinite(real) && std::fabs(real) < 9e18 && real >= static_cast<double>(lowest) &&
+            real <= static_cast<double>(highest))
             number = static_cast<std::int64_t>(real);
     } else if (accept_text && value.is_string()) {
         const auto& text = value.get_ref<const std::string&>();

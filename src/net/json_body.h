@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 namespace glimbrel::net {
 
 // Sets the body to `value` as JSON text and adds "Content-Type: application/json".

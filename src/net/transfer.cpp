@@ -335,18 +335,17 @@ Result perform(const Request& request) {
         ex.file = nullptr;
     }
     if (ex.body_too_large) {
-        result.failure = Failure{FailureKind::protocol,
-                                 "The server's answer is larger than " +
-                                     std::to_string(request.max_body / 1024) +
-                                     " KiB; stopped reading it",
-                                 static_cast<int>(code)};
+        result.failure =
+            Failure{FailureKind::protocol,
+                    "The server's answer is larger than " +
+                        std::to_string(request.max_body / 1024) + " KiB; stopped reading it",
+                    static_cast<int>(code)};
     } else if (code != CURLE_OK) {
         std::string message = error_text[0] ? error_text : curl_easy_strerror(code);
         if (!ex.file_error.empty())
             message = "Cannot write " + request.download_to->string() + ": " + ex.file_error;
         // The library's texts may quote the address, and with it a key in its query.
-        result.failure =
-            Failure{kind_of(code), redact_urls(message), static_cast<int>(code)};
+        result.failure = Failure{kind_of(code), redact_urls(message), static_cast<int>(code)};
     } else if (request.download_to && result.status < 400 && !ex.file_opened) {
         // An empty body still makes the file.
         if (std::FILE* empty = std::fopen(request.download_to->c_str(), "wb"))

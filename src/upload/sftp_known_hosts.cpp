@@ -2,6 +2,8 @@
 
 #include "core/settings.h"
 
+#include <QString>
+
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -9,20 +11,13 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
-#include <system_error>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <system_error>
 
 namespace glimbrel::upload {
 namespace {
-
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 // Strict standard base64 with padding; nothing for any other text.
 std::optional<std::string> decode_base64(std::string_view text) {
@@ -86,7 +81,8 @@ bool hashed_pattern_matches(std::string_view pattern, const std::string& name) {
     const std::string_view body = pattern.substr(3);
     const auto bar = body.find('|');
     const auto salt = decode_base64(body.substr(0, bar));
-    const auto hash = bar == std::string_view::npos ? std::nullopt : decode_base64(body.substr(bar + 1));
+    const auto hash =
+        bar == std::string_view::npos ? std::nullopt : decode_base64(body.substr(bar + 1));
     if (!salt || !hash)
         return false;
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -104,11 +100,17 @@ bool valid_hashed_pattern(std::string_view pattern) {
            decode_base64(body.substr(bar + 1));
 }
 
-// OpenSSH's host patterns: "*" any run of characters, "?" one; nothing else is special.
+bool same_letter(char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+}
+
+// OpenSSH's host patterns: "*" any run of characters, "?" one; nothing else is special, and
+// letters match in either case.
 bool wildcard_matches(std::string_view pattern, std::string_view name) {
     std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+        if (p < pattern.size() && (pattern[p] == '?' || same_letter(pattern[p], name[n]))) {
             ++p, ++n;
         } else if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
@@ -138,7 +140,7 @@ bool patterns_match(std::string_view patterns, const std::vector<std::string>& n
             if (pattern.rfind("|1|", 0) == 0) {
                 if (hashed_pattern_matches(pattern, name))
                     return true;
-            } else if (wildcard_matches(lower(pattern), name)) {
+            } else if (wildcard_matches(pattern, name)) {
                 return true;
             }
         }
@@ -189,12 +191,14 @@ std::filesystem::path sftp_known_hosts_path() {
 KnownHostEntries find_known_host(std::string_view text, const std::string& host, int port,
                                  const std::filesystem::path& file) {
     // libssh writes "[host]:port", and plain "host" for port 22, which OpenSSH also reads.
+    // Hashed names are of the lower-case form, as OpenSSH and libssh write them.
+    const std::string name = QString::fromStdString(host).toLower().toStdString();
     std::string bracketed(1, '[');
-    bracketed += lower(host);
+    bracketed += name;
     bracketed += "]:" + std::to_string(port);
     std::vector<std::string> names = {bracketed};
     if (port == 22)
-        names.push_back(lower(host));
+        names.push_back(name);
 
     KnownHostEntries found;
     int number = 0;

@@ -30,8 +30,8 @@ QString qt_path(const std::filesystem::path& path) {
 // Latest time shown: the end of year 9999, which the time formatting still writes.
 constexpr std::int64_t MAX_TS = 253402300799;
 
-// The parsed file: nothing when it is missing, not JSON at all or nested too deep. Throws when it exists but
-// cannot be read.
+// The parsed file: nothing when it is missing, not JSON at all or nested too deep. Throws when it
+// exists but cannot be read.
 std::optional<Json> read_history_file() {
     QFile file(qt_path(upload_history_path()));
     // Opened without asking QFile::exists() first: that reads a file being replaced by

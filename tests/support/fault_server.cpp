@@ -122,7 +122,8 @@ void FaultServer::serve(int client) {
         for (std::size_t sent = 0; sent < bytes.size();) {
             if (!wait_for(POLLOUT))
                 return false;
-            const ssize_t n = ::send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
             if (n <= 0)
                 return false;
             sent += static_cast<std::size_t>(n);

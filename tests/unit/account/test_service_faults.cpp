@@ -77,11 +77,14 @@ class TestServiceFaults : public QObject {
         QTest::addColumn<QString>("expires_in");
         QTest::addColumn<int>("read_interval");
         QTest::addColumn<int>("read_expires_in");
-        QTest::newRow("1e10 and 1e300") << "1e10" << "1e300" << 5 << 600;
-        QTest::newRow("negative") << "-7" << "-1" << 5 << 600;
-        QTest::newRow("beyond int64") << "18446744073709551615" << "\"99999999999999999999\"" << 5
-                                      << 600;
-        QTest::newRow("sane") << "7.9" << "\"900\"" << 7 << 900;
+        QTest::newRow("1e10 and 1e300") << "1e10"
+                                        << "1e300" << 5 << 600;
+        QTest::newRow("negative") << "-7"
+                                  << "-1" << 5 << 600;
+        QTest::newRow("beyond int64") << "18446744073709551615"
+                                      << "\"99999999999999999999\"" << 5 << 600;
+        QTest::newRow("sane") << "7.9"
+                              << "\"900\"" << 7 << 900;
     }
     void device_code_numbers_out_of_range() {
         QFETCH(QString, interval);
@@ -147,7 +150,8 @@ class TestServiceFaults : public QObject {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
         QTest::newRow("50 MB error page")
-            << 500 << QByteArray() << "The server's answer is larger than 4096 KiB; stopped reading it";
+            << 500 << QByteArray()
+            << "The server's answer is larger than 4096 KiB; stopped reading it";
         QTest::newRow("error text with line breaks")
             << 429 << QByteArray(R"({"error": "Limit\r\nreached", "quota": {"remaining": 0}})")
             << "Limit reached";

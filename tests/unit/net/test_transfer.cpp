@@ -50,7 +50,8 @@ class TestTransfer : public QObject {
         QCOMPARE(result.status, 401L);
         QCOMPARE(result.reason, std::string("Unauthorized"));
         QVERIFY(net::is_json_answer(result));
-        QCOMPARE(text(net::parse_json(result).value.value()["error"]), QString("Invalid credentials"));
+        QCOMPARE(text(net::parse_json(result).value.value()["error"]),
+                 QString("Invalid credentials"));
 
         const auto sent = service->requests("/api/auth/login").at(0);
         QCOMPARE(text(sent["headers"]["Content-Type"]), QString("application/json"));

@@ -26,8 +26,8 @@ class TestUrlText : public QObject {
         QTest::newRow("invalid UTF-8") << QByteArray("https://img.test/\xff") << false;
         QTest::newRow("space") << QByteArray("https://img.test/a b") << false;
         QTest::newRow("no host") << QByteArray("https:///a.png") << false;
-        QTest::newRow("user before the host") << QByteArray("https://bank.test@evil.test/")
-                                              << false;
+        QTest::newRow("user before the host")
+            << QByteArray("https://bank.test@evil.test/") << false;
         QTest::newRow("leading space") << QByteArray(" https://img.test/a") << false;
     }
     void links() {
@@ -61,8 +61,8 @@ class TestUrlText : public QObject {
     }
 
     void excerpts_are_short_clean_lines() {
-        const std::string page = "<html>\r\n<body>\x1b[31m\xe2\x80\xae" + std::string(50000, 'x') +
-                                 "</body></html>";
+        const std::string page =
+            "<html>\r\n<body>\x1b[31m\xe2\x80\xae" + std::string(50000, 'x') + "</body></html>";
         const std::string text = net::excerpt(page, 200);
         QVERIFY(QString::fromStdString(text).size() <= 203);
         QVERIFY2(text.rfind("<html> <body> [31m xxx", 0) == 0, text.c_str());

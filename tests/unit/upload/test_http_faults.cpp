@@ -52,12 +52,12 @@ class TestHttpFaults : public QObject {
             << "nested deeper than 64 levels";
         QTest::newRow("javascript: link") << link_answer("javascript:alert(1)")
                                           << "no usable link (not an http or https address)";
-        QTest::newRow("file link") << link_answer("file:///etc/passwd")
-                                   << "no usable link (not an http or https address)";
+        QTest::newRow("file link")
+            << link_answer("file:///etc/passwd") << "no usable link (not an http or https address)";
         QTest::newRow("100 KB link") << link_answer("https://x.test/" + std::string(100000, 'a'))
                                      << "no usable link (longer than 2048 characters)";
-        QTest::newRow("line break") << link_answer("https://x.test/a\nb")
-                                    << "no usable link (holds control";
+        QTest::newRow("line break")
+            << link_answer("https://x.test/a\nb") << "no usable link (holds control";
         QTest::newRow("right-to-left override")
             << link_answer("https://x.test/\u202Egnp.exe") << "no usable link (holds control";
         QTest::newRow("64 MiB answer") << FaultServer::huge(64 << 20) << "larger than 4096 KiB";
@@ -103,8 +103,8 @@ class TestHttpFaults : public QObject {
         entry["upload_url"] = "http://user:PASSWORD@127.0.0.1:" + std::to_string(server_.port()) +
                               "/upload?api_key=SECRET#frag";
         const UploadResult result = upload(entry, "png bytes", "png");
-        QCOMPARE(q(result.error), q("HTTP 401 Unauthorized for url: " + server_.base_url() +
-                                    "/upload"));
+        QCOMPARE(q(result.error),
+                 q("HTTP 401 Unauthorized for url: " + server_.base_url() + "/upload"));
     }
 
     void an_error_page_shows_as_a_short_clean_excerpt() {

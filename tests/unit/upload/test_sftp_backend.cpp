@@ -271,8 +271,8 @@ class TestSftpBackend : public QObject {
         QFETCH(QByteArray, junk);
         const std::string host = "[127.0.0.1]:" + std::to_string(server_["port"].get<int>());
         const std::string rsa = read_file(key("rsa") + ".pub");
-        const std::string content = junk.replace("HOST", host.c_str()).toStdString() + "\n" +
-                                    host + " " + rsa.substr(0, rsa.rfind(' ')) + "\n";
+        const std::string content = junk.replace("HOST", host.c_str()).toStdString() + "\n" + host +
+                                    " " + rsa.substr(0, rsa.rfind(' ')) + "\n";
         std::ofstream(sftp_known_hosts_path(), std::ios::binary) << content;
         const auto offset = log_size();
         ServerEntry config = entry();
@@ -296,8 +296,10 @@ class TestSftpBackend : public QObject {
         const UploadResult result = upload_sftp(config, image_, "png");
         fs::remove(sftp_known_hosts_path());
         QVERIFY(!result.success);
-        QVERIFY2(q(result.error).startsWith(q("SFTP host keys unreadable; upload refused.\nCannot "
-                                              "read " + sftp_known_hosts_path().string())),
+        QVERIFY2(q(result.error)
+                     .startsWith(q("SFTP host keys unreadable; upload refused.\nCannot "
+                                   "read " +
+                                   sftp_known_hosts_path().string())),
                  result.error.c_str());
     }
 

@@ -76,7 +76,8 @@ class TestSftpKnownHosts : public QObject {
                    (field("ssh-ed25519") + field(QByteArray(32, 'k'))).left(30).toBase64() + "\n"
             << 1;
         QTest::newRow("type other than the blob's")
-            << "[h.test]:2222 ssh-rsa " + key().mid(12) + "\n" << 1;
+            << "[h.test]:2222 ssh-rsa " + key().mid(12) + "\n"
+            << 1;
         QTest::newRow("bad hashed host") << "|1|abc|" + key() + "\n" << 1;
         QTest::newRow("not base64") << QByteArray("[h.test]:2222 ssh-ed25519 AAAA$$$$\n") << 1;
     }

@@ -155,8 +155,8 @@ class TestUploadHistory : public QObject {
     void times_out_of_range_read_as_none() {
         QFETCH(QString, ts);
         QFETCH(qint64, read);
-        write_bytes(history_file(), "[{\"url\": \"https://x.test/a\", \"ts\": " +
-                                        ts.toStdString() + "}]");
+        write_bytes(history_file(),
+                    "[{\"url\": \"https://x.test/a\", \"ts\": " + ts.toStdString() + "}]");
         const auto history = load_upload_history();
         QCOMPARE(history.size(), std::size_t(1));
         QCOMPARE(qint64(history[0].ts), read);
