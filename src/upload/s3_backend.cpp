@@ -51,7 +51,8 @@ std::string endpoint_of(const std::string& endpoint_url, const std::string& regi
         return "https://s3." + region + ".amazonaws.com";
     static const std::regex valid(R"(^https?://[^/?#@\s]+(/[^?#\s]*)?$)", std::regex::icase);
     if (!std::regex_match(endpoint_url, valid))
-        throw UploadFailure("Invalid endpoint_url: " + net::redact_url(endpoint_url));
+        throw UploadFailure("Invalid endpoint_url: " + net::redact_url(endpoint_url) +
+                            " (an endpoint holds no query, fragment, user name or spaces)");
     return std::string(without_trailing_slashes(endpoint_url));
 }
 
