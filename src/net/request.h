@@ -47,7 +47,8 @@ struct Request {
     std::chrono::milliseconds connect_timeout{10000};
     std::chrono::seconds data_timeout{30};
     // The whole exchange, first byte to last: a server that keeps a trickle of data coming
-    // cannot hold the call open past it. Ends as a time-out saying "timed out".
+    // cannot hold the call open past it. Ends as a time-out saying "timed out". Uploads take
+    // `upload_deadline` (below); a large download sets one that fits its size.
     std::chrono::milliseconds total_timeout{std::chrono::minutes(5)};
 
     // An answer body kept in memory (every body except a download's) larger than this ends
