@@ -1,10 +1,12 @@
 #include "account/account_cache.h"
 
 #include "core/atomic_file.h"
+#include "core/json_limits.h"
 #include "core/logging.h"
 #include "core/settings.h"
 
 #include <fstream>
+#include <iterator>
 
 namespace glimbrel::account {
 namespace {
@@ -28,10 +30,16 @@ std::optional<Record> load_account() {
         std::ifstream in(cache_path(), std::ios::binary);
         if (!in)
             return std::nullopt;
-        auto record = Record::parse(in, nullptr, false);
-        if (record.is_discarded() || !record.is_object())
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        auto parsed = core::parse_json_bounded(bytes);
+        if (!parsed.value || !parsed.value->is_object()) {
+            // A half-written file of an older version, or a hand-edited one: no record.
+            if (!parsed.error.empty())
+                log::get("glimbrel.account")
+                    ->warn("Ignoring {}: {}", ACCOUNT_CACHE_FILE, parsed.error);
             return std::nullopt;
-        return record;
+        }
+        return std::move(parsed.value);
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -1,8 +1,8 @@
 // The signed-in account: its record, its usage, sign-out.
 #include "account/auth_client.h"
 #include "account/service_call.h"
+#include "account/service_replies.h"
 
-#include "net/json_body.h"
 #include "net/transfer.h"
 
 namespace glimbrel::account {
@@ -27,29 +27,25 @@ std::optional<Record> fetch_me() {
     const auto answer = signed_in_get("/api/auth/me");
     if (!answer)
         return std::nullopt;
-    const net::Result& result = *answer;
-    if (result.failure)
+    MeReply reply = read_me_reply(*answer);
+    switch (reply.kind) {
+    case MeReply::Kind::user:
+        return std::move(reply.user);
+    case MeReply::Kind::unreachable:
         return load_account(); // offline: the user stays visible
-    if (result.status == 401) {
+    case MeReply::Kind::signed_out:
         clear_token();
         clear_account();
-        return std::nullopt;
+        break;
+    case MeReply::Kind::none:
+        break;
     }
-    if (result.status != 200)
-        return std::nullopt;
-    const auto body = net::parse_json(result);
-    if (!body || !body->is_object())
-        return load_account();
-    if (!body->contains("user") || (*body)["user"].is_null())
-        return std::nullopt;
-    return (*body)["user"];
+    return std::nullopt;
 }
 
 std::optional<Record> fetch_usage() {
     const auto result = signed_in_get("/api/user/usage");
-    if (!result || result->failure || result->status != 200)
-        return std::nullopt;
-    return net::parse_json(*result);
+    return result ? read_usage_reply(*result) : std::nullopt;
 }
 
 void logout() {

@@ -24,7 +24,17 @@ class DeviceFlowError : public std::runtime_error {
     Kind kind;
 };
 
-class DeviceFlow {
+// What the service's device-code answer says about one attempt.
+struct DeviceCode {
+    std::string device_code;
+    std::string user_code;
+    std::string verification_uri;
+    std::string verification_uri_complete;
+    int interval = 5;     // seconds between polls
+    int expires_in = 600; // seconds the code lives
+};
+
+class DeviceFlow : public DeviceCode {
   public:
     using Clock = std::chrono::steady_clock;
     // How the flow tells time, waits and opens a link; tests replace them.
@@ -47,13 +57,6 @@ class DeviceFlow {
     // Throws DeviceFlowError.
     Record poll(std::optional<int> timeout_s = std::nullopt,
                 const std::function<bool()>& should_cancel = {});
-
-    std::string device_code;
-    std::string user_code;
-    std::string verification_uri;
-    std::string verification_uri_complete;
-    int interval = 5;
-    int expires_in = 600;
 
   private:
     Environment environment_;

@@ -1,9 +1,9 @@
 // Password sign-in.
 #include "account/auth_client.h"
 #include "account/service_call.h"
+#include "account/service_replies.h"
 
 #include "core/build_info.h"
-#include "core/logging.h"
 #include "net/json_body.h"
 #include "net/transfer.h"
 
@@ -16,33 +16,6 @@ using namespace std::chrono_literals;
 
 std::string normalised_email(const std::string& email) {
     return QString::fromStdString(email).trimmed().toLower().toStdString();
-}
-
-bool non_empty(const Record& body, const char* key) {
-    if (!body.contains(key))
-        return false;
-    const auto& value = body[key];
-    return !value.is_null() && !(value.is_string() && value.get<std::string>().empty()) &&
-           !(value.is_object() && value.empty());
-}
-
-[[noreturn]] void fail_for_status(const net::Result& result) {
-    const auto body = net::parse_json(result);
-    std::string fallback = "HTTP " + std::to_string(result.status);
-    if (body && body->is_object() && body->contains("error") && (*body)["error"].is_string())
-        fallback = (*body)["error"].get<std::string>();
-    const long status = result.status;
-    if (status == 401)
-        throw LoginError("Incorrect email or password.", "invalid_credentials");
-    if (status == 429)
-        throw LoginError("Too many attempts — please wait a minute and try again.", "rate_limited");
-    if (status == 403)
-        throw LoginError("Sign-in is not allowed from this app build. Please update Glimbrel.",
-                         "forbidden");
-    if (status >= 500 && status <= 599)
-        throw LoginError("Glimbrel server is having trouble. Please try again in a minute.",
-                         "server_error");
-    throw LoginError(fallback, "unknown");
 }
 
 } // namespace
@@ -62,30 +35,13 @@ Record login_with_password(const std::string& email, const std::string& password
         body["install_id"] = install_id;
     net::set_json_body(request, body);
 
-    const auto result = net::perform(request);
-    if (result.failure) {
-        if (result.failure->kind == net::FailureKind::timeout)
-            throw LoginError("Can't reach Glimbrel — the server took too long to respond.",
-                             "network");
-        throw LoginError("Can't reach Glimbrel — check your internet connection.", "network");
-    }
-    if (result.status != 200)
-        fail_for_status(result);
-
-    const auto answer = net::parse_json(result);
-    if (!answer)
-        throw LoginError("Unexpected server response. Please try again.", "server_error");
-    if (!answer->is_object() || !non_empty(*answer, "token") || !(*answer)["token"].is_string() ||
-        !non_empty(*answer, "user"))
-        throw LoginError("Server did not return a session token. Please try again.",
-                         "server_error");
+    const LoginSession session = read_login_reply(net::perform(request));
     // A sign-in that cannot be kept would leave the user signed out after "success".
-    if (!save_token((*answer)["token"].get<std::string>()))
+    if (!save_token(session.token))
         throw LoginError("Signed in, but the session could not be saved on this computer.",
                          "unknown");
-    const Record user = (*answer)["user"];
-    save_account(user);
-    return user;
+    save_account(session.user);
+    return session.user;
 }
 
 } // namespace glimbrel::account

@@ -7,11 +7,8 @@ void set_json_body(Request& request, const nlohmann::ordered_json& value) {
     request.headers.emplace_back("Content-Type", "application/json");
 }
 
-std::optional<nlohmann::ordered_json> parse_json(const Result& result) {
-    auto value = nlohmann::ordered_json::parse(result.body, nullptr, false);
-    if (value.is_discarded())
-        return std::nullopt;
-    return value;
+core::ParsedJson parse_json(const Result& result) {
+    return core::parse_json_bounded(result.body);
 }
 
 bool is_json_answer(const Result& result) {

@@ -2,7 +2,9 @@
 // Plain values only: the transport library stays behind transfer.cpp.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -14,6 +16,10 @@
 namespace glimbrel::net {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// Service and upload replies are a few KiB of JSON or a short page; 4 MiB leaves room for
+// any sane one and keeps a hostile endless reply from filling memory.
+inline constexpr std::size_t MAX_REPLY_BODY = 4 * 1024 * 1024;
 
 // One part of a multipart/form-data body: a text field, or a file when `file_name` is set.
 struct FormPart {
@@ -41,6 +47,14 @@ struct Request {
     // transfer that moves nothing for `data_timeout` ends as a time-out.
     std::chrono::milliseconds connect_timeout{10000};
     std::chrono::seconds data_timeout{30};
+    // The whole exchange, first byte to last: a server that keeps a trickle of data coming
+    // cannot hold the call open past it. Ends as a time-out saying "timed out". Uploads take
+    // `upload_deadline` (below); a large download sets one that fits its size.
+    std::chrono::milliseconds total_timeout{std::chrono::minutes(5)};
+
+    // An answer body kept in memory (every body except a download's) larger than this ends
+    // the transfer as a protocol failure.
+    std::size_t max_body = MAX_REPLY_BODY;
 
     // The body of a successful answer (status below 400) is written to this file in
     // 64 KiB chunks instead of `Result::body`; an error answer's body stays in memory.
@@ -70,11 +84,21 @@ struct Request {
     // protocol options this record does not name. Never use it to weaken TLS verification.
     std::function<void(void* handle)> raw_options;
 
-    // Sets both time-outs to `seconds`, the way a single time-out value of a call reads.
+    // Sets every time-out to `seconds`, the way a single time-out value of a call reads: no
+    // part of the call, nor the whole of it, takes longer.
     void set_timeout(std::chrono::seconds seconds) {
         connect_timeout = seconds;
         data_timeout = seconds;
+        total_timeout = seconds;
     }
 };
+
+// The overall deadline for sending `bytes`: `base` plus the time they take at 32 KiB/s (a
+// slow uplink still gets through), never more than 15 minutes.
+inline std::chrono::milliseconds upload_deadline(std::size_t bytes, std::chrono::seconds base) {
+    constexpr std::size_t SLOW_UPLINK_BYTES_PER_S = 32 * 1024;
+    const auto sending = std::chrono::milliseconds(bytes * 1000 / SLOW_UPLINK_BYTES_PER_S);
+    return std::min<std::chrono::milliseconds>(base + sending, std::chrono::minutes(15));
+}
 
 } // namespace glimbrel::net

@@ -1,6 +1,7 @@
 #include "net/transfer.h"
 
 #include "net/extra_ca.h"
+#include "net/url_text.h"
 
 #include "glimbrel/build_config.h"
 
@@ -106,6 +107,7 @@ struct Exchange {
     bool file_opened = false;
     std::string file_error;
     std::uint64_t written = 0;
+    bool body_too_large = false;
     size_t upload_offset = 0;
 
     ~Exchange() {
@@ -154,6 +156,10 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto& ex = *static_cast<Exchange*>(user);
     const size_t bytes = size * count;
     if (!ex.request.download_to || ex.result.status >= 400) {
+        if (ex.result.body.size() + bytes > ex.request.max_body) {
+            ex.body_too_large = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
         ex.result.body.append(data, bytes);
         return bytes;
     }
@@ -293,6 +299,7 @@ Result perform(const Request& request) {
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.data_timeout.count()));
     curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                      static_cast<long>(request.data_timeout.count()));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count()));
 
     if (request.follow_redirects) {
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
@@ -338,11 +345,18 @@ Result perform(const Request& request) {
         std::fclose(ex.file);
         ex.file = nullptr;
     }
-    if (code != CURLE_OK) {
+    if (ex.body_too_large) {
+        result.failure =
+            Failure{FailureKind::protocol,
+                    "The server's answer is larger than " +
+                        std::to_string(request.max_body / 1024) + " KiB; stopped reading it",
+                    static_cast<int>(code)};
+    } else if (code != CURLE_OK) {
         std::string message = error_text[0] ? error_text : curl_easy_strerror(code);
         if (!ex.file_error.empty())
             message = "Cannot write " + request.download_to->string() + ": " + ex.file_error;
-        result.failure = Failure{kind_of(code), std::move(message), static_cast<int>(code)};
+        // The library's texts may quote the address, and with it a key in its query.
+        result.failure = Failure{kind_of(code), redact_urls(message), static_cast<int>(code)};
     } else if (request.download_to && result.status < 400 && !ex.file_opened) {
         // An empty body still makes the file.
         if (std::FILE* empty = std::fopen(request.download_to->c_str(), "wb"))

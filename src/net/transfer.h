@@ -5,6 +5,10 @@
 // addition to the system store, never instead of it. Proxies come from the usual
 // environment variables (http_proxy, https_proxy, no_proxy, ...).
 //
+// Every call ends by its overall deadline (Request::total_timeout) whatever the server does,
+// and keeps at most Request::max_body bytes of an answer in memory; failure texts never show
+// the query string or the user name and password of a URL.
+//
 // Blocking; safe to call from any thread at the same time (each call has its own handle,
 // no signals are used).
 #pragma once

@@ -25,7 +25,7 @@ Payload opt_out_record() {
 }
 
 QString failure_message(const net::Result& result) {
-    if (const auto body = net::parse_json(result); body && body->is_object()) {
+    if (const auto body = net::parse_json(result).value; body && body->is_object()) {
         const auto error = body->find("error");
         if (error != body->end() && error->is_string() && !error->get<std::string>().empty())
             return QString::fromStdString(error->get<std::string>());

@@ -17,6 +17,8 @@
 namespace glimbrel::update {
 namespace {
 
+constexpr std::chrono::hours DOWNLOAD_DEADLINE{2};
+
 constexpr size_t BLOCK_SIZE = 64 * 1024;
 
 auto updater_log() {
@@ -102,6 +104,9 @@ DownloadOutcome download_installer(const DownloadRequest& request) {
 
     net::Request get("GET", request.url);
     get.set_timeout(request.timeout);
+    // The time-out bounds each wait for data; a large release on a slow line may take long
+    // in all, but not for ever.
+    get.total_timeout = DOWNLOAD_DEADLINE;
     get.download_to = part;
     get.on_download_progress = [&request](std::uint64_t downloaded, std::uint64_t total) {
         if (!request.progress)

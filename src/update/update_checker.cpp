@@ -19,10 +19,10 @@ std::optional<nlohmann::ordered_json> fetch_manifest() {
         failure = result.failure->message;
     else if (result.status >= 400)
         failure = "HTTP " + std::to_string(result.status) + " " + result.reason;
-    else if (auto manifest = net::parse_json(result); manifest && manifest->is_object())
-        return manifest;
+    else if (auto manifest = net::parse_json(result); manifest.value && manifest.value->is_object())
+        return manifest.value;
     else
-        failure = "the answer is not a JSON object";
+        failure = manifest.value ? "the answer is not a JSON object" : manifest.error;
     log::get("glimbrel.updater")->debug("Update manifest fetch failed: {}", failure);
     return std::nullopt;
 }

@@ -8,6 +8,7 @@
 
 #include "core/url_encoding.h"
 #include "net/transfer.h"
+#include "net/url_text.h"
 
 #include <curl/curl.h>
 
@@ -50,7 +51,7 @@ std::string url_path(const std::string& remote_dir, const std::string& file_name
 std::string failure_text(const net::Result& result) {
     for (auto line = result.reply_lines.rbegin(); line != result.reply_lines.rend(); ++line)
         if (!line->empty() && (line->front() == '4' || line->front() == '5'))
-            return *line;
+            return net::excerpt(*line);
     return result.failure->message;
 }
 
@@ -73,6 +74,7 @@ UploadResult upload_ftp(const ServerEntry& config, const std::string& image_data
             throw UploadFailure("The FTP user name and password cannot hold line breaks");
         request.require_tls = flag_or(config, "use_tls", false);
         request.upload = image_data;
+        request.total_timeout = net::upload_deadline(image_data.size(), request.data_timeout);
         request.raw_options = [](void* handle) {
             curl_easy_setopt(handle, CURLOPT_FTP_FILEMETHOD,
                              static_cast<long>(CURLFTPMETHOD_SINGLECWD));

@@ -5,11 +5,12 @@
 
 #include "upload/backend_frame.h"
 #include "upload/upload_naming.h"
+#include "upload/upload_reply.h"
 
 #include "account/auth_client.h"
 #include "core/settings.h"
-#include "net/json_body.h"
 #include "net/transfer.h"
+#include "net/url_text.h"
 
 #include <chrono>
 
@@ -32,32 +33,12 @@ net::Headers headers_of(const ServerEntry& config) {
     return headers;
 }
 
-// The value under `key` as text (JSON text when it is not a string); nothing when it is
-// missing or null.
-template <typename Json>
-std::optional<std::string> optional_text(const Json& record, const std::string& key) {
-    const auto value = record.find(key);
-    if (value == record.end() || value->is_null())
-        return std::nullopt;
-    return value->is_string() ? value->template get<std::string>() : value->dump();
-}
-
-// The link under `key` of a JSON answer's top-level object; empty when the answer is not
-// JSON, not an object or lacks the key.
-std::string link_from_answer(const net::Result& result, const std::string& key) {
-    if (!net::is_json_answer(result))
-        return {};
-    const auto body = net::parse_json(result);
-    if (!body || !body->is_object())
-        return {};
-    return optional_text(*body, key).value_or("");
-}
-
 std::string status_text(const net::Result& result, const std::string& url) {
     std::string text = "HTTP " + std::to_string(result.status);
     if (!result.reason.empty())
-        text += " " + result.reason;
-    return text + " for url: " + url;
+        text += " " + net::excerpt(result.reason, 60);
+    // The address may carry a key in its query or a password before the host.
+    return text + " for url: " + net::redact_url(url);
 }
 
 nlohmann::json quota_of(const nlohmann::ordered_json& record) {
@@ -75,11 +56,13 @@ std::optional<UploadResult> upload_to_cloud(const std::string& image_data, const
         const auto answer =
             account::upload_to_glimbrel_cloud(image_data, ext, install_id.value_or(""));
         const auto record = answer.is_object() ? answer : nlohmann::ordered_json::object();
-        UploadResult result = upload_succeeded(optional_text(record, "url").value_or(""));
+        UploadResult result = upload_succeeded(checked_link(optional_text(record, "url")));
         result.quota = quota_of(record);
         result.cta = optional_text(record, "cta");
         result.tier = optional_text(record, "tier");
         return result;
+    } catch (const UploadFailure&) {
+        throw; // the service answered, with nothing fit to hand on
     } catch (const account::HttpError& e) {
         if (!e.body || !e.body->is_object())
             return std::nullopt;
@@ -107,6 +90,7 @@ UploadResult post_file(const ServerEntry& config, const std::string& image_data,
                      .file_name = file_name,
                      .content_type = image_content_type(ext)}};
     request.set_timeout(TIMEOUT);
+    request.total_timeout = net::upload_deadline(image_data.size(), TIMEOUT);
 
     const net::Result result = net::perform(request);
     if (result.failure)
@@ -115,7 +99,7 @@ UploadResult post_file(const ServerEntry& config, const std::string& image_data,
         throw UploadFailure(status_text(result, request.url));
     const std::string url_key = text_or(config, "response_url_key", "");
     return upload_succeeded(url_key.empty() ? prefixed_link(config, file_name)
-                                            : link_from_answer(result, url_key));
+                                            : read_upload_reply(result, url_key));
 }
 
 } // namespace

@@ -29,7 +29,11 @@ QPointer<ToastNotification> show_upload_success(const QString& url, qint64 elaps
 }
 
 QPointer<ToastNotification> show_upload_error(const QString& error) {
-    return show("Upload Failed", error.left(80), "error", 4000);
+    // Longer texts put their gist on the first line; the rest goes to the log.
+    const QString shown = error.section('\n', 0, 0).left(80);
+    if (shown != error)
+        log::get("glimbrel.editor")->warn("Upload failed: {}", error.toStdString());
+    return show("Upload Failed", shown, "error", 4000);
 }
 
 QPointer<ToastNotification> show_uploading() {

@@ -14,6 +14,8 @@ namespace glimbrel::upload {
 QString shorten_link(const QString& url);
 
 QPointer<ToastNotification> show_upload_success(const QString& url, qint64 elapsed_ms = 0);
+// The first line of `error`, cut after 80 characters; a text that does not fit whole is
+// logged in full.
 QPointer<ToastNotification> show_upload_error(const QString& error);
 QPointer<ToastNotification> show_uploading();
 // Opens `url` in the web browser when clicked. Null when the toast could not be shown.

@@ -8,10 +8,12 @@
 
 #include "core/url_encoding.h"
 #include "net/transfer.h"
+#include "net/url_text.h"
 
 #include <openssl/evp.h>
 
 #include <chrono>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -49,7 +51,8 @@ std::string endpoint_of(const std::string& endpoint_url, const std::string& regi
         return "https://s3." + region + ".amazonaws.com";
     static const std::regex valid(R"(^https?://[^/?#@\s]+(/[^?#\s]*)?$)", std::regex::icase);
     if (!std::regex_match(endpoint_url, valid))
-        throw UploadFailure("Invalid endpoint_url: " + endpoint_url);
+        throw UploadFailure("Invalid endpoint_url: " + net::redact_url(endpoint_url) +
+                            " (an endpoint holds no query, fragment, user name or spaces)");
     return std::string(without_trailing_slashes(endpoint_url));
 }
 
@@ -61,22 +64,33 @@ bool worth_retrying(const net::Result& result) {
            result.status == 503 || result.status == 504;
 }
 
+// The text of the first <name> element of an error document; nothing when there is none.
+// Searched, not matched with a regular expression: a hostile body of megabytes without a
+// "<" would make a backtracking matcher recurse that deep.
+std::optional<std::string> xml_element(const std::string& body, const std::string& name) {
+    const std::string open = "<" + name + ">";
+    const auto begin = body.find(open);
+    if (begin == std::string::npos)
+        return std::nullopt;
+    const auto start = begin + open.size();
+    const auto end = body.find("</" + name + ">", start);
+    if (end == std::string::npos)
+        return std::nullopt;
+    return net::excerpt(std::string_view(body).substr(start, end - start), 200);
+}
+
 // "S3 answered 403 SignatureDoesNotMatch: The request signature ..." from the error
 // document, or the status line when there is none.
 std::string error_text(const net::Result& result) {
     if (result.failure)
         return result.failure->message;
-    static const std::regex code(R"(<Code>([^<]*)</Code>)");
-    static const std::regex message(R"(<Message>([^<]*)</Message>)");
-    std::smatch code_match;
-    std::smatch message_match;
     std::string text = "S3 answered " + std::to_string(result.status);
-    if (std::regex_search(result.body, code_match, code))
-        text += " " + code_match[1].str();
+    if (const auto code = xml_element(result.body, "Code"))
+        text += " " + *code;
     else if (!result.reason.empty())
-        text += " " + result.reason;
-    if (std::regex_search(result.body, message_match, message))
-        text += ": " + message_match[1].str();
+        text += " " + net::excerpt(result.reason, 60);
+    if (const auto message = xml_element(result.body, "Message"))
+        text += ": " + *message;
     return text;
 }
 
@@ -109,6 +123,7 @@ UploadResult upload_s3(const ServerEntry& config, const std::string& image_data,
         request.username = key_id;
         request.password = secret;
 
+        request.total_timeout = net::upload_deadline(image_data.size(), request.data_timeout);
         net::Result result = net::perform(request);
         auto pause = FIRST_PAUSE;
         for (int retry = 0; retry < RETRIES && worth_retrying(result); ++retry, pause *= 2) {

@@ -1,6 +1,6 @@
 // SFTP over libssh. Host keys are trusted on first use and recorded in the OpenSSH
-// known-hosts file `sftp_known_hosts` of the per-user folder (one "[host]:port type key"
-// line per server); deleting a host's line there makes the next upload record it anew.
+// known-hosts file `sftp_known_hosts` of the per-user folder (see sftp_known_hosts.h);
+// deleting a host's line there makes the next upload record it anew.
 
 #include "upload/sftp_known_hosts.h"
 #include "upload/upload_backends.h"
@@ -8,11 +8,14 @@
 #include "upload/backend_frame.h"
 #include "upload/upload_naming.h"
 
+#include "net/request.h"
+
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -105,27 +108,39 @@ Session connect(const std::string& host, int port, const std::string& username) 
     return session;
 }
 
+std::string host_key_refusal(const std::string& host, int port, const std::string& why,
+                             const std::vector<int>& lines, const std::string& advice) {
+    std::string numbers;
+    for (const int line : lines)
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(line);
+    return "Host key of " + host + " port " + std::to_string(port) + " " + why +
+           "; upload refused.\n" + advice + " delete line" + (lines.size() > 1 ? "s " : " ") +
+           numbers + " of " + sftp_known_hosts_path().string() + " and try again.";
+}
+
 // Before any credential leaves this machine: the host must show the key recorded for it,
-// or be new (its key is then recorded).
+// or be new to the file (its key is then recorded). New means that no line of the file
+// names the host; libssh's own "unknown" is not enough, since it also says so when a
+// damaged line kept it from reading the host's entry.
 void check_host_key(ssh_session session, const std::string& host, int port) {
-    switch (ssh_session_is_known_server(session)) {
-    case SSH_KNOWN_HOSTS_OK:
+    const auto recorded = find_known_host(sftp_known_hosts_path(), host, port);
+    if (!recorded.problem.empty())
+        throw UploadFailure(recorded.problem);
+    const auto verdict = ssh_session_is_known_server(session);
+    if (verdict == SSH_KNOWN_HOSTS_OK && !recorded.lines.empty())
         return;
-    case SSH_KNOWN_HOSTS_UNKNOWN:
-    case SSH_KNOWN_HOSTS_NOT_FOUND:
+    if (recorded.lines.empty() &&
+        (verdict == SSH_KNOWN_HOSTS_UNKNOWN || verdict == SSH_KNOWN_HOSTS_NOT_FOUND)) {
         if (ssh_session_update_known_hosts(session) != SSH_OK)
             fail_with_session_error(session, "Cannot record the host key of " + host);
         return;
-    case SSH_KNOWN_HOSTS_CHANGED:
-    case SSH_KNOWN_HOSTS_OTHER:
-        throw UploadFailure("The host key of " + host + " port " + std::to_string(port) +
-                            " has changed. If the server's key was replaced on purpose, "
-                            "delete its line from " +
-                            sftp_known_hosts_path().string() + " and try again.");
-    case SSH_KNOWN_HOSTS_ERROR:
-        break;
     }
-    fail_with_session_error(session, "Cannot check the host key of " + host);
+    if (verdict == SSH_KNOWN_HOSTS_CHANGED || verdict == SSH_KNOWN_HOSTS_OTHER)
+        throw UploadFailure(host_key_refusal(host, port, "has changed", recorded.lines,
+                                             "If the server's key was replaced on purpose,"));
+    throw UploadFailure(host_key_refusal(host, port, "cannot be checked", recorded.lines,
+                                         "The recorded entry does not read; to record the "
+                                         "key anew,"));
 }
 
 void authenticate(ssh_session session, const ServerEntry& config) {
@@ -154,7 +169,11 @@ void write_file(ssh_session session, sftp_session sftp, const std::string& path,
     File file(sftp_open(sftp, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
     if (!file)
         fail_with_session_error(session, "Cannot open " + path);
+    const auto deadline = std::chrono::steady_clock::now() +
+                          net::upload_deadline(data.size(), std::chrono::seconds(TIMEOUT_SECONDS));
     for (std::size_t offset = 0; offset < data.size();) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw UploadFailure("Writing " + path + " timed out");
         const std::size_t chunk = std::min(WRITE_CHUNK, data.size() - offset);
         const ssize_t written = sftp_write(file.get(), data.data() + offset, chunk);
         if (written <= 0)

@@ -1,6 +1,7 @@
 #include "upload/upload_history.h"
 
 #include "core/atomic_file.h"
+#include "core/json_limits.h"
 #include "core/logging.h"
 #include "core/settings.h"
 #include "core/settings_file_format.h"
@@ -26,19 +27,26 @@ QString qt_path(const std::filesystem::path& path) {
                              static_cast<qsizetype>(text.size()));
 }
 
-// The parsed file: nothing when it is missing or not JSON at all. Throws when it exists but
-// cannot be read.
+// Latest time shown: the end of year 9999, which the time formatting still writes.
+constexpr std::int64_t MAX_TS = 253402300799;
+
+// The parsed file: nothing when it is missing, not JSON at all or nested too deep. Throws when it
+// exists but cannot be read.
 std::optional<Json> read_history_file() {
     QFile file(qt_path(upload_history_path()));
-    if (!file.exists())
-        return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without asking QFile::exists() first: that reads a file being replaced by
+    // another process's save as missing for a moment (the old copy has no links left).
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::error_code ignored;
+        if (!std::filesystem::exists(upload_history_path(), ignored))
+            return std::nullopt;
         throw std::runtime_error("cannot read the history: " + file.errorString().toStdString());
+    }
     const QByteArray bytes = file.readAll();
-    Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (parsed.is_discarded())
-        return std::nullopt;
-    return parsed;
+    auto parsed = core::parse_json_bounded(std::string_view(bytes.data(), bytes.size()));
+    if (!parsed.value)
+        log::get("glimbrel")->debug("Ignoring {}: {}", HISTORY_FILE, parsed.error);
+    return std::move(parsed.value);
 }
 
 void write_history_file(const Json& history) {
@@ -53,7 +61,7 @@ std::int64_t now_seconds() {
 } // namespace
 
 std::filesystem::path upload_history_path() {
-    return settings::user_dir() / "upload_history.json";
+    return settings::user_dir() / HISTORY_FILE;
 }
 
 void save_upload_entry(const std::string& url, const std::string& filename) {
@@ -88,10 +96,8 @@ std::vector<UploadEntry> load_upload_history() {
                 entry.url = it->get<std::string>();
             if (const auto it = item.find("filename"); it != item.end() && it->is_string())
                 entry.filename = it->get<std::string>();
-            if (const auto it = item.find("ts"); it != item.end() && it->is_number_integer())
-                entry.ts = it->get<std::int64_t>();
-            else if (it != item.end() && it->is_number_float())
-                entry.ts = static_cast<std::int64_t>(it->get<double>());
+            if (const auto it = item.find("ts"); it != item.end())
+                entry.ts = core::whole_number_in(*it, 0, MAX_TS).value_or(0);
             entries.push_back(std::move(entry));
         }
     } catch (const std::exception& e) {

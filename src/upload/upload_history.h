@@ -11,6 +11,7 @@
 namespace glimbrel::upload {
 
 inline constexpr std::size_t HISTORY_LIMIT = 50;
+inline constexpr const char* HISTORY_FILE = "upload_history.json";
 
 struct UploadEntry {
     std::string url;      // empty when the entry has none
@@ -22,11 +23,11 @@ std::filesystem::path upload_history_path();
 
 // Puts a new entry first and keeps the newest 50. Never fails the caller: a file that cannot
 // be read or written, or that holds JSON other than a list, is logged and left as it was. A
-// file that is not JSON at all is replaced.
+// file that is not JSON at all, or nests deeper than any history does, is replaced.
 void save_upload_entry(const std::string& url, const std::string& filename = "");
 
 // Newest first; empty when the file is missing or is not a JSON list. Elements that are not
-// objects are skipped.
+// objects are skipped; a `ts` that is no time between 1970 and 9999 reads as 0 (none).
 std::vector<UploadEntry> load_upload_history();
 
 } // namespace glimbrel::upload

@@ -37,6 +37,9 @@ class TestAccountCache : public QObject {
         QTest::newRow("half a file") << QByteArray("{\"email\": \"a@b");
         QTest::newRow("not an object") << QByteArray("[1, 2]");
         QTest::newRow("empty") << QByteArray();
+        QTest::newRow("nested 100 000 levels")
+            << "{\"email\": \"a@b.c\", \"x\": " + QByteArray(100000, '[') +
+                   QByteArray(100000, ']') + "}";
     }
     void unreadable_file_reads_as_absent() {
         QFETCH(QByteArray, content);

@@ -34,7 +34,7 @@ class TestTransfer : public QObject {
         net::Request request("POST", url("/custom/upload"));
         request.form.push_back({"file", bytes, "shot.png", "image/png"});
         const auto result = net::perform(request);
-        return net::parse_json(result).value()["url"].get<std::string>();
+        return net::parse_json(result).value.value()["url"].get<std::string>();
     }
 
   private slots:
@@ -50,7 +50,8 @@ class TestTransfer : public QObject {
         QCOMPARE(result.status, 401L);
         QCOMPARE(result.reason, std::string("Unauthorized"));
         QVERIFY(net::is_json_answer(result));
-        QCOMPARE(text(net::parse_json(result).value()["error"]), QString("Invalid credentials"));
+        QCOMPARE(text(net::parse_json(result).value.value()["error"]),
+                 QString("Invalid credentials"));
 
         const auto sent = service->requests("/api/auth/login").at(0);
         QCOMPARE(text(sent["headers"]["Content-Type"]), QString("application/json"));
@@ -160,7 +161,7 @@ class TestTransfer : public QObject {
         QCOMPARE(result.reason, std::string("Payload Too Large"));
         QCOMPARE(result.content_type(), std::string("text/html"));
         QVERIFY(!net::is_json_answer(result));
-        QVERIFY(!net::parse_json(result));
+        QVERIFY(!net::parse_json(result).value);
         QVERIFY(!result.reply_lines.empty());
         QVERIFY(result.reply_lines.front().rfind("HTTP/1.1 413", 0) == 0);
     }

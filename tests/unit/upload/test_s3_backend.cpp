@@ -191,7 +191,7 @@ class TestS3Backend : public QObject {
                                         << "S3 answered 404 NoSuchBucket";
         QTest::newRow("endpoint that changes the URL")
             << "{\"endpoint_url\": \"http://127.0.0.1:1/x?y\"}"
-            << "Invalid endpoint_url: http://127.0.0.1:1/x?y";
+            << "Invalid endpoint_url: http://127.0.0.1:1/x (an endpoint holds no query";
         QTest::newRow("region that changes the signature") << R"({"region": "us-east-1:ec2"})"
                                                            << "Invalid region: us-east-1:ec2";
     }

@@ -257,6 +257,52 @@ class TestSftpBackend : public QObject {
         QCOMPARE(fs::last_write_time(sftp_known_hosts_path()), before);
     }
 
+    // One damaged line anywhere in the file makes libssh read the host as unknown even beside
+    // its recorded entry; trusting on first use then would accept any key. Refused before
+    // any credential is sent, naming the file and the line, and the file stays as it was.
+    void damaged_known_hosts_refuse_data() {
+        QTest::addColumn<QByteArray>("junk");
+        QTest::newRow("NUL line") << QByteArray("\0\0\0", 3);
+        QTest::newRow("binary noise") << QByteArray("\x89PNG\x1a\x02\xff\xfe garbage \x01");
+        QTest::newRow("host-only line") << QByteArray("HOST");
+        QTest::newRow("torn append") << QByteArray("HOST ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAI");
+    }
+    void damaged_known_hosts_refuse() {
+        QFETCH(QByteArray, junk);
+        const std::string host = "[127.0.0.1]:" + std::to_string(server_["port"].get<int>());
+        const std::string rsa = read_file(key("rsa") + ".pub");
+        const std::string content = junk.replace("HOST", host.c_str()).toStdString() + "\n" + host +
+                                    " " + rsa.substr(0, rsa.rfind(' ')) + "\n";
+        std::ofstream(sftp_known_hosts_path(), std::ios::binary) << content;
+        const auto offset = log_size();
+        ServerEntry config = entry();
+        config["remote_dir"] = new_remote_folder();
+        const UploadResult result = upload_sftp(config, image_, "png");
+        QVERIFY(!result.success);
+        QVERIFY2(q(result.error).startsWith("SFTP host keys unreadable: line 1 is damaged"),
+                 result.error.c_str());
+        QVERIFY2(result.error.find("Remove line 1 of " + sftp_known_hosts_path().string()) !=
+                     std::string::npos,
+                 result.error.c_str());
+        QVERIFY(read_file(sftp_known_hosts_path()) == content);
+        QVERIFY2(log_of_finished_connection(offset).find("userauth-request") == std::string::npos,
+                 "no credential was offered");
+    }
+
+    void unreadable_known_hosts_refuse() {
+        fs::create_directories(sftp_known_hosts_path()); // a folder in its place
+        ServerEntry config = entry();
+        config["remote_dir"] = new_remote_folder();
+        const UploadResult result = upload_sftp(config, image_, "png");
+        fs::remove(sftp_known_hosts_path());
+        QVERIFY(!result.success);
+        QVERIFY2(q(result.error)
+                     .startsWith(q("SFTP host keys unreadable; upload refused.\nCannot "
+                                   "read " +
+                                   sftp_known_hosts_path().string())),
+                 result.error.c_str());
+    }
+
     // Recorded: an RSA key for this host; the server offers only its Ed25519 key.
     void host_with_other_key_type_is_refused() {
         const std::string host = "[127.0.0.1]:" + std::to_string(server_["port"].get<int>());

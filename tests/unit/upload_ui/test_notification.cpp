@@ -123,6 +123,13 @@ class TestNotification : public QObject {
             << "Link copied: " + link50.left(20) + "..." + link50.right(25);
         QTest::newRow("error cut after 80") << "error" << QString(79, 'e') + "XY" << qint64(0)
                                             << "Upload Failed" << QString(79, 'e') + "X";
+        // The toast shows the first line of a long refusal; the rest is in the log.
+        QTest::newRow("error: first line only")
+            << "error"
+            << "Host key of h.test port 22 has changed; upload refused.\nIf the server's key "
+               "was replaced on purpose, delete line 1 of /home/u/sftp_known_hosts."
+            << qint64(0) << "Upload Failed"
+            << "Host key of h.test port 22 has changed; upload refused.";
         QTest::newRow("uploading") << "uploading" << QString() << qint64(0) << "Uploading..."
                                    << "Sending screenshot to server";
     }

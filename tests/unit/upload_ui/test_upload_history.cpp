@@ -127,6 +127,39 @@ class TestUploadHistory : public QObject {
         QCOMPARE(history[0].url, std::string("https://x.test/new"));
     }
 
+    // Deeper than any history: read as no history, replaced by the next recording, and
+    // never walked recursively on the way (100 000 levels overflow the stack).
+    void a_file_nested_too_deep_is_replaced() {
+        write_bytes(history_file(), "[" + std::string(100000, '[') + std::string(100000, ']') +
+                                        ", {\"url\": \"https://x.test/old\"}]");
+        QVERIFY(load_upload_history().empty());
+        save_upload_entry("https://x.test/new");
+        const auto history = load_upload_history();
+        QCOMPARE(history.size(), std::size_t(1));
+        QCOMPARE(history[0].url, std::string("https://x.test/new"));
+    }
+
+    // Times that are no time at all read as none instead of overflowing the conversion.
+    void times_out_of_range_read_as_none_data() {
+        QTest::addColumn<QString>("ts");
+        QTest::addColumn<qint64>("read");
+        QTest::newRow("1e300") << "1e300" << qint64(0);
+        QTest::newRow("-1e300") << "-1e300" << qint64(0);
+        QTest::newRow("beyond int64") << "18446744073709551615" << qint64(0);
+        QTest::newRow("negative") << "-5" << qint64(0);
+        QTest::newRow("fraction") << "1700000000.75" << qint64(1700000000);
+        QTest::newRow("whole") << "1700000000" << qint64(1700000000);
+    }
+    void times_out_of_range_read_as_none() {
+        QFETCH(QString, ts);
+        QFETCH(qint64, read);
+        write_bytes(history_file(),
+                    "[{\"url\": \"https://x.test/a\", \"ts\": " + ts.toStdString() + "}]");
+        const auto history = load_upload_history();
+        QCOMPARE(history.size(), std::size_t(1));
+        QCOMPARE(qint64(history[0].ts), read);
+    }
+
     void a_file_that_cannot_take_the_entry_is_left_as_it_was_data() {
         QTest::addColumn<QString>("content");
         QTest::newRow("JSON map") << "{\"url\": \"https://x.test/kept\"}";
