@@ -48,7 +48,7 @@ bool non_empty(const Record& body, const char* key) {
 } // namespace
 
 Record login_with_password(const std::string& email, const std::string& password,
-                           const std::string& install_id) {
+                           const std::string& install_id, bool keep_signed_in) {
     const std::string address = normalised_email(email);
     if (address.empty() || address.find('@') == std::string::npos)
         throw LoginError("Enter a valid email address.", "invalid_email");
@@ -79,8 +79,11 @@ Record login_with_password(const std::string& email, const std::string& password
         !non_empty(*answer, "user"))
         throw LoginError("Server did not return a session token. Please try again.",
                          "server_error");
+    const std::string token = (*answer)["token"].get<std::string>();
     // A sign-in that cannot be kept would leave the user signed out after "success".
-    if (!save_token((*answer)["token"].get<std::string>()))
+    if (!keep_signed_in)
+        keep_token_for_this_run(token);
+    else if (!save_token(token))
         throw LoginError("Signed in, but the session could not be saved on this computer.",
                          "unknown");
     const Record user = (*answer)["user"];
