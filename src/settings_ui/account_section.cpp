@@ -83,10 +83,11 @@ account::Record tier_field(const std::optional<account::Record>& record) {
 
 } // namespace
 
-AccountSection::AccountSection(QWidget* parent) : QWidget(parent) {
+AccountSection::AccountSection(QWidget* parent) : QWidget(parent), _refresh_timer(this) {
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(28, 24, 28, 24);
     _layout->setSpacing(8);
+    _refresh_timer.setObjectName("soft_refresh");
     _refresh_timer.setInterval(SOFT_REFRESH_MS);
     connect(&_refresh_timer, &QTimer::timeout, this, &AccountSection::soft_refresh);
     _refresh_timer.start();
