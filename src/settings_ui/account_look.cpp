@@ -35,13 +35,22 @@ void add_heading(QBoxLayout* layout, const QString& title, const QString& subtit
     layout->addWidget(sub);
 }
 
-QFrame* make_card(const QString& background) {
+Card make_card(const QString& background, const QMargins& margins, int spacing) {
     auto* card = new QFrame;
     card->setObjectName("card");
     card->setStyleSheet(QString("QFrame#card { background: %1; border: 1px solid #333;"
                                 " border-radius: 8px; }")
                             .arg(background));
-    return card;
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(spacing);
+    return {card, layout};
+}
+
+QLabel* make_label(const QString& text, const QString& style) {
+    auto* label = new QLabel(text);
+    label->setStyleSheet(style);
+    return label;
 }
 
 QPushButton* make_primary_button(const QString& text) {

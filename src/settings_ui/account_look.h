@@ -1,6 +1,7 @@
 // The pieces the account panel's views are built from, in the settings dialog's dark look.
 #pragma once
 
+#include <QMargins>
 #include <QMessageBox>
 #include <QString>
 
@@ -8,6 +9,7 @@ class QBoxLayout;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace glimbrel::settings_ui {
@@ -16,8 +18,14 @@ namespace glimbrel::settings_ui {
 // ("section_subtitle"), added to `layout`.
 void add_heading(QBoxLayout* layout, const QString& title, const QString& subtitle = {});
 
-// A rounded frame with a thin border on `background`.
-QFrame* make_card(const QString& background = "#242428");
+// A rounded frame with a thin border on `background`, and the column inside it.
+struct Card {
+    QFrame* frame;
+    QVBoxLayout* layout;
+};
+Card make_card(const QString& background, const QMargins& margins, int spacing);
+
+QLabel* make_label(const QString& text, const QString& style);
 
 QPushButton* make_primary_button(const QString& text);
 QPushButton* make_secondary_button(const QString& text);
@@ -34,8 +42,7 @@ QString service_link(const QString& path, const QString& text, const QString& cs
 // A message box that opens without blocking (so queued results keep arriving) and deletes
 // itself when closed.
 QMessageBox* open_box(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                      const QString& text,
-                      QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+                      const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
 // Opens `path` on the service base URL in the web browser; a failure is logged.
 void open_service_page(const QString& path);

@@ -53,12 +53,6 @@ QString without_scheme(const QString& url) {
     return at < 0 ? url : url.mid(at + 3);
 }
 
-QLabel* styled_label(const QString& text, const QString& style) {
-    auto* label = new QLabel(text);
-    label->setStyleSheet(style);
-    return label;
-}
-
 // Takes every item out of `layout` and its inner layouts; widgets leave at once and are
 // deleted later, since the click that got here may come from one of them.
 void empty_layout(QLayout* layout) {
@@ -137,26 +131,25 @@ void AccountSection::_clear() {
 void AccountSection::_build_sign_in_form() {
     add_heading(_layout, "Account", "Sign in to sync every screenshot to your personal library");
 
-    QFrame* welcome = make_card("#1a2232");
-    auto* welcome_layout = new QVBoxLayout(welcome);
-    welcome_layout->setContentsMargins(20, 14, 20, 14);
-    welcome_layout->setSpacing(4);
-    welcome_layout->addWidget(styled_label(
-        "Welcome back.", "color: white; font-size: 15px; font-weight: 600; font-family: 'Segoe UI';"));
+    const Card welcome = make_card("#1a2232", {20, 14, 20, 14}, 4);
+    QVBoxLayout* welcome_layout = welcome.layout;
+    welcome_layout->addWidget(
+        make_label("Welcome back.",
+                   "color: white; font-size: 15px; font-weight: 600; font-family: 'Segoe UI';"));
     const QString dashboard = QString::fromStdString(api_base()) + "/dashboard";
-    auto* pitch = make_link_label(
-        "Sign in and every screenshot you take lands in your personal library at " +
-            service_link("/dashboard", without_scheme(dashboard),
-                         "color: #58a6ff; text-decoration: none;") +
-            " — searchable, sortable, shareable.",
-        "color: #c9d1d9; font-size: 12px;");
+    auto* pitch =
+        make_link_label("Sign in and every screenshot you take lands in your personal library at " +
+                            service_link("/dashboard", without_scheme(dashboard),
+                                         "color: #58a6ff; text-decoration: none;") +
+                            " — searchable, sortable, shareable.",
+                        "color: #c9d1d9; font-size: 12px;");
     pitch->setWordWrap(true);
     welcome_layout->addWidget(pitch);
-    _layout->addWidget(welcome);
+    _layout->addWidget(welcome.frame);
 
     const QString field_label = "color: #ccc; font-size: 11px; font-weight: 600;";
     _layout->addSpacing(4);
-    _layout->addWidget(styled_label("Email", field_label));
+    _layout->addWidget(make_label("Email", field_label));
     _form.email = new QLineEdit;
     _form.email->setPlaceholderText("you@example.com");
     _form.email->setStyleSheet(text_input_style());
@@ -167,7 +160,7 @@ void AccountSection::_build_sign_in_form() {
 
     _layout->addSpacing(6);
     auto* password_row = new QHBoxLayout;
-    password_row->addWidget(styled_label("Password", field_label));
+    password_row->addWidget(make_label("Password", field_label));
     password_row->addStretch();
     password_row->addWidget(make_link_label(
         service_link("/forgot-password", "Forgot?", "color: #58a6ff; text-decoration: none;"),
@@ -188,8 +181,8 @@ void AccountSection::_build_sign_in_form() {
     _layout->addWidget(_form.keep_signed_in);
 
     _layout->addSpacing(4);
-    _form.error = styled_label({}, "color: #ff6b6b; background: #3a2020; border: 1px solid #553333;"
-                                   " border-radius: 4px; padding: 8px 12px; font-size: 12px;");
+    _form.error = make_label({}, "color: #ff6b6b; background: #3a2020; border: 1px solid #553333;"
+                                 " border-radius: 4px; padding: 8px 12px; font-size: 12px;");
     _form.error->setWordWrap(true);
     _form.error->hide();
     _layout->addWidget(_form.error);
@@ -210,7 +203,7 @@ void AccountSection::_build_sign_in_form() {
         divider->addWidget(line, 1);
         if (side == 0) {
             divider->addSpacing(10);
-            auto* word = styled_label("OR", "color: #666; font-size: 10px; letter-spacing: 0.2em;");
+            auto* word = make_label("OR", "color: #666; font-size: 10px; letter-spacing: 0.2em;");
             word->setAlignment(Qt::AlignCenter);
             divider->addWidget(word);
             divider->addSpacing(10);
@@ -220,17 +213,18 @@ void AccountSection::_build_sign_in_form() {
 
     _layout->addSpacing(8);
     auto* signup_row = new QHBoxLayout;
-    signup_row->addWidget(styled_label("Don't have an account?", "color: #9aa4b2; font-size: 12px;"));
-    signup_row->addWidget(make_link_label(
-        service_link("/signup", "Create one — free",
-                     "color: #58a6ff; text-decoration: none; font-weight: 600;"),
-        "font-size: 12px;"));
+    signup_row->addWidget(make_label("Don't have an account?", "color: #9aa4b2; font-size: 12px;"));
+    signup_row->addWidget(
+        make_link_label(service_link("/signup", "Create one — free",
+                                     "color: #58a6ff; text-decoration: none; font-weight: 600;"),
+                        "font-size: 12px;"));
     signup_row->addStretch();
     _layout->addLayout(signup_row);
 
     _layout->addSpacing(2);
     auto* sso_row = new QHBoxLayout;
-    sso_row->addWidget(styled_label("On a managed device with SSO?", "color: #666; font-size: 11px;"));
+    sso_row->addWidget(
+        make_label("On a managed device with SSO?", "color: #666; font-size: 11px;"));
     auto* browser = new QLabel(QString("<a href=\"device\" style=\"color: #9aa4b2;"
                                        " text-decoration: underline;\">%1</a>")
                                    .arg("Sign in with browser instead"));
@@ -243,9 +237,9 @@ void AccountSection::_build_sign_in_form() {
     _layout->addLayout(sso_row);
 
     _layout->addStretch();
-    auto* footer = styled_label("You can continue using Glimbrel without signing in — up to 100 "
-                                "lifetime uploads on the anonymous tier.",
-                                "color: #555; font-size: 11px;");
+    auto* footer = make_label("You can continue using Glimbrel without signing in — up to 100 "
+                              "lifetime uploads on the anonymous tier.",
+                              "color: #555; font-size: 11px;");
     footer->setWordWrap(true);
     _layout->addWidget(footer);
 
@@ -346,21 +340,20 @@ void AccountSection::_on_flow_started(const account::Record& start) {
 
 void AccountSection::_build_pairing_view(const account::Record& start) {
     _clear();
-    add_heading(_layout, "Pair this device", "We opened your browser to " + service_host() + "/device");
+    add_heading(_layout, "Pair this device",
+                "We opened your browser to " + service_host() + "/device");
 
-    QFrame* card = make_card("#1a2232");
-    auto* card_layout = new QVBoxLayout(card);
-    card_layout->setContentsMargins(24, 24, 24, 24);
-    card_layout->setSpacing(8);
-    auto* prompt = styled_label("ENTER THIS CODE IN YOUR BROWSER:",
-                                "color: #888; font-size: 11px; letter-spacing: 0.14em;"
-                                " font-family: 'Segoe UI';");
+    const Card card = make_card("#1a2232", {24, 24, 24, 24}, 8);
+    QVBoxLayout* card_layout = card.layout;
+    auto* prompt = make_label("ENTER THIS CODE IN YOUR BROWSER:",
+                              "color: #888; font-size: 11px; letter-spacing: 0.14em;"
+                              " font-family: 'Segoe UI';");
     prompt->setAlignment(Qt::AlignCenter);
     card_layout->addWidget(prompt);
     QString code = text_of(start, "user_code");
-    auto* code_label = styled_label(code.isEmpty() ? "\?\?\?\?-\?\?\?\?" : code,
-                                    "color: #58a6ff; font-family: Consolas, monospace;"
-                                    " font-size: 32px; font-weight: bold; letter-spacing: 0.2em;");
+    auto* code_label = make_label(code.isEmpty() ? "\?\?\?\?-\?\?\?\?" : code,
+                                  "color: #58a6ff; font-family: Consolas, monospace;"
+                                  " font-size: 32px; font-weight: bold; letter-spacing: 0.2em;");
     code_label->setObjectName("user_code");
     code_label->setAlignment(Qt::AlignCenter);
     card_layout->addWidget(code_label);
@@ -371,7 +364,7 @@ void AccountSection::_build_pairing_view(const account::Record& start) {
     busy->setStyleSheet("QProgressBar { background: #333; border: none; }"
                         "QProgressBar::chunk { background: #58a6ff; }");
     card_layout->addWidget(busy);
-    _layout->addWidget(card);
+    _layout->addWidget(card.frame);
 
     _layout->addSpacing(4);
     auto* row = new QHBoxLayout;
@@ -452,33 +445,30 @@ void AccountSection::_build_signed_in_view(const account::Record& account) {
 }
 
 void AccountSection::_add_identity_card(const account::Record& account) {
-    QFrame* card = make_card();
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 16, 20, 16);
-    layout->setSpacing(6);
+    const Card card = make_card("#242428", {20, 16, 20, 16}, 6);
+    QVBoxLayout* layout = card.layout;
     auto* name_row = new QHBoxLayout;
     QString name = text_of(account, "display_name");
     if (name.isEmpty())
         name = text_of(account, "username");
-    name_row->addWidget(styled_label(
+    name_row->addWidget(make_label(
         name, "color: white; font-size: 16px; font-weight: 600; font-family: 'Segoe UI';"));
     const QString tier = text_of(account, "tier");
     name_row->addWidget(make_plan_badge(tier.isEmpty() ? "free" : tier.toStdString()));
     name_row->addStretch();
     layout->addLayout(name_row);
-    layout->addWidget(styled_label(text_of(account, "email"), "color: #888; font-size: 12px;"));
-    layout->addWidget(styled_label(service_host() + "/user/" + text_of(account, "username"),
-                                   "color: #58a6ff; font-family: Consolas; font-size: 11px;"));
-    _layout->addWidget(card);
+    layout->addWidget(make_label(text_of(account, "email"), "color: #888; font-size: 12px;"));
+    layout->addWidget(make_label(service_host() + "/user/" + text_of(account, "username"),
+                                 "color: #58a6ff; font-family: Consolas; font-size: 11px;"));
+    _layout->addWidget(card.frame);
 }
 
 void AccountSection::_add_self_host_card() {
-    QFrame* card = make_card("#1f2518");
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 16, 20, 16);
-    layout->setSpacing(8);
-    layout->addWidget(styled_label(
-        "Glimbrel Vellary", "color: white; font-size: 14px; font-weight: 600; font-family: 'Segoe UI';"));
+    const Card card = make_card("#1f2518", {20, 16, 20, 16}, 8);
+    QVBoxLayout* layout = card.layout;
+    layout->addWidget(
+        make_label("Glimbrel Vellary",
+                   "color: white; font-size: 14px; font-weight: 600; font-family: 'Segoe UI';"));
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     auto* download = make_primary_button("Download Dashboard Source");
@@ -489,14 +479,14 @@ void AccountSection::_add_self_host_card() {
     row->addWidget(wizard);
     row->addStretch();
     layout->addLayout(row);
-    _layout->addWidget(card);
+    _layout->addWidget(card.frame);
 }
 
 void AccountSection::_download_dashboard() {
     const std::filesystem::path target = dashboard_package_path();
-    auto* progress = new QMessageBox(QMessageBox::Information, "Downloading Dashboard",
-                                     "Downloading glimbrel-dashboard.zip...", QMessageBox::NoButton,
-                                     this);
+    auto* progress =
+        new QMessageBox(QMessageBox::Information, "Downloading Dashboard",
+                        "Downloading glimbrel-dashboard.zip...", QMessageBox::NoButton, this);
     progress->setAttribute(Qt::WA_DeleteOnClose);
     progress->show();
     QApplication::processEvents();
@@ -527,25 +517,26 @@ void AccountSection::_on_dashboard_downloaded(const std::filesystem::path& targe
         open_box(this, QMessageBox::Warning, "Download failed", QString::fromStdString(*error));
         return;
     }
-    auto* box = new QMessageBox(
-        QMessageBox::Information, "Dashboard downloaded",
-        "<b>glimbrel-dashboard.zip</b> saved to your Downloads folder.<br><br>"
-        "Unzip it and upload the contents to your website (for example, "
-        "<code>public_html/dashboard</code>).<br>"
-        "Then run the Self-Host Setup Wizard to connect Glimbrel to it.",
-        QMessageBox::NoButton, this);
+    auto* box =
+        new QMessageBox(QMessageBox::Information, "Dashboard downloaded",
+                        "<b>glimbrel-dashboard.zip</b> saved to your Downloads folder.<br><br>"
+                        "Unzip it and upload the contents to your website (for example, "
+                        "<code>public_html/dashboard</code>).<br>"
+                        "Then run the Self-Host Setup Wizard to connect Glimbrel to it.",
+                        QMessageBox::NoButton, this);
     box->setTextFormat(Qt::RichText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QAbstractButton* show = box->addButton("Show in Explorer", QMessageBox::ActionRole);
     QAbstractButton* wizard = box->addButton("Run Setup Wizard", QMessageBox::ActionRole);
     box->addButton("Close", QMessageBox::RejectRole);
     const std::string folder = target.parent_path().string();
-    connect(box, &QMessageBox::buttonClicked, this, [this, show, wizard, folder](QAbstractButton* b) {
-        if (b == show && !platform::open_folder(folder))
-            account_log()->warn("No file manager showed {}", folder);
-        else if (b == wizard)
-            _open_wizard();
-    });
+    connect(box, &QMessageBox::buttonClicked, this,
+            [this, show, wizard, folder](QAbstractButton* b) {
+                if (b == show && !platform::open_folder(folder))
+                    account_log()->warn("No file manager showed {}", folder);
+                else if (b == wizard)
+                    _open_wizard();
+            });
     box->open();
 }
 

@@ -20,8 +20,7 @@ void PasswordLoginWorker::run() {
     } catch (const account::LoginError& e) {
         emit login_failed(QString::fromStdString(e.what()), QString::fromStdString(e.code()));
     } catch (const std::exception& e) {
-        log::get("glimbrel.account")
-            ->error("login worker unexpected error: {}", log::describe(e));
+        log::get("glimbrel.account")->error("login worker unexpected error: {}", log::describe(e));
         emit login_failed("Unexpected error: " + QString::fromStdString(e.what()), "unknown");
     }
 }

@@ -19,9 +19,10 @@ QString secondary_button_style() {
 }
 
 QString text_field_style() {
-    return QString("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
-                   " padding: 0 14px; font-family: 'Segoe UI'; font-size: 11pt; }"
-                   "QLineEdit:focus { border: 1px solid %4; }")
+    return QString(
+               "QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
+               " padding: 0 14px; font-family: 'Segoe UI'; font-size: 11pt; }"
+               "QLineEdit:focus { border: 1px solid %4; }")
         .arg(COLOR_INPUT_BG, COLOR_TEXT_HI, COLOR_INPUT_EDGE, COLOR_ACCENT);
 }
 

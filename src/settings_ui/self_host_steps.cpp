@@ -169,10 +169,11 @@ StepDeploy::StepDeploy(QWidget* parent)
     connect(readme, &QPushButton::clicked, this, [] {
         const auto guide = dashboard_readme_path();
         std::error_code error;
-        const std::string url =
-            std::filesystem::exists(guide, error)
-                ? QUrl::fromLocalFile(QString::fromStdString(guide.string())).toString().toStdString()
-                : api_base() + "/help/self-host-dashboard";
+        const std::string url = std::filesystem::exists(guide, error)
+                                    ? QUrl::fromLocalFile(QString::fromStdString(guide.string()))
+                                          .toString()
+                                          .toStdString()
+                                    : api_base() + "/help/self-host-dashboard";
         if (!platform::open_url(url))
             log::get("glimbrel.selfhost")->warn("Nothing opened {}", url);
     });

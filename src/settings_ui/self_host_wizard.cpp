@@ -89,8 +89,9 @@ SelfHostWizard::SelfHostWizard(QWidget* parent) : QDialog(parent) {
     connect(_next_button, &QPushButton::clicked, this, &SelfHostWizard::_next);
     connect(close, &QPushButton::clicked, this, &SelfHostWizard::_close);
     connect(_download_step, &StepDownload::download_clicked, this, &SelfHostWizard::_download);
-    connect(_connect_step, &StepConnect::tested, this,
-            [this](bool ok, const QString&, const settings::Record& body) { _on_tested(ok, body); });
+    connect(
+        _connect_step, &StepConnect::tested, this,
+        [this](bool ok, const QString&, const settings::Record& body) { _on_tested(ok, body); });
     _go_to(0);
     _center();
 }
@@ -103,7 +104,9 @@ void SelfHostWizard::_go_to(int step) {
     _stack->setCurrentIndex(step);
     _dots->set_current(step);
     _back_button->setVisible(step > 0);
-    _next_button->setText(step == 0 ? "Get started" : step == FINISH_STEP ? "Finish & Save" : "Next");
+    _next_button->setText(step == 0             ? "Get started"
+                          : step == FINISH_STEP ? "Finish & Save"
+                                                : "Next");
 }
 
 void SelfHostWizard::_back() {
@@ -127,7 +130,8 @@ void SelfHostWizard::_next() {
         return;
     }
     if (step == CONNECT_STEP) {
-        const bool has_version = _test_body.contains("version") && _test_body["version"].is_string();
+        const bool has_version =
+            _test_body.contains("version") && _test_body["version"].is_string();
         _finish_step->set_summary(
             QString::fromStdString(_connect_step->get_config().url),
             has_version ? QString::fromStdString(_test_body["version"].get<std::string>()) : "?");

@@ -29,8 +29,8 @@ inline std::string approve_device_after(ServiceStandIn& service, int pending,
     auto answers = nlohmann::json::array();
     for (int i = 0; i < pending; ++i)
         answers.push_back({{"status", 400}, {"body", R"({"error":"authorization_pending"})"}});
-    answers.push_back(
-        {{"status", 200}, {"body", nlohmann::json{{"access_token", token}, {"user", user}}.dump()}});
+    answers.push_back({{"status", 200},
+                       {"body", nlohmann::json{{"access_token", token}, {"user", user}}.dump()}});
     service.script("/api/auth/device/token", answers);
     return token;
 }
@@ -38,8 +38,8 @@ inline std::string approve_device_after(ServiceStandIn& service, int pending,
 // The device poll ends with `error` ("access_denied", "expired_token").
 inline void end_device_flow_with(ServiceStandIn& service, const std::string& error) {
     service.script("/api/auth/device/token",
-                   nlohmann::json::array({{{"status", 400},
-                                           {"body", nlohmann::json{{"error", error}}.dump()}}}));
+                   nlohmann::json::array(
+                       {{{"status", 400}, {"body", nlohmann::json{{"error", error}}.dump()}}}));
 }
 
 } // namespace glimbrel::test

@@ -105,7 +105,8 @@ class TestE2eSelfHost : public QObject {
         }
         glimbrel::core::delete_credential("glimbrel", "self_host_dashboard:api_key");
         glimbrel::core::delete_credential(
-            "glimbrel", glimbrel::settings::secrets::header_credential("self_host", "X-Dashboard-Key"));
+            "glimbrel",
+            glimbrel::settings::secrets::header_credential("self_host", "X-Dashboard-Key"));
     }
 
     void wizard_then_ctrl_alt_7_uploads_to_the_dashboard() {
@@ -118,9 +119,9 @@ class TestE2eSelfHost : public QObject {
         QCOMPARE(q(glimbrel::core::read_credential("glimbrel", "self_host_dashboard:api_key")
                        .value.value_or("")),
                  QString(glimbrel::test::DASHBOARD_KEY));
-        QCOMPARE(q(glimbrel::core::read_credential(
-                       "glimbrel",
-                       glimbrel::settings::secrets::header_credential("self_host", "X-Dashboard-Key"))
+        QCOMPARE(q(glimbrel::core::read_credential("glimbrel",
+                                                   glimbrel::settings::secrets::header_credential(
+                                                       "self_host", "X-Dashboard-Key"))
                        .value.value_or("")),
                  QString(glimbrel::test::DASHBOARD_KEY));
 

@@ -76,7 +76,7 @@ class TestAccountSection : public QObject {
 
     void start_device_flow() {
         click_link(browser_sign_in_link(panel.get()));
-        QVERIFY2(wait_for([&] { return session->sent("/api/auth/device/code") > 0; }),
+        QVERIFY2(wait_for([&] { return session->count("/api/auth/device/code") > 0; }),
                  "no device code was asked for");
     }
 
@@ -86,7 +86,7 @@ class TestAccountSection : public QObject {
         browser = std::make_unique<UrlCatcher>(QStringList{"http", "https", "file"});
     }
     void init() {
-        session->sign_out();
+        session->start_signed_out();
         browser->opened.clear();
     }
     void cleanup() {
@@ -152,7 +152,7 @@ class TestAccountSection : public QObject {
         QCOMPARE(panel->focusWidget(),
                  password_focused ? static_cast<QWidget*>(password()->input()) : email());
         QTest::qWait(100);
-        QCOMPARE(session->sent("/api/auth/login"), std::size_t(0));
+        QCOMPARE(session->count("/api/auth/login"), std::size_t(0));
     }
 
     void wrong_password_reenables_the_form_with_the_message() {
@@ -180,7 +180,7 @@ class TestAccountSection : public QObject {
         emit sign_in_button()->clicked();
         QVERIFY(wait_for([&] { return shows_signed_in(); }));
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(session->sent("/api/auth/login"), std::size_t(1));
+        QCOMPARE(session->count("/api/auth/login"), std::size_t(1));
         QVERIFY(label(panel.get(), "Signed in as Test User"));
         QVERIFY(core::read_credential("glimbrel", "access_token").value);
     }
@@ -241,7 +241,7 @@ class TestAccountSection : public QObject {
         QTest::mouseClick(button(panel.get(), "Open browser again"), Qt::LeftButton);
         QCOMPARE(browser->opened.value(1).toString(), complete);
         // A second click on the link while the flow waits started nothing.
-        QCOMPARE(session->sent("/api/auth/device/code"), std::size_t(1));
+        QCOMPARE(session->count("/api/auth/device/code"), std::size_t(1));
     }
 
     void open_browser_again_without_a_complete_address_opens_the_device_page() {
@@ -255,18 +255,20 @@ class TestAccountSection : public QObject {
         start_device_flow();
         QVERIFY(wait_for([&] { return shows_pairing(); }));
         QTest::mouseClick(button(panel.get(), "Open browser again"), Qt::LeftButton);
-        QCOMPARE(browser->opened.value(1).toString(), qtext(session->service.base_url()) + "/device");
+        QCOMPARE(browser->opened.value(1).toString(),
+                 qtext(session->service.base_url()) + "/device");
     }
 
     void two_quick_clicks_start_one_flow() {
-        session->service.script("/api/auth/device/code", nlohmann::json::array({{{"delay_ms", 500}}}));
+        session->service.script("/api/auth/device/code",
+                                nlohmann::json::array({{{"delay_ms", 500}}}));
         open_panel();
         QLabel* link = browser_sign_in_link(panel.get());
         click_link(link);
         click_link(link);
         QVERIFY(wait_for([&] { return shows_pairing(); }));
         QTest::qWait(200);
-        QCOMPARE(session->sent("/api/auth/device/code"), std::size_t(1));
+        QCOMPARE(session->count("/api/auth/device/code"), std::size_t(1));
     }
 
     void device_flow_approved_signs_in_data() {
@@ -276,8 +278,8 @@ class TestAccountSection : public QObject {
     }
     void device_flow_approved_signs_in() {
         QFETCH(int, pending);
-        const std::string token =
-            test::approve_device_after(session->service, pending, AccountPanelSession::account("pro"));
+        const std::string token = test::approve_device_after(session->service, pending,
+                                                             AccountPanelSession::account("pro"));
         session->answer_me(AccountPanelSession::account("pro"));
         open_panel();
         QSignalSpy changed(panel.get(), &AccountSection::account_changed);
@@ -287,7 +289,7 @@ class TestAccountSection : public QObject {
         QCOMPARE(account::load_token().value_or(""), token);
         QCOMPARE(qtext(account::load_account().value()["username"].get<std::string>()),
                  QString("tester"));
-        QCOMPARE(session->sent("/api/auth/device/token"), std::size_t(pending + 1));
+        QCOMPARE(session->count("/api/auth/device/token"), std::size_t(pending + 1));
         QVERIFY(label(panel.get(), "  PRO  "));
     }
 
@@ -322,16 +324,16 @@ class TestAccountSection : public QObject {
         open_panel();
         start_device_flow();
         QVERIFY(wait_for([&] { return shows_pairing(); }));
-        QVERIFY(wait_for([&] { return session->sent("/api/auth/device/token") > 0; }));
+        QVERIFY(wait_for([&] { return session->count("/api/auth/device/token") > 0; }));
         QTest::mouseClick(button(panel.get(), "Back to password sign-in"), Qt::LeftButton);
         QVERIFY(shows_form());
         // The worker notices at its next poll, 3 seconds on.
         QTest::qWait(4500);
         QVERIFY(!open_box("Sign in failed"));
         QVERIFY(shows_form());
-        const std::size_t polls = session->sent("/api/auth/device/token");
+        const std::size_t polls = session->count("/api/auth/device/token");
         QTest::qWait(3500);
-        QCOMPARE(session->sent("/api/auth/device/token"), polls);
+        QCOMPARE(session->count("/api/auth/device/token"), polls);
         // A new flow can start at once.
         start_device_flow();
         QVERIFY(wait_for([&] { return shows_pairing(); }));
@@ -392,8 +394,9 @@ class TestAccountSection : public QObject {
                               << "38 of 50 uploads" << 76 << "#f0a830";
         QTest::newRow("90 %") << "{\"quota\":{\"limit\":50,\"current\":45,\"remaining\":5}}"
                               << "45 of 50 uploads" << 90 << "#d96573";
-        QTest::newRow("over the limit") << "{\"quota\":{\"limit\":50,\"current\":60,\"remaining\":0}}"
-                                        << "60 of 50 uploads" << 100 << "#d96573";
+        QTest::newRow("over the limit")
+            << "{\"quota\":{\"limit\":50,\"current\":60,\"remaining\":0}}"
+            << "60 of 50 uploads" << 100 << "#d96573";
         QTest::newRow("no limit") << "{\"quota\":{\"current\":7},\"stats\":{}}"
                                   << "7 uploads" << -1 << "";
         QTest::newRow("limit 0") << "{\"quota\":{\"limit\":0,\"current\":2}}"
@@ -502,7 +505,7 @@ class TestAccountSection : public QObject {
         QVERIFY(wait_for([&] { return shows_form(); }));
         QCOMPARE(changed.count(), 1);
         QVERIFY(!account::is_logged_in());
-        QCOMPARE(session->sent("/api/auth/logout"), std::size_t(1));
+        QCOMPARE(session->count("/api/auth/logout"), std::size_t(1));
     }
 
     // The panel goes while its worker runs: the sign-in still completes, and nothing is
@@ -519,12 +522,12 @@ class TestAccountSection : public QObject {
     void panel_closed_while_a_device_code_waits() {
         open_panel();
         start_device_flow();
-        QVERIFY(wait_for([&] { return session->sent("/api/auth/device/token") > 0; }));
+        QVERIFY(wait_for([&] { return session->count("/api/auth/device/token") > 0; }));
         panel.reset();
         QTest::qWait(4500);
-        const std::size_t polls = session->sent("/api/auth/device/token");
+        const std::size_t polls = session->count("/api/auth/device/token");
         QTest::qWait(3500);
-        QCOMPARE(session->sent("/api/auth/device/token"), polls);
+        QCOMPARE(session->count("/api/auth/device/token"), polls);
     }
 
     void dashboard_download_is_saved_and_shown() {

@@ -114,7 +114,7 @@ class TestSelfHostWizard : public QObject {
         browser = std::make_unique<UrlCatcher>(QStringList{"http", "https", "file"});
     }
     void init() {
-        session->sign_out();
+        session->start_signed_out();
         browser->opened.clear();
         std::error_code ignored;
         std::filesystem::remove(settings::settings_path(), ignored);
@@ -191,9 +191,10 @@ class TestSelfHostWizard : public QObject {
         QTest::newRow("ftp") << "ftp://example.com"
                              << "0123456789"
                              << "Enter a full URL starting with https://";
-        QTest::newRow("7-character key") << "http://127.0.0.1:9/dashboard"
-                                         << " 1234567 "
-                                         << "Paste your secret key (must be at least 8 characters).";
+        QTest::newRow("7-character key")
+            << "http://127.0.0.1:9/dashboard"
+            << " 1234567 "
+            << "Paste your secret key (must be at least 8 characters).";
     }
     void refused_before_any_request() {
         QFETCH(QString, url);
@@ -209,12 +210,11 @@ class TestSelfHostWizard : public QObject {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("answer"); // scripted health answer, or empty
         QTest::addColumn<QString>("shown");
-        QTest::newRow("working, with storage")
-            << "/dashboard" << test::DASHBOARD_KEY << ""
-            << "✓  Connected — dashboard v1.4.2 · 12.5 MB used";
-        QTest::newRow("without storage") << "/dashboard" << test::DASHBOARD_KEY
-                                         << "{\"ok\":true,\"version\":\"2.0\"}"
-                                         << "✓  Connected — dashboard v2.0";
+        QTest::newRow("working, with storage") << "/dashboard" << test::DASHBOARD_KEY << ""
+                                               << "✓  Connected — dashboard v1.4.2 · 12.5 MB used";
+        QTest::newRow("without storage")
+            << "/dashboard" << test::DASHBOARD_KEY << "{\"ok\":true,\"version\":\"2.0\"}"
+            << "✓  Connected — dashboard v2.0";
         QTest::newRow("storage 0") << "/dashboard" << test::DASHBOARD_KEY
                                    << "{\"ok\":true,\"version\":\"2.0\",\"storage_mb\":0}"
                                    << "✓  Connected — dashboard v2.0 · 0 MB used";
@@ -229,11 +229,10 @@ class TestSelfHostWizard : public QObject {
         QTest::newRow("no health endpoint")
             << "/elsewhere" << test::DASHBOARD_KEY << ""
             << "✗  api/health.php not found. Did you upload all the files?";
-        QTest::newRow("not ok, with its error") << "/dashboard" << test::DASHBOARD_KEY
-                                                << "{\"ok\":false,\"error\":\"Disk full\"}"
-                                                << "✗  Disk full";
-        QTest::newRow("not ok, no error") << "/dashboard" << test::DASHBOARD_KEY
-                                          << "{\"ok\":false}"
+        QTest::newRow("not ok, with its error")
+            << "/dashboard" << test::DASHBOARD_KEY << "{\"ok\":false,\"error\":\"Disk full\"}"
+            << "✗  Disk full";
+        QTest::newRow("not ok, no error") << "/dashboard" << test::DASHBOARD_KEY << "{\"ok\":false}"
                                           << "✗  Unexpected response";
         QTest::newRow("server error") << "/dashboard" << test::DASHBOARD_KEY << "500"
                                       << "✗  Server returned HTTP 500";
@@ -249,11 +248,13 @@ class TestSelfHostWizard : public QObject {
         QFETCH(QString, shown);
         const std::string health = path.toStdString() + "/api/health.php";
         if (answer == "500")
-            session->service.script(health, nlohmann::json::array({{{"status", 500}, {"body", ""}}}));
+            session->service.script(health,
+                                    nlohmann::json::array({{{"status", 500}, {"body", ""}}}));
         else if (answer == "text")
-            session->service.script(health, nlohmann::json::array({{{"status", 200},
-                                                                    {"body", "<html>hi</html>"},
-                                                                    {"content_type", "text/html"}}}));
+            session->service.script(health,
+                                    nlohmann::json::array({{{"status", 200},
+                                                            {"body", "<html>hi</html>"},
+                                                            {"content_type", "text/html"}}}));
         else if (!answer.isEmpty())
             session->service.script(
                 health, nlohmann::json::array({{{"status", 200}, {"body", answer.toStdString()}}}));
@@ -274,9 +275,8 @@ class TestSelfHostWizard : public QObject {
 
     void unreachable_server() {
         open_wizard();
-        const QString result =
-            test_connection(QString("http://127.0.0.1:%1/dashboard").arg(closed_port()),
-                            test::DASHBOARD_KEY);
+        const QString result = test_connection(
+            QString("http://127.0.0.1:%1/dashboard").arg(closed_port()), test::DASHBOARD_KEY);
         QVERIFY2(result.startsWith("✗  Couldn't reach your server (") && result.endsWith(")"),
                  qPrintable(result));
     }
@@ -284,8 +284,8 @@ class TestSelfHostWizard : public QObject {
     void slow_server_times_out() {
         session->service.script("/dashboard/api/health.php",
                                 nlohmann::json::array({{{"delay_ms", 2500}}}));
-        const auto check = settings_ui::check_dashboard(test::dashboard_url(session->service),
-                                                        test::DASHBOARD_KEY, std::chrono::seconds(1));
+        const auto check = settings_ui::check_dashboard(
+            test::dashboard_url(session->service), test::DASHBOARD_KEY, std::chrono::seconds(1));
         QVERIFY(!check.ok);
         QCOMPARE(q(check.error), QString("Timed out. Is the URL correct? Is your site online?"));
     }
@@ -338,13 +338,15 @@ class TestSelfHostWizard : public QObject {
         QCOMPARE(q(entry["headers"]["X-Dashboard-Key"]), QString(test::DASHBOARD_KEY));
         QCOMPARE(q(entry["response_url_key"]), QString("url"));
         QCOMPARE(q(entry["url_prefix"]), dashboard() + "/files");
-        QCOMPARE(q(settings::get_text(record, settings::Key::active_server_id)), QString("self_host"));
+        QCOMPARE(q(settings::get_text(record, settings::Key::active_server_id)),
+                 QString("self_host"));
 
         // The key is in the credential store, never in the file.
         const std::string file = test::read_file(settings::settings_path());
         QVERIFY(file.find(test::DASHBOARD_KEY) == std::string::npos);
-        QCOMPARE(q(core::read_credential("glimbrel", "self_host_dashboard:api_key").value.value_or("")),
-                 QString(test::DASHBOARD_KEY));
+        QCOMPARE(
+            q(core::read_credential("glimbrel", "self_host_dashboard:api_key").value.value_or("")),
+            QString(test::DASHBOARD_KEY));
     }
 
     void second_run_replaces_the_entry_and_unticked_keeps_the_active_server() {
@@ -366,7 +368,8 @@ class TestSelfHostWizard : public QObject {
         QCOMPARE(self_hosts, 1);
         QCOMPARE(q(servers.back()["id"]), QString("self_host"));
         QCOMPARE(q(servers.back()["upload_url"]), moved + "/api/upload.php");
-        QCOMPARE(q(settings::get_text(record, settings::Key::active_server_id)), QString("glimbrel"));
+        QCOMPARE(q(settings::get_text(record, settings::Key::active_server_id)),
+                 QString("glimbrel"));
     }
 
     void close_saves_nothing() {
@@ -377,7 +380,8 @@ class TestSelfHostWizard : public QObject {
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toBool(), false);
         QVERIFY(wait_for([&] { return wizard.isNull(); }));
-        const auto servers = settings::get_value(settings::load_settings(), settings::Key::upload_servers);
+        const auto servers =
+            settings::get_value(settings::load_settings(), settings::Key::upload_servers);
         for (const auto& entry : servers)
             QVERIFY(entry["id"] != "self_host");
     }
