@@ -304,6 +304,30 @@ class TestSelfHostWizard : public QObject {
         QVERIFY(wait_for([&] { return button(wizard, "Test Connection") != nullptr; }));
     }
 
+    // The answers of a test and a download that end after the wizard closed go nowhere.
+    void results_after_the_wizard_closed_are_dropped() {
+        session->sign_in();
+        std::error_code ignored;
+        std::filesystem::remove(settings_ui::dashboard_package_path(), ignored);
+        session->service.script("/dashboard/api/health.php",
+                                nlohmann::json::array({{{"delay_ms", 500}}}));
+        session->service.script("/api/vellary/dashboard-download",
+                                nlohmann::json::array({{{"delay_ms", 500}}}));
+        open_wizard();
+        go_to(1);
+        click("Download dashboard.zip");
+        go_to(3);
+        wizard->findChild<QLineEdit*>("dashboard_url")->setText(dashboard());
+        wizard->findChild<QLineEdit*>("dashboard_key")->setText(test::DASHBOARD_KEY);
+        click("Test Connection");
+        wizard->close();
+        QVERIFY(wait_for([&] { return wizard.isNull(); }));
+        QVERIFY(wait_for(
+            [&] { return std::filesystem::exists(settings_ui::dashboard_package_path()); }));
+        QTest::qWait(800);
+        QCOMPARE(session->count("/dashboard/api/health.php"), std::size_t(1));
+    }
+
     void summary_and_save_store_the_dashboard() {
         open_wizard();
         QVERIFY(test_connection("  " + dashboard() + "//  ", QString("  ") + test::DASHBOARD_KEY)
