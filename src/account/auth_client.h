@@ -36,10 +36,10 @@ class HttpError : public std::runtime_error {
     std::optional<Record> body;
 };
 
-// Gives the account record; on success the token and the record are stored first.
-// Throws LoginError.
+// Gives the account record; on success the token and the record are stored first (the
+// token for this run only unless `keep_signed_in`). Throws LoginError.
 Record login_with_password(const std::string& email, const std::string& password,
-                           const std::string& install_id = {});
+                           const std::string& install_id = {}, bool keep_signed_in = true);
 
 // The account record, or nothing. A 401 signs out locally; without an answer the cached
 // record is given.

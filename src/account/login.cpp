@@ -21,7 +21,7 @@ std::string normalised_email(const std::string& email) {
 } // namespace
 
 Record login_with_password(const std::string& email, const std::string& password,
-                           const std::string& install_id) {
+                           const std::string& install_id, bool keep_signed_in) {
     const std::string address = normalised_email(email);
     if (address.empty() || address.find('@') == std::string::npos)
         throw LoginError("Enter a valid email address.", "invalid_email");
@@ -37,7 +37,9 @@ Record login_with_password(const std::string& email, const std::string& password
 
     const LoginSession session = read_login_reply(net::perform(request));
     // A sign-in that cannot be kept would leave the user signed out after "success".
-    if (!save_token(session.token))
+    if (!keep_signed_in)
+        keep_token_for_this_run(session.token);
+    else if (!save_token(session.token))
         throw LoginError("Signed in, but the session could not be saved on this computer.",
                          "unknown");
     save_account(session.user);

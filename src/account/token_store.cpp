@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 namespace glimbrel::account {
@@ -17,6 +18,30 @@ namespace {
 
 std::filesystem::path token_path() {
     return settings::user_dir() / TOKEN_FILE;
+}
+
+// A token the user did not ask to keep: it lives as long as the process.
+std::mutex run_token_mutex;
+std::optional<std::string> run_token; // guarded by run_token_mutex
+
+void set_run_token(std::optional<std::string> token) {
+    std::lock_guard lock(run_token_mutex);
+    run_token = std::move(token);
+}
+
+std::optional<std::string> get_run_token() {
+    std::lock_guard lock(run_token_mutex);
+    return run_token;
+}
+
+void clear_stored_token() {
+    core::delete_credential(settings::CREDENTIAL_SERVICE, TOKEN_CREDENTIAL);
+    try {
+        std::error_code ignored;
+        std::filesystem::remove(token_path(), ignored);
+    } catch (const std::exception&) {
+        // user_dir() could not be made: there is no file to remove either
+    }
 }
 
 std::string trimmed(const std::string& text) {
@@ -49,6 +74,7 @@ std::optional<std::string> read_token_file() {
 } // namespace
 
 bool save_token(const std::string& token) {
+    set_run_token(std::nullopt);
     const auto refused =
         core::write_credential(settings::CREDENTIAL_SERVICE, TOKEN_CREDENTIAL, token);
     if (!refused)
@@ -68,6 +94,8 @@ bool save_token(const std::string& token) {
 }
 
 std::optional<std::string> load_token() {
+    if (auto token = get_run_token())
+        return token;
     try {
         const auto stored = core::read_credential(settings::CREDENTIAL_SERVICE, TOKEN_CREDENTIAL);
         if (stored.value && !stored.value->empty())
@@ -79,14 +107,14 @@ std::optional<std::string> load_token() {
     }
 }
 
+void keep_token_for_this_run(const std::string& token) {
+    clear_stored_token();
+    set_run_token(token);
+}
+
 void clear_token() {
-    core::delete_credential(settings::CREDENTIAL_SERVICE, TOKEN_CREDENTIAL);
-    try {
-        std::error_code ignored;
-        std::filesystem::remove(token_path(), ignored);
-    } catch (const std::exception&) {
-        // user_dir() could not be made: there is no file to remove either
-    }
+    set_run_token(std::nullopt);
+    clear_stored_token();
 }
 
 } // namespace glimbrel::account

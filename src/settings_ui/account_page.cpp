@@ -1,17 +1,15 @@
 #include "settings_ui/account_page.h"
 
 #include "core/logging.h"
+#include "settings_ui/account_section.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 namespace glimbrel::settings_ui {
 
-// The account panel comes with its own change; until then the page says so.
-QWidget* build_account_section(QWidget*) {
-    throw std::runtime_error("The account panel is not part of this version.");
+QWidget* build_account_section(QWidget* dialog) {
+    return new AccountSection(dialog);
 }
 
 AccountPage::AccountPage(QWidget* dialog, QWidget* parent) : QWidget(parent) {

@@ -39,6 +39,22 @@ class TestTokenStore : public QObject {
         QVERIFY(!core::read_credential("glimbrel", "access_token").value);
         QVERIFY(!account::load_token());
     }
+
+    // Not kept: held in memory only, and an older stored token goes so the next start is
+    // signed out; a later kept sign-in or a sign-out replaces it.
+    void token_for_this_run_only() {
+        QVERIFY(account::save_token("tok_kept"));
+        account::keep_token_for_this_run("tok_run");
+        QCOMPARE(account::load_token().value_or(""), std::string("tok_run"));
+        QVERIFY(!core::read_credential("glimbrel", "access_token").value);
+        QVERIFY(!std::filesystem::exists(token_file()));
+
+        QVERIFY(account::save_token("tok_kept_again"));
+        QCOMPARE(account::load_token().value_or(""), std::string("tok_kept_again"));
+        account::keep_token_for_this_run("tok_run");
+        account::clear_token();
+        QVERIFY(!account::load_token());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTokenStore)

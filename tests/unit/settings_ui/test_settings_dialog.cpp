@@ -4,6 +4,7 @@
 #include "core/build_info.h"
 #include "hotkeys/hotkey_capture.h"
 #include "hotkeys/hotkey_row.h"
+#include "settings_ui/account_section.h"
 #include "settings_ui/nav_button.h"
 #include "settings_ui/settings_dialog.h"
 #include "widgets/running_controller.h"
@@ -269,13 +270,12 @@ class TestSettingsDialog : public QObject {
         QCOMPARE(dumped(file["upload_servers"][1]["name"]), QString("\"New Server\""));
     }
 
-    void account_page_says_why_the_panel_is_missing() {
+    void account_page_hosts_the_account_panel() {
         auto dialog = open_dialog(SettingsDialog::ACCOUNT);
-        auto* label = dialog->findChild<QLabel*>("account_error");
-        QVERIFY(label);
-        QVERIFY(label->isVisible());
-        QVERIFY(label->text().contains("Account panel failed to load"));
-        QVERIFY(label->text().contains("The account panel is not part of this version."));
+        auto* panel = dialog->findChild<glimbrel::settings_ui::AccountSection*>();
+        QVERIFY(panel);
+        QVERIFY(panel->isVisible());
+        QVERIFY(!dialog->findChild<QLabel*>("account_error"));
     }
 
     void about_page_hands_its_buttons_on() {
