@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
@@ -119,32 +120,48 @@ std::pair<unsigned, unsigned> parse_hotkey_string(const QString& text) {
     return {flags, key};
 }
 
+QString hotkey_text(unsigned flags, unsigned virtual_key) {
+    struct Modifier {
+        unsigned flag;
+        const char* name;
+    };
+    static constexpr Modifier MODIFIERS[] = {{platform::MOD_CONTROL, "Ctrl"},
+                                             {platform::MOD_ALT, "Alt"},
+                                             {platform::MOD_SHIFT, "Shift"},
+                                             {platform::MOD_WIN, "Win"}};
+    const auto named = std::find_if(KEYS.begin(), KEYS.end(), [virtual_key](const NamedKey& k) {
+        return k.virtual_key == virtual_key;
+    });
+    if (named == KEYS.end())
+        return {};
+    QStringList parts;
+    for (const Modifier& modifier : MODIFIERS)
+        if (flags & modifier.flag)
+            parts << QLatin1String(modifier.name);
+    parts << QLatin1String(named->name);
+    return parts.join(u'+');
+}
+
 QString key_event_to_hotkey_string(const QKeyEvent& event) {
     const int key = event.key();
     if (key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Shift ||
         key == Qt::Key_Meta || key == Qt::Key_AltGr)
         return {};
     const Qt::KeyboardModifiers mods = event.modifiers();
-    QStringList parts;
+    unsigned flags = 0;
     if (mods & Qt::ControlModifier)
-        parts << QStringLiteral("Ctrl");
+        flags |= platform::MOD_CONTROL;
     if (mods & Qt::AltModifier)
-        parts << QStringLiteral("Alt");
+        flags |= platform::MOD_ALT;
     if (mods & Qt::ShiftModifier)
-        parts << QStringLiteral("Shift");
+        flags |= platform::MOD_SHIFT;
     if (mods & Qt::MetaModifier)
-        parts << QStringLiteral("Win");
-    if (parts.isEmpty())
+        flags |= platform::MOD_WIN;
+    const auto named =
+        std::find_if(KEYS.begin(), KEYS.end(), [key](const NamedKey& k) { return k.key == key; });
+    if (!flags || named == KEYS.end())
         return {};
-
-    QString name;
-    for (const NamedKey& k : KEYS)
-        if (k.key == key)
-            name = QLatin1String(k.name);
-    if (name.isEmpty())
-        return {};
-    parts << name;
-    return parts.join(u'+');
+    return hotkey_text(flags, named->virtual_key);
 }
 
 } // namespace glimbrel::hotkeys

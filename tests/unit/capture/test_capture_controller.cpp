@@ -208,6 +208,49 @@ class TestCaptureController : public QObject {
         QTRY_COMPARE(completed.count(), 1);
     }
 
+    // A combination an earlier action took is refused like one another program holds: the
+    // first action keeps it, the second has none and says so.
+    void a_combination_set_twice_is_reported() {
+        start({{"region", "Ctrl+Alt+8"}, {"fullscreen", "ctrl + alt + 8"}});
+        QSignalSpy balloons(controller_.get(), &Glimbrel::balloon_shown);
+        QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
+        QTRY_COMPARE_WITH_TIMEOUT(balloons.count(), 1, 3000);
+        QCOMPARE(balloons.at(0).at(1).toString(),
+                 QStringLiteral("Could not register: ctrl + alt + 8 (in use by another app)\n"
+                                "Close any conflicting apps (Tarnwick, etc.) and restart."));
+        QVERIFY(tray_action(*controller_, "Capture area\tCtrl+Alt+8"));
+        QVERIFY(tray_action(*controller_, "Capture fullscreen"));
+
+        QVERIFY(xdotool({"key", "ctrl+alt+8"}));
+        QVERIFY(ready_selector());
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_VERIFY(!visible_selector());
+        QVERIFY(xdotool({"key", "ctrl+alt+6"}));
+        QTest::qWait(300);
+        QCOMPARE(completed.count(), 0);
+    }
+
+    // The tray's entries name the combinations in force, and follow a new registration.
+    void tray_labels_follow_the_hotkeys() {
+        start({{"region", "ctrl + shift + f9"}});
+        QVERIFY(tray_action(*controller_, "Capture area\tCtrl+Shift+F9"));
+        QVERIFY(tray_action(*controller_, "Capture fullscreen\tCtrl+Alt+6"));
+        QVERIFY(tray_action(*controller_, "Open from clipboard\tCtrl+Alt+1"));
+        QVERIFY(tray_action(*controller_, "Open latest image\tCtrl+Alt+0"));
+
+        auto record = glimbrel::settings::load_settings();
+        record["hotkeys"] = {{"region", "Alt+Shift+K"}, {"open_latest", "Ctrl+Alt"}};
+        glimbrel::settings::save_settings(record);
+        controller_->reregister_hotkeys();
+        QVERIFY(tray_action(*controller_, "Capture area\tAlt+Shift+K"));
+        QVERIFY(tray_action(*controller_, "Open latest image\tCtrl+Alt+0"));
+        QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
+        QVERIFY(xdotool({"key", "alt+shift+k"}));
+        QVERIFY(ready_selector());
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_VERIFY(!visible_selector());
+    }
+
     // The program's own windows are in the picture, or hidden for the grab and back after.
     void own_windows_in_the_picture_data() {
         QTest::addColumn<bool>("include");
