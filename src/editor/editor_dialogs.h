@@ -17,7 +17,12 @@ QWidget* make_settings_dialog(QWidget* parent, int initial_page);
 // The shortcuts reference; null until the onboarding module joins.
 QWidget* make_shortcuts_dialog(QWidget* parent);
 
-// Raises the open instance in `slot`, or makes one that is deleted when closed.
-void open_child(QPointer<QWidget>& slot, const std::function<QWidget*()>& make);
+// `path` on the service base URL, in the default web browser.
+void open_help_page(const char* path);
+
+// Raises the open instance in `slot`, or makes one that is deleted when closed. Where `make`
+// has no dialog yet, the help page `fallback_page` of the service opens instead.
+void open_child(QPointer<QWidget>& slot, const std::function<QWidget*()>& make,
+                const char* fallback_page = nullptr);
 
 } // namespace glimbrel::editor
