@@ -2,6 +2,7 @@
 // for the maker's web service on loopback.
 #include "upload/upload_backends.h"
 
+#include "core/build_info.h"
 #include "core/settings.h"
 
 #include "loopback_servers.h"
@@ -262,12 +263,12 @@ class TestHttpBackend : public QObject {
         QCOMPARE(sent.size(), std::size_t(2));
         const auto& fallback = sent[1];
         QCOMPARE(q(fallback["headers"].value("X-Install-ID", "")), q(INSTALL_ID));
-        // The entry's own headers, the upload key among them (sent empty when the build
-        // has none, which the stand-in does not record).
-        const std::string key =
-            glimbrel::settings::builtin_server_entry()["headers"]["X-Upload-Key"];
-        if (!key.empty())
-            QCOMPARE(q(fallback["headers"].value("X-Upload-Key", "")), q(key));
+        // The entry's own headers: the upload key where the build has one (test_wire_requests
+        // sees that a build without one sends none, not even an empty one).
+        if (*glimbrel::upload_key())
+            QCOMPARE(q(fallback["headers"].value("X-Upload-Key", "")), q(glimbrel::upload_key()));
+        else
+            QVERIFY(!fallback["headers"].contains("X-Upload-Key"));
         QCOMPARE(q(fallback["files"][0]["field"]), "file");
         QVERIFY(QRegularExpression("^gl_[a-z0-9]{10}\\.png$")
                     .match(q(fallback["files"][0]["filename"]))
