@@ -6,6 +6,7 @@
 #include "loopback_servers.h"
 #include "test_profile.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -95,9 +96,13 @@ class TestFtpBackend : public QObject {
             dir = login_dir(tls) + dir.substr(3);
         config["remote_dir"] = dir;
 
+        QElapsedTimer took;
+        took.start();
         const UploadResult result = upload(config, image_, "jpg");
         QVERIFY2(result.success, result.error.c_str());
-        QVERIFY(result.elapsed_ms >= 0);
+        // A log-in and a transfer take time; the upload's own count of it is not longer.
+        QVERIFY2(result.elapsed_ms > 0 && result.elapsed_ms <= took.elapsed(),
+                 qPrintable(QString::number(result.elapsed_ms)));
         const QRegularExpression link("^https://img\\.test/ftp/(gl_[a-z0-9]{10}\\.jpg)$");
         const auto match = link.match(q(result.url));
         QVERIFY2(match.hasMatch(), result.url.c_str());
