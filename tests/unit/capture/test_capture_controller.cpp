@@ -5,14 +5,18 @@
 #include "capture/region_selector.h"
 #include "hotkeys/hotkey_capture.h"
 #include "selector_support.h"
+#include "service_stand_in.h"
 #include "test_profile.h"
 #include "widgets/running_controller.h"
 #include "x11_support.h"
 
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSocketNotifier>
+
+#include <cstdlib>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -78,7 +82,24 @@ class TestCaptureController : public QObject {
     Q_OBJECT
 
     TestProfile profile_;
+    // The built-in cloud entry uploads here, signed out.
+    std::unique_ptr<ServiceStandIn> service_;
     std::unique_ptr<Glimbrel> controller_;
+
+    std::size_t uploads() const { return service_->requests("/files/upload").size(); }
+
+    // Uploads go to the built-in entry again (an earlier case chose a missing server).
+    static void upload_to_the_cloud() {
+        auto record = glimbrel::settings::load_settings();
+        record["active_server_id"] = "glimbrel";
+        glimbrel::settings::save_settings(record);
+    }
+
+    void close_editors() {
+        for (const auto& editor : controller_->editors)
+            if (editor)
+                editor->close();
+    }
 
     void start(const glimbrel::settings::Record& hotkeys = glimbrel::settings::Record::object(),
                bool include_own_windows = true) {
@@ -92,6 +113,14 @@ class TestCaptureController : public QObject {
     }
 
   private slots:
+    void initTestCase() {
+        service_ = std::make_unique<ServiceStandIn>();
+        // The service address is read once per process, so it is set before any call.
+        setenv("GLIMBREL_API_BASE", service_->base_url().c_str(), 1);
+    }
+
+    void init() { service_->reset(); }
+
     void cleanup() {
         if (controller_)
             controller_->cleanup();
@@ -206,6 +235,72 @@ class TestCaptureController : public QObject {
         QCOMPARE(completed.count(), 0);
         QVERIFY(xdotool({"key", "ctrl+shift+F9"}));
         QTRY_COMPARE(completed.count(), 1);
+    }
+
+    // "Upload..." uploads its file once, 200 ms after its editor opened.
+    void upload_dialog_file_uploads_once_after_200_ms() {
+        start();
+        upload_to_the_cloud();
+        const auto image = scratch_dir("upload") / "shot.png";
+        QImage(40, 30, QImage::Format_RGB32).save(QString::fromStdString(image.string()));
+        QElapsedTimer opened;
+        controller_->upload_image_path(QString::fromStdString(image.string()));
+        opened.start();
+        QCOMPARE(controller_->editors.size(), 1);
+        QTest::qWait(120);
+        QCOMPARE(uploads(), std::size_t(0));
+        QTRY_COMPARE_WITH_TIMEOUT(uploads(), std::size_t(1), 5000);
+        QVERIFY(opened.elapsed() >= 200);
+        QTest::qWait(500);
+        QCOMPARE(uploads(), std::size_t(1));
+        close_editors();
+    }
+
+    // A second Ctrl+Alt+7 while the first one's selection is on screen is no second
+    // request: the drag uploads once.
+    void upload_hotkey_twice_then_a_drag_uploads_once() {
+        start();
+        upload_to_the_cloud();
+        QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
+        QVERIFY(xdotool({"key", "ctrl+alt+7"}));
+        QVERIFY(ready_selector());
+        QVERIFY(xdotool({"key", "ctrl+alt+7"}));
+        QTest::qWait(200);
+        QVERIFY(xdotool({"mousemove", "100", "100", "mousedown", "1", "mousemove", "200", "150",
+                         "mouseup", "1"}));
+        QTRY_COMPARE(completed.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(uploads(), std::size_t(1), 5000);
+        QTest::qWait(500);
+        QCOMPARE(uploads(), std::size_t(1));
+        QCOMPARE(controller_->editors.size(), 1);
+        close_editors();
+    }
+
+    // A new editor puts its picture on the clipboard unless the setting says no.
+    void screenshot_on_the_clipboard_data() {
+        QTest::addColumn<bool>("auto_copy");
+        QTest::newRow("copied") << true;
+        QTest::newRow("not copied") << false;
+    }
+    void screenshot_on_the_clipboard() {
+        QFETCH(bool, auto_copy);
+        start();
+        auto record = glimbrel::settings::load_settings();
+        record["auto_copy_screenshot"] = auto_copy;
+        glimbrel::settings::save_settings(record);
+        QGuiApplication::clipboard()->setText("before");
+        QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
+        QVERIFY(xdotool({"key", "ctrl+alt+6"}));
+        QTRY_COMPARE(completed.count(), 1);
+        QTest::qWait(300);
+        const QImage copied = QGuiApplication::clipboard()->image();
+        if (auto_copy) {
+            QCOMPARE(copied.size(), QSize(1920, 1080));
+        } else {
+            QVERIFY(copied.isNull());
+            QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
+        }
+        close_editors();
     }
 
     // A combination an earlier action took is refused like one another program holds: the
