@@ -131,7 +131,7 @@ class TestHttpBackend : public QObject {
                                   << "file"
                                   << "image/png";
         QTest::newRow("own field and headers")
-            << R"({"field_name": "image", "headers": {"Authorization": "Bearer abc", "X-Extra": "1"}})"
+            << R"({"field_name": "image", "headers": {"Authorization": "Bearer abc", "X-Extra": "1", "X-Empty": ""}})"
             << "jpg"
             << "image"
             << "image/jpeg";
@@ -159,8 +159,10 @@ class TestHttpBackend : public QObject {
         QCOMPARE(part["size"].get<std::size_t>(), image.size());
         const auto& headers = sent[0]["headers"];
         const auto own_headers = config.value("headers", nlohmann::ordered_json::object());
-        for (const auto& [name, value] : own_headers.items())
-            QCOMPARE(q(headers.value(name, "")), q(value.get<std::string>()));
+        for (const auto& [name, value] : own_headers.items()) {
+            QVERIFY2(headers.contains(name), name.c_str()); // an empty one as well
+            QCOMPARE(q(headers[name]), q(value.get<std::string>()));
+        }
         // The install id goes only to the built-in cloud.
         QVERIFY(!headers.contains("X-Install-ID"));
     }
