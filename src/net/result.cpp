@@ -21,17 +21,16 @@ std::string host_of(const std::string& url) {
     return url.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
-// The library's codes for a server that was never reached (libcurl's CURLE_* numbers).
+// The library's codes for a server that was never reached (libcurl's CURLE_* numbers),
+// with the reason to give; null gives the library's own words, which say what was wrong
+// with a certificate.
 struct Unreached {
     int code;
     const char* reason;
 };
 constexpr Unreached UNREACHED[] = {
-    {5, "proxy not found"},
-    {6, "host not found"},
-    {7, "connection refused"},
-    {35, "secure connection failed"},
-    {60, "its certificate is not trusted"},
+    {5, "proxy not found"},           {6, "host not found"}, {7, "connection refused"},
+    {35, "secure connection failed"}, {60, nullptr},
 };
 
 } // namespace
@@ -39,7 +38,8 @@ constexpr Unreached UNREACHED[] = {
 std::string user_message(const Failure& failure, const std::string& url) {
     for (const Unreached& row : UNREACHED)
         if (row.code == failure.code)
-            return "Could not reach " + host_of(url) + ": " + row.reason;
+            return "Could not reach " + host_of(url) + ": " +
+                   (row.reason ? row.reason : failure.message);
     return failure.message;
 }
 

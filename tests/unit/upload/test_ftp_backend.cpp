@@ -127,9 +127,10 @@ class TestFtpBackend : public QObject {
             << "530 Non-anonymous sessions must use encryption.";
         QTest::newRow("server certificate not trusted")
             << true << false << "{}"
-            << "SSL certificate problem: unable to get local issuer certificate";
+            << "Could not reach 127.0.0.1: SSL certificate problem: unable to get local issuer "
+               "certificate";
         QTest::newRow("nothing listens") << false << true << R"({"port": 1})"
-                                         << "Failed to connect to 127.0.0.1 port 1";
+                                         << "Could not reach 127.0.0.1: connection refused";
         // Costs the server's delay after a failed log-in (about 3 s).
         QTest::newRow("wrong password") << false << true << R"({"password": "wrong"})"
                                         << "530 Login incorrect.";
