@@ -3,7 +3,7 @@
 #include "account/service_call.h"
 #include "account/service_replies.h"
 
-#include "glimbrel/build_config.h"
+#include "core/build_info.h"
 #include "net/transfer.h"
 
 namespace glimbrel::account {
@@ -17,8 +17,8 @@ Record upload_to_glimbrel_cloud(const std::string& image_bytes, const std::strin
     // The upload key is a secret: never logged. A build without one sends no key.
     if (const auto token = load_token())
         add_bearer(request, *token);
-    else if (*build::UPLOAD_KEY)
-        request.headers.emplace_back("X-Upload-Key", build::UPLOAD_KEY);
+    else if (*upload_key())
+        request.headers.emplace_back("X-Upload-Key", upload_key());
     if (!install_id.empty())
         request.headers.emplace_back("X-Install-ID", install_id);
 

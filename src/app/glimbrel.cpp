@@ -18,6 +18,22 @@
 #include <QTimer>
 
 namespace glimbrel::app {
+namespace {
+
+// The tray entries that show the combination of a global hotkey.
+struct HotkeyLabel {
+    int id;
+    const char* label;
+};
+constexpr HotkeyLabel HOTKEY_LABELS[] = {
+    {hotkeys::HOTKEY_REGION, "Capture area"},
+    {hotkeys::HOTKEY_FULLSCREEN, "Capture fullscreen"},
+    {hotkeys::HOTKEY_OPEN_CLIPBOARD, "Open from clipboard"},
+    {hotkeys::HOTKEY_OPEN_LATEST, "Open latest image"},
+};
+
+} // namespace
+
 Glimbrel::Glimbrel(QApplication* application) : app(application) {
     _settings = settings::load_settings();
     _settings["app_version"] = APP_VERSION;
@@ -62,6 +78,11 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
                                              {"upload_ms", result.elapsed_ms}});
             });
     connect(&_hotkeys, &HotkeyRegistrar::pressed, this, &Glimbrel::_on_hotkey);
+    connect(&_hotkeys, &HotkeyRegistrar::registered, this,
+            [this](const QHash<int, QString>& in_force) {
+                for (const auto& [id, label] : HOTKEY_LABELS)
+                    _tray_menu->set_shortcut(label, in_force.value(id));
+            });
     connect(&_hotkeys, &HotkeyRegistrar::registration_failed, this,
             [this](const QStringList& failed) {
                 QTimer::singleShot(1000, this, [this, failed] {
@@ -90,13 +111,13 @@ std::vector<MenuEntry> Glimbrel::_menu_entries() {
         return [this, path] { _dialogs.open_help_page(path); };
     };
     return {
-        {"Capture area\tCtrl+Alt+5", [this] { capture_region(); }},
-        {"Capture fullscreen\tCtrl+Alt+6", [this] { capture_fullscreen(); }},
+        {"Capture area", [this] { capture_region(); }},
+        {"Capture fullscreen", [this] { capture_fullscreen(); }},
         {"Capture previous area", [this] { _capture_previous_area(); }},
         {},
         {"Open image...", [this] { _editor_launcher.open_image(); }},
-        {"Open from clipboard\tCtrl+Alt+1", [this] { open_from_clipboard(); }},
-        {"Open latest image\tCtrl+Alt+0", [this] { open_latest_image(); }},
+        {"Open from clipboard", [this] { open_from_clipboard(); }},
+        {"Open latest image", [this] { open_latest_image(); }},
         {},
         {"Upload...", [this] { _editor_launcher.upload_image(); }},
         {"Latest uploads window", [this] { _dialogs.show_latest_uploads(); }},

@@ -11,6 +11,9 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <set>
+#include <utility>
+
 namespace glimbrel::app {
 namespace {
 
@@ -45,6 +48,8 @@ void HotkeyRegistrar::register_hotkeys() {
     }
     const settings::Record record = loaded_settings();
     QStringList failed;
+    QHash<int, QString> in_force;
+    std::set<std::pair<unsigned, unsigned>> taken;
     for (const auto& hotkey : hotkeys::HOTKEYS) {
         const QString text = hotkeys::configured_combination(record, hotkey);
         auto [modifiers, key] = hotkeys::parse_hotkey_string(text);
@@ -52,10 +57,16 @@ void HotkeyRegistrar::register_hotkeys() {
             modifiers = platform::MOD_CONTROL | platform::MOD_ALT;
             key = hotkey.default_virtual_key;
         }
-        if (const auto error = hotkeys.register_hotkey(hotkey.id, modifiers, key))
+        // The system would let a second grab of this program's own replace the first.
+        if (!taken.insert({modifiers, key}).second)
+            failed << QStringLiteral("%1 (in use by another app)").arg(text);
+        else if (const auto error = hotkeys.register_hotkey(hotkey.id, modifiers, key))
             failed << (error->in_use ? QStringLiteral("%1 (in use by another app)").arg(text)
                                      : QStringLiteral("%1 (error %2)").arg(text).arg(error->code));
+        else
+            in_force[hotkey.id] = hotkeys::hotkey_text(modifiers, key);
     }
+    emit registered(in_force);
     if (!failed.isEmpty())
         emit registration_failed(failed);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -23,7 +24,9 @@ class HotkeyRegistrar : public QObject {
     ~HotkeyRegistrar() override;
 
     // Registers every hotkey from a fresh settings record; an unusable string falls back
-    // to its id's default. Reports the combinations that failed with registration_failed.
+    // to its id's default, and a combination an earlier id took fails as one held by
+    // another program. Reports what holds with registered, what failed with
+    // registration_failed.
     void register_hotkeys();
     void unregister_hotkeys();
     // Installs the native event filter on the application; removed again by uninstall.
@@ -33,6 +36,8 @@ class HotkeyRegistrar : public QObject {
   signals:
     // A hotkey was pressed; delivered after the native event that carried it.
     void pressed(int id);
+    // The combination in force for each registered id, as the recorder writes it.
+    void registered(const QHash<int, QString>& combinations);
     // The combinations, as written for the user, that could not be registered.
     void registration_failed(const QStringList& failed);
 

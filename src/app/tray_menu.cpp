@@ -52,6 +52,12 @@ void TrayMenu::_fill(QMenu* menu, const std::vector<MenuEntry>& entries) {
     }
 }
 
+void TrayMenu::set_shortcut(const QString& label, const QString& combination) {
+    for (QAction* action : _menu->actions())
+        if (action->text().section(u'\t', 0, 0) == label)
+            action->setText(combination.isEmpty() ? label : label + u'\t' + combination);
+}
+
 void TrayMenu::show_balloon(const QString& title, const QString& text,
                             QSystemTrayIcon::MessageIcon icon, int msecs) {
     _tray->showMessage(title, text, icon, msecs);

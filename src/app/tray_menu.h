@@ -34,6 +34,8 @@ class TrayMenu : public QObject {
 
     QSystemTrayIcon* icon() const { return _tray; }
     QMenu* menu() const { return _menu.get(); }
+    // Shows `combination` at the right of the top-level entry `label`; none when empty.
+    void set_shortcut(const QString& label, const QString& combination);
     void show_balloon(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon,
                       int msecs);
 

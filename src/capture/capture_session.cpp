@@ -47,6 +47,34 @@ bool shown(const QWidget* w) {
     return w->isVisible() && !w->isMinimized();
 }
 
+// Qt draws the tray icon on X11 in a top-level window of its own, docked into the tray
+// host; unmapped, it leaves the tray for good.
+bool is_tray_icon(const QWidget* w) {
+    return w->inherits("QSystemTrayIconSys");
+}
+
+// A window taken off the screen for a grab, and how it was.
+struct Hidden {
+    QPointer<QWidget> window;
+    QRect geometry;
+    bool active = false;
+};
+
+void show_again(const Hidden& hidden) {
+    QWidget* window = hidden.window;
+    if (!window)
+        return;
+    window->setAttribute(Qt::WA_ShowWithoutActivating, !hidden.active);
+    window->show();
+    window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    // A window manager may place a window anew when it is mapped again.
+    if (window->geometry() != hidden.geometry)
+        window->setGeometry(hidden.geometry);
+    if (hidden.active)
+        window->activateWindow();
+    window->update();
+}
+
 } // namespace
 
 const char* capture_type(CaptureMode mode) {
@@ -109,7 +137,7 @@ void CaptureSession::_perform_capture(std::function<void(const QImage&)> on_comp
         unsigned previous;
     };
     std::vector<Excluded> excluded;
-    QList<QPointer<QWidget>> hidden;
+    std::vector<Hidden> hidden;
     try {
         const bool exclusion = platform::capture_exclusion_available();
         const bool include_own =
@@ -133,10 +161,11 @@ void CaptureSession::_perform_capture(std::function<void(const QImage&)> on_comp
         // Without exclusion the windows leave the screen instead; an overlay still on
         // screen always does, or the new picture would show it.
         for (QWidget* w : windows)
-            if (shown(w) && ((!include_own && excluded.empty()) ||
-                             (!exclusion && qobject_cast<RegionSelector*>(w)))) {
+            if (shown(w) && !is_tray_icon(w) &&
+                ((!include_own && excluded.empty()) ||
+                 (!exclusion && qobject_cast<RegionSelector*>(w)))) {
+                hidden.push_back({w, w->geometry(), w->isActiveWindow()});
                 w->hide();
-                hidden << w;
             }
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         QCoreApplication::sendPostedEvents();
@@ -144,7 +173,7 @@ void CaptureSession::_perform_capture(std::function<void(const QImage&)> on_comp
         log::get("glimbrel")->error("capture preparation failed\n{}", log::describe(e));
     }
 
-    const int wait = hidden.isEmpty() ? delay_ms : std::max(delay_ms, HIDDEN_WINDOWS_DELAY_MS);
+    const int wait = hidden.empty() ? delay_ms : std::max(delay_ms, HIDDEN_WINDOWS_DELAY_MS);
     QTimer::singleShot(wait, this, [this, on_complete = std::move(on_complete), excluded, hidden] {
         QImage image;
         try {
@@ -158,13 +187,8 @@ void CaptureSession::_perform_capture(std::function<void(const QImage&)> on_comp
                     platform::restore_capture_setting(window->winId(), previous);
                 } catch (const std::exception&) {
                 }
-        for (const auto& window : hidden)
-            if (window) {
-                window->setAttribute(Qt::WA_ShowWithoutActivating);
-                window->show();
-                window->setAttribute(Qt::WA_ShowWithoutActivating, false);
-                window->update();
-            }
+        for (const Hidden& window : hidden)
+            show_again(window);
         // Without a picture the request ends here, its automatic upload with it.
         if (!image.isNull()) {
             try {

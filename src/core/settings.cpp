@@ -120,8 +120,10 @@ Record default_settings() {
 }
 
 Record builtin_server_entry() {
+    // A build without an upload key sends no key header at all, not an empty one.
     Json headers = Json::object();
-    headers["X-Upload-Key"] = build::UPLOAD_KEY;
+    if (*upload_key())
+        headers["X-Upload-Key"] = upload_key();
     Json entry = Json::object();
     entry["id"] = BUILTIN_SERVER_ID;
     entry["name"] = "Glimbrel Cloud";

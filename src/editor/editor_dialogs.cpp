@@ -1,5 +1,10 @@
 #include "editor/editor_dialogs.h"
 
+#include "core/build_info.h"
+#include "editor/guard.h"
+#include "platform/shell.h"
+#include "widgets/single_instance.h"
+
 namespace glimbrel::editor {
 namespace {
 
@@ -18,17 +23,20 @@ const DialogMakers& dialog_makers() {
     return makers();
 }
 
-void open_child(QPointer<QWidget>& slot, const std::function<QWidget*()>& make) {
-    if (!slot) {
-        QWidget* dialog = make ? make() : nullptr;
-        if (!dialog)
-            return;
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        slot = dialog;
+void open_help_page(const char* path) {
+    if (!platform::open_url(api_base() + path))
+        editor_log().warn("No web browser opened {}{}", api_base(), path);
+}
+
+void open_child(QPointer<QWidget>& slot, const std::function<QWidget*()>& make,
+                const char* fallback_page) {
+    QWidget* made = slot ? nullptr : make();
+    if (!slot && !made) {
+        if (fallback_page)
+            open_help_page(fallback_page);
+        return;
     }
-    slot->show();
-    slot->raise();
-    slot->activateWindow();
+    widgets::show_single_instance(slot, [made] { return made; });
 }
 
 } // namespace glimbrel::editor

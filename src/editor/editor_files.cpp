@@ -41,7 +41,7 @@ void paste_clipboard_text(AnnotationCanvas& canvas) {
         canvas.paste_text_annotation(text);
 }
 
-void save_with_dialog(QWidget* parent, AnnotationCanvas& canvas) {
+std::optional<QString> save_with_dialog(QWidget* parent, AnnotationCanvas& canvas) {
     const settings::Record record = settings::load_settings();
     const QString folder =
         QString::fromStdString(settings::get_text(record, settings::Key::save_dir));
@@ -53,12 +53,14 @@ void save_with_dialog(QWidget* parent, AnnotationCanvas& canvas) {
     const QString path = QFileDialog::getSaveFileName(
         parent, "Save Screenshot", QDir(folder).filePath(name), "PNG (*.png);;JPEG (*.jpg)");
     if (path.isEmpty())
-        return;
+        return std::nullopt;
     const QString lower = path.toLower();
     const bool jpeg = lower.endsWith(".jpg") || lower.endsWith(".jpeg");
-    canvas.save_to_file(
-        path, jpeg ? "JPEG" : "PNG",
-        jpeg ? static_cast<int>(settings::get_int(record, settings::Key::jpeg_quality)) : -1);
+    if (!canvas.save_to_file(
+            path, jpeg ? "JPEG" : "PNG",
+            jpeg ? static_cast<int>(settings::get_int(record, settings::Key::jpeg_quality)) : -1))
+        return std::nullopt;
+    return path;
 }
 
 std::optional<QImage> pick_image(QWidget* parent) {

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -73,13 +74,24 @@ double EditorWindow::initial_zoom(QSize image_size, QSize available) {
     return fitting_zoom(image_size, QSize(max_w, max_h));
 }
 
-QSize EditorWindow::initial_size(QSize image_size, QSize available, double zoom) {
+QSize EditorWindow::initial_size(QSize image_size, QSize available, double zoom,
+                                 int chrome_height) {
     const int max_w = static_cast<int>(EDITOR_SCREEN_SHARE * available.width());
     const int max_h = static_cast<int>(EDITOR_SCREEN_SHARE * available.height()) - 46;
     return {std::min(static_cast<int>(image_size.width() * zoom) + EDITOR_CHROME_WIDTH,
                      max_w + EDITOR_CHROME_WIDTH),
-            std::min(static_cast<int>(image_size.height() * zoom) + EDITOR_CHROME_HEIGHT,
-                     max_h + EDITOR_CHROME_HEIGHT)};
+            std::min(static_cast<int>(image_size.height() * zoom) + chrome_height,
+                     max_h + chrome_height)};
+}
+
+// What the bars around the scroll area take of the window's height, as the layout gives it.
+int EditorWindow::_chrome_height() const {
+    const QLayout* layout = centralWidget()->layout();
+    int height = 0;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayoutItem* item = layout->itemAt(i); item->widget() != scroll)
+            height += item->sizeHint().height() + layout->spacing();
+    return height;
 }
 
 EditorWindow::EditorWindow(const QPixmap& screenshot, QWidget* parent)
@@ -127,7 +139,7 @@ EditorWindow::EditorWindow(const QPixmap& screenshot, QWidget* parent)
     bind_shortcuts(*this);
     qApp->installEventFilter(this);
 
-    resize(initial_size(screenshot.size(), available, zoom));
+    resize(initial_size(screenshot.size(), available, zoom, _chrome_height()));
     toolbar->set_zoom_level(zoom);
 }
 
@@ -209,7 +221,7 @@ void EditorWindow::_on_crop(const QPixmap& cropped) {
     const int max_w = static_cast<int>(EDITOR_SCREEN_SHARE * available.width());
     const int max_h = static_cast<int>(EDITOR_SCREEN_SHARE * available.height());
     resize(std::min(static_cast<int>(cropped.width() * zoom) + EDITOR_CHROME_WIDTH, max_w),
-           std::min(static_cast<int>(cropped.height() * zoom) + EDITOR_CHROME_HEIGHT, max_h));
+           std::min(static_cast<int>(cropped.height() * zoom) + _chrome_height(), max_h));
 }
 
 void EditorWindow::_on_zoom_level_changed(double factor) {
@@ -322,7 +334,8 @@ void EditorWindow::_paste_text() {
 }
 
 void EditorWindow::_save() {
-    save_with_dialog(this, *canvas);
+    if (const auto path = save_with_dialog(this, *canvas))
+        _title.show(TitleMessage::saved, QFileInfo(*path).fileName());
 }
 
 void EditorWindow::_add_image() {
@@ -401,22 +414,31 @@ void EditorWindow::_open_settings() {
 }
 
 void EditorWindow::_open_master_settings(int initial_page) {
-    open_child(_master_settings_dlg, [this, initial_page]() -> QWidget* {
-        const auto& make = dialog_makers().settings;
-        return make ? make(this, initial_page) : nullptr;
-    });
+    open_child(
+        _master_settings_dlg,
+        [this, initial_page]() -> QWidget* {
+            const auto& make = dialog_makers().settings;
+            return make ? make(this, initial_page) : nullptr;
+        },
+        "/help/settings-overview");
 }
 
 void EditorWindow::_open_shortcuts() {
-    open_child(_shortcuts_dlg, [this]() -> QWidget* {
-        const auto& make = dialog_makers().shortcuts;
-        return make ? make(this) : nullptr;
-    });
+    open_child(
+        _shortcuts_dlg,
+        [this]() -> QWidget* {
+            const auto& make = dialog_makers().shortcuts;
+            return make ? make(this) : nullptr;
+        },
+        "/help/keyboard-shortcuts");
 }
 
+// Without the tutorial of the onboarding module, the page it falls back to.
 void EditorWindow::_open_tutorial() {
     if (const auto& show = dialog_makers().tutorial)
         show(this);
+    else
+        open_help_page("/help/how-to-take-screenshots");
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event) {

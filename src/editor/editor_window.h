@@ -24,8 +24,7 @@ class QWheelEvent;
 
 namespace glimbrel::editor {
 
-// Space the top bar and the toolbar take below the viewport, and the frame around it.
-inline constexpr int EDITOR_CHROME_HEIGHT = 66;
+// Width a window gives beyond its image, room for a scroll bar.
 inline constexpr int EDITOR_CHROME_WIDTH = 20;
 // Share of the primary screen's available area a new window may take.
 inline constexpr double EDITOR_SCREEN_SHARE = 0.92;
@@ -43,8 +42,9 @@ class EditorWindow : public QMainWindow {
     // The zoom a new window opens at for an image of `image_size` on an available area of
     // `available`: fits the image into the window's largest size, never enlarges.
     static double initial_zoom(QSize image_size, QSize available);
-    // The window size for that image and zoom.
-    static QSize initial_size(QSize image_size, QSize available, double zoom);
+    // The window size for that image and zoom, with `chrome_height` for the bars above and
+    // below the viewport.
+    static QSize initial_size(QSize image_size, QSize available, double zoom, int chrome_height);
 
     // Local time of creation as "HH:MM:SS"; part of every title.
     const QString _ts;
@@ -114,6 +114,7 @@ class EditorWindow : public QMainWindow {
 
   private:
     QWidget* _build_top_bar();
+    int _chrome_height() const;
     // Builds a canvas on `image` at `zoom`, connects it and puts it into the scroll area.
     void _install_canvas(const QPixmap& image, double zoom);
     void _disconnect_canvas(AnnotationCanvas* old);

@@ -3,7 +3,13 @@
 #include "platform/hotkeys.h"
 
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
 
 namespace glimbrel::hotkeys {
 namespace {
@@ -15,8 +21,13 @@ struct NamedKey {
     unsigned virtual_key;
 };
 
-// Keys beyond digits, letters and F1 .. F12.
-constexpr NamedKey NAMED_KEYS[] = {
+constexpr const char* DIGITS[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+constexpr const char* LETTERS[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+                                   "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
+constexpr const char* FUNCTION_KEYS[] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
+                                         "F7", "F8", "F9", "F10", "F11", "F12"};
+
+constexpr NamedKey OTHER_KEYS[] = {
     {"Space", nullptr, Qt::Key_Space, 32},     {"Tab", nullptr, Qt::Key_Tab, 9},
     {"Return", "enter", Qt::Key_Return, 13},   {"Escape", "esc", Qt::Key_Escape, 27},
     {"Delete", "del", Qt::Key_Delete, 46},     {"Insert", "ins", Qt::Key_Insert, 45},
@@ -32,6 +43,49 @@ constexpr NamedKey NAMED_KEYS[] = {
     {"/", nullptr, Qt::Key_Slash, 0xBF},       {"\\", nullptr, Qt::Key_Backslash, 0xDC},
     {"`", nullptr, Qt::Key_QuoteLeft, 0xC0},
 };
+
+// Every key a hotkey string can name: digits, letters and F1 .. F12 (their toolkit keys
+// and virtual-key codes run in step), then the rest.
+constexpr auto KEYS = [] {
+    std::array<NamedKey, 10 + 26 + 12 + std::size(OTHER_KEYS)> keys{};
+    std::size_t i = 0;
+    for (std::size_t n = 0; n < 10; ++n)
+        keys[i++] = {DIGITS[n], nullptr, Qt::Key(Qt::Key_0 + n), unsigned('0' + n)};
+    for (std::size_t n = 0; n < 26; ++n)
+        keys[i++] = {LETTERS[n], nullptr, Qt::Key(Qt::Key_A + n), unsigned('A' + n)};
+    for (std::size_t n = 0; n < 12; ++n)
+        keys[i++] = {FUNCTION_KEYS[n], nullptr, Qt::Key(Qt::Key_F1 + n), unsigned(0x70 + n)};
+    for (const NamedKey& k : OTHER_KEYS)
+        keys[i++] = k;
+    return keys;
+}();
+
+// Compared without regard to case, in ASCII only: no other letter maps onto a key name
+// (the dotless i upper-cases to I, the long s to S).
+bool names(const QString& part, const char* name) {
+    if (!name || part.size() != qsizetype(std::strlen(name)))
+        return false;
+    for (qsizetype i = 0; i < part.size(); ++i) {
+        const char16_t c = part.at(i).unicode();
+        if (c >= 0x80 || std::tolower(c) != std::tolower(static_cast<unsigned char>(name[i])))
+            return false;
+    }
+    return true;
+}
+
+const NamedKey* key_named(const QString& part) {
+    for (const NamedKey& k : KEYS)
+        if (names(part, k.name) || names(part, k.alias))
+            return &k;
+    return nullptr;
+}
+
+// "F" and a function number beyond the table's (written without leading zeros): no key,
+// but no failure either.
+bool skipped_function_key(const QString& part) {
+    static const QRegularExpression pattern(QStringLiteral("^[Ff](0|[1-9][0-9]*)$"));
+    return pattern.match(part).hasMatch();
+}
 
 // The modifier flag a part names, or 0.
 unsigned modifier_flag(const QString& part) {
@@ -54,39 +108,38 @@ std::pair<unsigned, unsigned> parse_hotkey_string(const QString& text) {
     unsigned key = 0;
     for (const QString& raw : text.split(u'+')) {
         const QString part = raw.trimmed();
-        if (const unsigned flag = modifier_flag(part)) {
+        if (const unsigned flag = modifier_flag(part))
             flags |= flag;
-            continue;
-        }
-        if (part.size() == 1) {
-            const QChar c = part.at(0).toUpper();
-            if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z')) {
-                key = c.unicode();
-                continue;
-            }
-        }
-        if (part.size() > 1 && part.at(0).toUpper() == u'F') {
-            bool is_number = false;
-            const int n = part.mid(1).toInt(&is_number);
-            if (is_number) {
-                // F13 and beyond are skipped, not refused.
-                if (n >= 1 && n <= 12)
-                    key = 0x70 + n - 1;
-                continue;
-            }
-        }
-        const NamedKey* named = nullptr;
-        for (const auto& k : NAMED_KEYS)
-            if (part.compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0 ||
-                (k.alias && part.compare(QLatin1String(k.alias), Qt::CaseInsensitive) == 0))
-                named = &k;
-        if (!named)
+        else if (const NamedKey* named = key_named(part))
+            key = named->virtual_key;
+        else if (!skipped_function_key(part))
             return {0, 0};
-        key = named->virtual_key;
     }
     if (!key)
         return {0, 0};
     return {flags, key};
+}
+
+QString hotkey_text(unsigned flags, unsigned virtual_key) {
+    struct Modifier {
+        unsigned flag;
+        const char* name;
+    };
+    static constexpr Modifier MODIFIERS[] = {{platform::MOD_CONTROL, "Ctrl"},
+                                             {platform::MOD_ALT, "Alt"},
+                                             {platform::MOD_SHIFT, "Shift"},
+                                             {platform::MOD_WIN, "Win"}};
+    const auto named = std::find_if(KEYS.begin(), KEYS.end(), [virtual_key](const NamedKey& k) {
+        return k.virtual_key == virtual_key;
+    });
+    if (named == KEYS.end())
+        return {};
+    QStringList parts;
+    for (const Modifier& modifier : MODIFIERS)
+        if (flags & modifier.flag)
+            parts << QLatin1String(modifier.name);
+    parts << QLatin1String(named->name);
+    return parts.join(u'+');
 }
 
 QString key_event_to_hotkey_string(const QKeyEvent& event) {
@@ -95,31 +148,20 @@ QString key_event_to_hotkey_string(const QKeyEvent& event) {
         key == Qt::Key_Meta || key == Qt::Key_AltGr)
         return {};
     const Qt::KeyboardModifiers mods = event.modifiers();
-    QStringList parts;
+    unsigned flags = 0;
     if (mods & Qt::ControlModifier)
-        parts << QStringLiteral("Ctrl");
+        flags |= platform::MOD_CONTROL;
     if (mods & Qt::AltModifier)
-        parts << QStringLiteral("Alt");
+        flags |= platform::MOD_ALT;
     if (mods & Qt::ShiftModifier)
-        parts << QStringLiteral("Shift");
+        flags |= platform::MOD_SHIFT;
     if (mods & Qt::MetaModifier)
-        parts << QStringLiteral("Win");
-    if (parts.isEmpty())
+        flags |= platform::MOD_WIN;
+    const auto named =
+        std::find_if(KEYS.begin(), KEYS.end(), [key](const NamedKey& k) { return k.key == key; });
+    if (!flags || named == KEYS.end())
         return {};
-
-    QString name;
-    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
-        name = QChar(key);
-    else if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
-        name = QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
-    else
-        for (const auto& k : NAMED_KEYS)
-            if (k.key == key)
-                name = QLatin1String(k.name);
-    if (name.isEmpty())
-        return {};
-    parts << name;
-    return parts.join(u'+');
+    return hotkey_text(flags, named->virtual_key);
 }
 
 } // namespace glimbrel::hotkeys

@@ -13,7 +13,35 @@ std::string lower(std::string_view text) {
     return out;
 }
 
+// The host of a URL: between "//" and the port, path or end.
+std::string host_of(const std::string& url) {
+    const std::size_t scheme = url.find("://");
+    const std::size_t begin = scheme == std::string::npos ? 0 : scheme + 3;
+    const std::size_t end = url.find_first_of(":/?#", begin);
+    return url.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+// The library's codes for a server that was never reached (libcurl's CURLE_* numbers),
+// with the reason to give; null gives the library's own words, which say what was wrong
+// with a certificate.
+struct Unreached {
+    int code;
+    const char* reason;
+};
+constexpr Unreached UNREACHED[] = {
+    {5, "proxy not found"},           {6, "host not found"}, {7, "connection refused"},
+    {35, "secure connection failed"}, {60, nullptr},
+};
+
 } // namespace
+
+std::string user_message(const Failure& failure, const std::string& url) {
+    for (const Unreached& row : UNREACHED)
+        if (row.code == failure.code)
+            return "Could not reach " + host_of(url) + ": " +
+                   (row.reason ? row.reason : failure.message);
+    return failure.message;
+}
 
 std::optional<std::string> Result::header(std::string_view name) const {
     const std::string wanted = lower(name);

@@ -42,4 +42,9 @@ struct Result {
 
 const char* describe(FailureKind kind);
 
+// What a user is told of `failure` on a call to `url`: where the server could not be
+// reached (its name not found, the connection refused, the secure connection failed),
+// "Could not reach {host}: {reason}"; otherwise the library's own text.
+std::string user_message(const Failure& failure, const std::string& url);
+
 } // namespace glimbrel::net

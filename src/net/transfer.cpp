@@ -248,6 +248,7 @@ Result perform(const Request& request) {
     Slist headers;
     bool has_agent = false;
     bool has_expect = false;
+    bool has_content_type = false;
     for (const auto& [name, value] : request.headers) {
         if (name.empty() || has_line_break(name) || has_line_break(value) ||
             name.find(':') != std::string::npos) {
@@ -256,6 +257,7 @@ Result perform(const Request& request) {
         }
         has_agent = has_agent || curl_strequal(name.c_str(), "User-Agent");
         has_expect = has_expect || curl_strequal(name.c_str(), "Expect");
+        has_content_type = has_content_type || curl_strequal(name.c_str(), "Content-Type");
         append(headers, value.empty() ? name + ";" : name + ": " + value);
     }
     // No 100-continue round trip before large bodies. Not for SigV4: the library's signer
@@ -263,6 +265,15 @@ Result perform(const Request& request) {
     // signature.
     if (!has_expect && request.aws_sigv4.empty())
         append(headers, "Expect:");
+    // A signed upload asks HTTP/1.0 instead, which has no 100-continue: some endpoints and
+    // proxies never answer one, and each upload then waits a second for it.
+    else if (!has_expect && request.upload && is_http(request.url))
+        curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+    // The library would label an empty POST as a form; it carries nothing.
+    const bool bodyless_post =
+        request.method == "POST" && request.form.empty() && !request.body && !request.upload;
+    if (bodyless_post && !has_content_type)
+        append(headers, "Content-Type:");
     if (!has_agent)
         curl_easy_setopt(h, CURLOPT_USERAGENT,
                          (std::string("Glimbrel/") + build::APP_VERSION).c_str());

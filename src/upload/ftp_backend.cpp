@@ -86,7 +86,7 @@ UploadResult upload_ftp(const ServerEntry& config, const std::string& image_data
         if (result.failure)
             throw UploadFailure(result.failure->kind == net::FailureKind::protocol
                                     ? failure_text(result)
-                                    : result.failure->message);
+                                    : net::user_message(*result.failure, request.url));
         return upload_succeeded(prefixed_link(config, file_name));
     });
 }

@@ -94,7 +94,7 @@ UploadResult post_file(const ServerEntry& config, const std::string& image_data,
 
     const net::Result result = net::perform(request);
     if (result.failure)
-        throw UploadFailure(result.failure->message);
+        throw UploadFailure(net::user_message(*result.failure, request.url));
     if (result.status >= 400)
         throw UploadFailure(status_text(result, request.url));
     const std::string url_key = text_or(config, "response_url_key", "");

@@ -143,7 +143,8 @@ void ToastNotification::show_animated() {
     _slide->setStartValue(pos());
     _slide->setEndValue(target);
     _slide->start();
-    QTimer::singleShot(_duration_ms, this, &ToastNotification::_dismiss);
+    // A coarse timer may fire up to 5 % early: 7.6 s of an 8 s toast.
+    QTimer::singleShot(_duration_ms, Qt::PreciseTimer, this, &ToastNotification::_dismiss);
 }
 
 void ToastNotification::_dismiss() {

@@ -10,7 +10,8 @@
 
 namespace glimbrel::test {
 
-ServiceStandIn::ServiceStandIn(Options options) : options_(std::move(options)) {
+ServiceStandIn::ServiceStandIn(Options options)
+    : options_(std::move(options)), port_(options_.port.value_or(0)) {
     static std::atomic<int> counter = 0;
     files_dir_ = scratch_dir("service-files-" + std::to_string(counter++));
     start();

@@ -1,5 +1,6 @@
 // Starts the real glimbrel with a fresh per-user folder and checks it from outside: the
 // tray host holds its icon, a click opens the menu, its files appear, "Quit" ends it.
+#include "core/settings.h"
 #include "e2e_process.h"
 #include "test_profile.h"
 
@@ -136,6 +137,56 @@ class TestE2eTray : public QObject {
         QVERIFY(app.waitForFinished(10000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
+    }
+
+    // With the program's own windows kept out of the picture, every one of them leaves the
+    // screen for the grab, except the tray icon, which stays docked; each comes back where it
+    // was, and the icon's menu still opens.
+    void own_windows_hidden_for_a_grab_come_back() {
+        auto record = glimbrel::settings::load_settings();
+        record["capture_include_own_windows"] = false;
+        glimbrel::settings::save_settings(record);
+        XWindow icon;
+        start_and_wait_for_icon(icon);
+        const QStringList before = visible_window_ids();
+        const auto editors = [&before] {
+            QList<XWindow> found;
+            for (const QString& id : visible_window_ids())
+                if (auto window = describe(id);
+                    window && !before.contains(id) && !window->override_redirect)
+                    found << *window;
+            return found;
+        };
+        const auto capture = [&editors](qsizetype count) {
+            return poll(15000, [&] {
+                run("xdotool", {"key", "ctrl+alt+6"});
+                return poll(1000, [&] { return editors().size() == count; });
+            });
+        };
+        QVERIFY2(capture(1), "no editor after a full-screen capture");
+        const XWindow first = editors().first();
+        QVERIFY2(capture(2), "no second editor");
+        bool first_back = false;
+        for (const XWindow& editor : editors())
+            first_back |= editor.id == first.id && editor.geometry == first.geometry;
+        QVERIFY2(first_back, "the first editor did not come back where it was");
+
+        const auto docked = docked_icon();
+        QVERIFY2(docked, "the tray icon left the tray");
+        QCOMPARE(docked->id, icon.id);
+        const QStringList shown = visible_window_ids();
+        run("xdotool", {"mousemove", QString::number(icon.geometry.center().x()),
+                        QString::number(icon.geometry.center().y()), "click", "1"});
+        QVERIFY2(poll(5000,
+                      [&shown]() -> std::optional<XWindow> {
+                          for (const QString& id : visible_window_ids())
+                              if (auto window = describe(id); window && !shown.contains(id) &&
+                                                              window->override_redirect &&
+                                                              window->geometry.height() > 200)
+                                  return window;
+                          return std::nullopt;
+                      }),
+                 "no menu opened after the captures");
     }
 
     // GLIMBREL_PLATFORM forces a backend: on the null one the program runs in the tray

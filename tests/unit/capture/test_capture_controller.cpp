@@ -6,15 +6,19 @@
 #include "editor/editor_dialogs.h"
 #include "hotkeys/hotkey_capture.h"
 #include "selector_support.h"
+#include "service_stand_in.h"
 #include "test_profile.h"
 #include "widgets/running_controller.h"
 #include "x11_support.h"
 
+#include <QClipboard>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSocketNotifier>
+
+#include <cstdlib>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -80,7 +84,24 @@ class TestCaptureController : public QObject {
     Q_OBJECT
 
     TestProfile profile_;
+    // The built-in cloud entry uploads here, signed out.
+    std::unique_ptr<ServiceStandIn> service_;
     std::unique_ptr<Glimbrel> controller_;
+
+    std::size_t uploads() const { return service_->requests("/files/upload").size(); }
+
+    // Uploads go to the built-in entry again (an earlier case chose a missing server).
+    static void upload_to_the_cloud() {
+        auto record = glimbrel::settings::load_settings();
+        record["active_server_id"] = "glimbrel";
+        glimbrel::settings::save_settings(record);
+    }
+
+    void close_editors() {
+        for (const auto& editor : controller_->editors)
+            if (editor)
+                editor->close();
+    }
 
     void start(const glimbrel::settings::Record& hotkeys = glimbrel::settings::Record::object(),
                bool include_own_windows = true) {
@@ -94,6 +115,14 @@ class TestCaptureController : public QObject {
     }
 
   private slots:
+    void initTestCase() {
+        service_ = std::make_unique<ServiceStandIn>();
+        // The service address is read once per process, so it is set before any call.
+        setenv("GLIMBREL_API_BASE", service_->base_url().c_str(), 1);
+    }
+
+    void init() { service_->reset(); }
+
     void cleanup() {
         if (controller_)
             controller_->cleanup();
@@ -217,6 +246,115 @@ class TestCaptureController : public QObject {
         QCOMPARE(completed.count(), 0);
         QVERIFY(xdotool({"key", "ctrl+shift+F9"}));
         QTRY_COMPARE(completed.count(), 1);
+    }
+
+    // "Upload..." uploads its file once, 200 ms after its editor opened.
+    void upload_dialog_file_uploads_once_after_200_ms() {
+        start();
+        upload_to_the_cloud();
+        const auto image = scratch_dir("upload") / "shot.png";
+        QImage(40, 30, QImage::Format_RGB32).save(QString::fromStdString(image.string()));
+        QElapsedTimer opened;
+        controller_->upload_image_path(QString::fromStdString(image.string()));
+        opened.start();
+        QCOMPARE(controller_->editors.size(), 1);
+        QTest::qWait(120);
+        QCOMPARE(uploads(), std::size_t(0));
+        QTRY_COMPARE_WITH_TIMEOUT(uploads(), std::size_t(1), 5000);
+        QVERIFY(opened.elapsed() >= 200);
+        QTest::qWait(500);
+        QCOMPARE(uploads(), std::size_t(1));
+        close_editors();
+    }
+
+    // A second Ctrl+Alt+7 while the first one's selection is on screen is no second
+    // request: the drag uploads once.
+    void upload_hotkey_twice_then_a_drag_uploads_once() {
+        start();
+        upload_to_the_cloud();
+        QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
+        QVERIFY(xdotool({"key", "ctrl+alt+7"}));
+        QVERIFY(ready_selector());
+        QVERIFY(xdotool({"key", "ctrl+alt+7"}));
+        QTest::qWait(200);
+        QVERIFY(xdotool({"mousemove", "100", "100", "mousedown", "1", "mousemove", "200", "150",
+                         "mouseup", "1"}));
+        QTRY_COMPARE(completed.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(uploads(), std::size_t(1), 5000);
+        QTest::qWait(500);
+        QCOMPARE(uploads(), std::size_t(1));
+        QCOMPARE(controller_->editors.size(), 1);
+        close_editors();
+    }
+
+    // A new editor puts its picture on the clipboard unless the setting says no.
+    void screenshot_on_the_clipboard_data() {
+        QTest::addColumn<bool>("auto_copy");
+        QTest::newRow("copied") << true;
+        QTest::newRow("not copied") << false;
+    }
+    void screenshot_on_the_clipboard() {
+        QFETCH(bool, auto_copy);
+        start();
+        auto record = glimbrel::settings::load_settings();
+        record["auto_copy_screenshot"] = auto_copy;
+        glimbrel::settings::save_settings(record);
+        QGuiApplication::clipboard()->setText("before");
+        QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
+        QVERIFY(xdotool({"key", "ctrl+alt+6"}));
+        QTRY_COMPARE(completed.count(), 1);
+        QTest::qWait(300);
+        const QImage copied = QGuiApplication::clipboard()->image();
+        if (auto_copy) {
+            QCOMPARE(copied.size(), QSize(1920, 1080));
+        } else {
+            QVERIFY(copied.isNull());
+            QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
+        }
+        close_editors();
+    }
+
+    // A combination an earlier action took is refused like one another program holds: the
+    // first action keeps it, the second has none and says so.
+    void a_combination_set_twice_is_reported() {
+        start({{"region", "Ctrl+Alt+8"}, {"fullscreen", "ctrl + alt + 8"}});
+        QSignalSpy balloons(controller_.get(), &Glimbrel::balloon_shown);
+        QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
+        QTRY_COMPARE_WITH_TIMEOUT(balloons.count(), 1, 3000);
+        QCOMPARE(balloons.at(0).at(1).toString(),
+                 QStringLiteral("Could not register: ctrl + alt + 8 (in use by another app)\n"
+                                "Close any conflicting apps (Tarnwick, etc.) and restart."));
+        QVERIFY(tray_action(*controller_, "Capture area\tCtrl+Alt+8"));
+        QVERIFY(tray_action(*controller_, "Capture fullscreen"));
+
+        QVERIFY(xdotool({"key", "ctrl+alt+8"}));
+        QVERIFY(ready_selector());
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_VERIFY(!visible_selector());
+        QVERIFY(xdotool({"key", "ctrl+alt+6"}));
+        QTest::qWait(300);
+        QCOMPARE(completed.count(), 0);
+    }
+
+    // The tray's entries name the combinations in force, and follow a new registration.
+    void tray_labels_follow_the_hotkeys() {
+        start({{"region", "ctrl + shift + f9"}});
+        QVERIFY(tray_action(*controller_, "Capture area\tCtrl+Shift+F9"));
+        QVERIFY(tray_action(*controller_, "Capture fullscreen\tCtrl+Alt+6"));
+        QVERIFY(tray_action(*controller_, "Open from clipboard\tCtrl+Alt+1"));
+        QVERIFY(tray_action(*controller_, "Open latest image\tCtrl+Alt+0"));
+
+        auto record = glimbrel::settings::load_settings();
+        record["hotkeys"] = {{"region", "Alt+Shift+K"}, {"open_latest", "Ctrl+Alt"}};
+        glimbrel::settings::save_settings(record);
+        controller_->reregister_hotkeys();
+        QVERIFY(tray_action(*controller_, "Capture area\tAlt+Shift+K"));
+        QVERIFY(tray_action(*controller_, "Open latest image\tCtrl+Alt+0"));
+        QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
+        QVERIFY(xdotool({"key", "alt+shift+k"}));
+        QVERIFY(ready_selector());
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_VERIFY(!visible_selector());
     }
 
     // The program's own windows are in the picture, or hidden for the grab and back after.

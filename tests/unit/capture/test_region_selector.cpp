@@ -68,7 +68,6 @@ class TestRegionSelector : public QObject {
             QCOMPARE(picture, image.copy(expected));
         }
         QVERIFY(!selector->isVisible());
-        QVERIFY(!selector->isVisible());
     }
 
     // A closed selector starts over on the next screenshot: nothing of the last drag stays.

@@ -27,10 +27,10 @@ class TestBuildInfo : public QObject {
                  expected);
     }
 
-    void default_base_is_reserved_example_domain() {
-        const QString base = glimbrel::build::DEFAULT_API_BASE;
-        QVERIFY(base.endsWith(".example.com") || base.contains(".example."));
-        QVERIFY(!base.endsWith('/'));
+    // No variable at all is not an override either.
+    void absent_variable_keeps_the_build_setting() {
+        QCOMPARE(QString::fromStdString(glimbrel::resolve_api_base(nullptr)),
+                 QString(glimbrel::build::DEFAULT_API_BASE));
     }
 };
 

@@ -105,7 +105,8 @@ class TestSettingsStore : public QObject {
         COMPARE_JSON(builtin["name"], "Glimbrel Cloud");
         COMPARE_JSON(builtin["upload_url"], "http://127.0.0.1:8123/files/upload");
         COMPARE_JSON(builtin["url_prefix"], "http://127.0.0.1:8123/files");
-        COMPARE_JSON(builtin["headers"]["X-Upload-Key"], glimbrel::build::UPLOAD_KEY);
+        // A build without an upload key names none, not an empty one.
+        QCOMPARE(builtin["headers"].contains("X-Upload-Key"), *glimbrel::upload_key() != 0);
         COMPARE_JSON(record["save_dir"], profile_.desktop().string());
         COMPARE_JSON(record["hotkeys"]["upload_region"], "Ctrl+Alt+7");
     }

@@ -97,6 +97,31 @@ class TestEditorUpload : public QObject {
         editor->close();
     }
 
+    // A successful upload's suggested step reaches its toast.
+    void a_success_with_a_suggestion_shows_it() {
+        const nlohmann::json answer = {{"url", service_->base_url() + "/files/a.png"},
+                                       {"quota", {{"limit", 100}, {"remaining", 9}}},
+                                       {"cta", "signup_recommended"}};
+        service_->script("/files/upload",
+                         nlohmann::json::array({{{"status", 200}, {"body", answer.dump()}}}));
+        auto* editor = new EditorWindow(glimbrel::test::solid_pixmap(320, 200, Qt::blue));
+        editor->show();
+        QSignalSpy finished(editor, &EditorWindow::upload_finished);
+        editor->_upload();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        const auto result = finished.at(0).at(0).value<glimbrel::upload::UploadResult>();
+        QVERIFY(result.success);
+        QCOMPARE(q(result.cta.value_or("")), QString("signup_recommended"));
+        int nudges = 0;
+        for (auto* toast : glimbrel::upload::ToastNotification::active_toasts())
+            for (const QLabel* label : toast->findChildren<QLabel*>())
+                nudges += label->text() == "Running low on free uploads";
+        QCOMPARE(nudges, 1);
+        for (auto* toast : glimbrel::upload::ToastNotification::active_toasts())
+            toast->close();
+        editor->close();
+    }
+
     void a_window_closed_during_the_upload_drops_the_result() {
         service_->script("/files/upload", nlohmann::json::array({{{"delay_ms", 600}}}));
         QGuiApplication::clipboard()->setText("before");

@@ -2,19 +2,24 @@
 // and zoom, wheel and key zoom, copy and paste, text entry keys, upload without a server, the
 // sign-up nudge's pace and the canvas swap after a crop.
 #include "canvas_test_bed.h"
+#include "core/build_info.h"
 #include "core/settings.h"
 #include "editor/editor_dialogs.h"
 #include "editor/editor_window.h"
 #include "pointer.h"
 #include "test_profile.h"
 #include "upload/notification.h"
+#include "url_catcher.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -23,6 +28,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -87,6 +93,28 @@ service_result(bool success, const std::string& cta,
     return result;
 }
 
+// The toolbar menu's entry whose label starts with `label`.
+QAction* menu_entry(const EditorWindow& editor, const QString& label) {
+    for (QAction* action : editor.toolbar->menu()->actions())
+        if (action->text().startsWith(label))
+            return action;
+    return nullptr;
+}
+
+// Answers the next file dialog with `name`, as a user typing it in would.
+void answer_file_dialog(const QString& name) {
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, name] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->deleteLater();
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    timer->start(20);
+}
+
 const QString SIGN_UP_TITLE = "Running low on free uploads";
 const QString LIMIT_TITLE = "Free upload limit reached";
 
@@ -101,29 +129,37 @@ class TestEditorWindow : public QObject {
     void initTestCase() { glimbrel::test::use_annotation_fonts(); }
     void cleanup() { close_all_toasts(); }
 
+    // The whole picture shows at the opening zoom: the window is as tall as the picture and
+    // the bars above and below it, so no scroll bar appears.
     void opens_fitted_to_the_screen_data() {
         QTest::addColumn<QSize>("image");
         QTest::addColumn<double>("zoom");
-        QTest::addColumn<QSize>("window");
-        QTest::newRow("4K reduced") << QSize(3840, 2160) << 910.0 / 2160 << QSize(1637, 976);
-        QTest::newRow("small at 100%") << QSize(300, 200) << 1.0 << QSize(320, 266);
+        QTest::addColumn<int>("width");
+        QTest::newRow("4K reduced") << QSize(3840, 2160) << 910.0 / 2160 << 1637;
+        QTest::newRow("small at 100%") << QSize(300, 200) << 1.0 << 320;
+        QTest::newRow("region capture at 100%") << QSize(1200, 800) << 1.0 << 1220;
     }
     void opens_fitted_to_the_screen() {
         QFETCH(QSize, image);
         QFETCH(double, zoom);
-        QFETCH(QSize, window);
+        QFETCH(int, width);
         const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
         QCOMPARE(available, QSize(1920, 1040));
         QCOMPARE(EditorWindow::initial_zoom(image, available), zoom);
-        QCOMPARE(EditorWindow::initial_size(image, available, zoom), window);
 
-        EditorWindow editor(glimbrel::test::solid_pixmap(image.width(), image.height(), Qt::gray));
-        QVERIFY(qAbs(editor.canvas->zoom() - zoom) < 1e-9);
-        QCOMPARE(editor.windowTitle(), "Glimbrel " + editor._ts);
-        QVERIFY(QTime::fromString(editor._ts, "HH:mm:ss").isValid());
-        const auto* readout = editor.toolbar->findChild<QLabel*>("zoom_label");
+        auto editor =
+            shown_editor(glimbrel::test::solid_pixmap(image.width(), image.height(), Qt::gray));
+        QVERIFY(qAbs(editor->canvas->zoom() - zoom) < 1e-9);
+        QCOMPARE(editor->windowTitle(), "Glimbrel " + editor->_ts);
+        QVERIFY(QTime::fromString(editor->_ts, "HH:mm:ss").isValid());
+        const auto* readout = editor->toolbar->findChild<QLabel*>("zoom_label");
         QCOMPARE(readout->text(), QString::number(static_cast<int>(zoom * 100)) + "%");
-        QCOMPARE(editor.size(), window);
+        // A narrow picture leaves the window as wide as its toolbar needs.
+        QCOMPARE(editor->width(), std::max(width, editor->minimumSizeHint().width()));
+        QVERIFY(!editor->scroll->verticalScrollBar()->isVisible());
+        QVERIFY(!editor->scroll->horizontalScrollBar()->isVisible());
+        QCOMPARE(editor->scroll->viewport()->height(), editor->canvas->height());
+        QVERIFY(editor->height() <= available.height());
     }
 
     // One step per wheel event, around the pointer: the image point under it stays there.
@@ -399,6 +435,62 @@ class TestEditorWindow : public QObject {
         QVERIFY(copy != actions.end());
         (*copy)->trigger();
         QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(240, 160));
+    }
+
+    // Save names its file in the title for 1.5 s, the way Copy tells its outcome.
+    void save_names_the_file_in_the_title() {
+        const auto folder = glimbrel::test::scratch_dir("saved");
+        auto record = glimbrel::settings::load_settings();
+        record["save_dir"] = folder.string();
+        glimbrel::settings::save_settings(record);
+        auto editor = shown_editor(landmark_pixmap(120, 80));
+        answer_file_dialog("shot.png");
+        QElapsedTimer shown;
+        menu_entry(*editor, "Save As...")->trigger();
+        shown.start();
+        QCOMPARE(QImage(QString::fromStdString((folder / "shot.png").string())).size(),
+                 QSize(120, 80));
+        QCOMPARE(editor->windowTitle(), QString::fromUtf8("✓ Saved shot.png — ") + editor->_ts);
+        QTRY_COMPARE_WITH_TIMEOUT(editor->windowTitle(), "Glimbrel " + editor->_ts, 3000);
+        QVERIFY2(shown.elapsed() >= 1400, qPrintable(QString::number(shown.elapsed())));
+    }
+
+    // A message that comes while another shows stays its own time; then the plain title.
+    void overlapping_title_messages_end_on_the_plain_title() {
+        auto editor = shown_editor(landmark_pixmap(120, 80));
+        menu_entry(*editor, "Copy to Clipboard")->trigger();
+        QCOMPARE(editor->windowTitle(), QString::fromUtf8("✓ Copied! — ") + editor->_ts);
+        QTest::qWait(500);
+        editor->_on_upload_result(true, "https://example.com/files/e.png", "", 80);
+        const QString uploaded = QString::fromUtf8("↑ Uploaded! — ") + editor->_ts;
+        QCOMPARE(editor->windowTitle(), uploaded);
+        QTest::qWait(1300); // the copy's time is over, the upload's is not
+        QCOMPARE(editor->windowTitle(), uploaded);
+        QTest::qWait(1000);
+        QCOMPARE(editor->windowTitle(), "Glimbrel " + editor->_ts);
+    }
+
+    // Until their dialogs join, these entries open the help pages that cover them.
+    void entries_without_their_dialog_open_help_pages_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("settings") << "Settings..."
+                                  << "/help/settings-overview";
+        QTest::newRow("shortcuts") << "Keyboard Shortcuts..."
+                                   << "/help/keyboard-shortcuts";
+        QTest::newRow("tutorial") << "Tutorial..."
+                                  << "/help/how-to-take-screenshots";
+    }
+    void entries_without_their_dialog_open_help_pages() {
+        QFETCH(QString, entry);
+        QFETCH(QString, page);
+        auto editor = shown_editor(landmark_pixmap(120, 80));
+        UrlCatcher browser({"http", "https"});
+        QAction* action = menu_entry(*editor, entry);
+        QVERIFY(action && action->isEnabled());
+        action->trigger();
+        QCOMPARE(browser.opened,
+                 QList<QUrl>{QUrl(QString::fromStdString(glimbrel::api_base()) + page)});
     }
 
     // Each dropped image file opens in an editor of its own; other files are refused.

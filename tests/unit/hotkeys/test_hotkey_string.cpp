@@ -39,6 +39,16 @@ class TestHotkeyString : public QObject {
         QTest::newRow("unknown name") << "Ctrl+Alt+Foo" << 0u << 0u;
         QTest::newRow("unknown function number") << "Ctrl+F0" << 0u << 0u;
         QTest::newRow("numpad is no key name") << "Ctrl+Num5" << 0u << 0u;
+        // Only the keys of the table: no letter that case mapping turns into one, no
+        // function number written another way.
+        QTest::newRow("dotless i") << "Ctrl+\u0131" << 0u << 0u;
+        QTest::newRow("long s") << "Ctrl+\u017F" << 0u << 0u;
+        QTest::newRow("Kelvin sign") << "Ctrl+\u212A" << 0u << 0u;
+        QTest::newRow("long s in a key name") << "Ctrl+\u017Fpace" << 0u << 0u;
+        QTest::newRow("space inside F5") << "Ctrl+F 5" << 0u << 0u;
+        QTest::newRow("leading zero") << "Ctrl+F05" << 0u << 0u;
+        QTest::newRow("negative function number") << "Ctrl+A+F-1" << 0u << 0u;
+        QTest::newRow("F99 is skipped") << "Ctrl+A+F99" << 2u << 65u;
     }
     void parse() {
         QFETCH(QString, text);

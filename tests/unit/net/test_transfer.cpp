@@ -179,6 +179,31 @@ class TestTransfer : public QObject {
             thread.join();
         QCOMPARE(good.load(), 8);
     }
+
+    // What the user reads: the host that could not be reached and why; the library's own
+    // text for every other failure. (A name lookup is not tried here: tests stay on
+    // loopback; refusals and TLS are tried in the upload tests.)
+    void user_message_names_the_host_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("host not found") << 6 << "https://glimbrel.example.com/files/upload"
+                                        << "Could not reach glimbrel.example.com: host not found";
+        QTest::newRow("port and no path") << 7 << "http://127.0.0.1:8123"
+                                          << "Could not reach 127.0.0.1: connection refused";
+        QTest::newRow("certificate, the library's words")
+            << 60 << "https://svc.test:8443/x"
+            << "Could not reach svc.test: the library's text";
+        QTest::newRow("reached, then lost") << 18 << "https://svc.test/x"
+                                            << "the library's text";
+    }
+    void user_message_names_the_host() {
+        QFETCH(int, code);
+        QFETCH(QString, url);
+        QFETCH(QString, message);
+        const net::Failure failure{net::FailureKind::connection, "the library's text", code};
+        QCOMPARE(QString::fromStdString(net::user_message(failure, url.toStdString())), message);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTransfer)

@@ -23,7 +23,7 @@ class TestTransferTls : public QObject {
     void initTestCase() {
         certificates = test::make_test_certificates(test::scratch_dir("ca"));
         service = std::make_unique<ServiceStandIn>(
-            ServiceStandIn::Options{certificates.cert, certificates.key, certificates.ca, {}});
+            ServiceStandIn::Options{certificates.cert, certificates.key, certificates.ca, {}, {}});
     }
 
     void certificate_checks_data() {

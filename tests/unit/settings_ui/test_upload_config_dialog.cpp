@@ -97,8 +97,10 @@ class TestUploadConfigDialog : public QObject {
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].title, QString("Saved"));
         QCOMPARE(boxes.seen[0].text, QString("Server \"Glimbrel Cloud\" saved and set as active."));
-        // The upload key header survives the form, written empty.
-        QCOMPARE(dumped(stored_server("glimbrel")["headers"]), QString("{\"X-Upload-Key\":\"\"}"));
+        // The entry's headers survive the form: the upload key header of a keyed build is
+        // written empty, a build without a key has none.
+        QCOMPARE(dumped(stored_server("glimbrel")["headers"]),
+                 QString(*glimbrel::upload_key() ? "{\"X-Upload-Key\":\"\"}" : "{}"));
         QCOMPARE(dumped(stored()["active_server_id"]), QString("\"glimbrel\""));
         QCOMPARE(marked_rows(window.get()), QList<int>({0}));
     }

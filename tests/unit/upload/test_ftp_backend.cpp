@@ -6,6 +6,7 @@
 #include "loopback_servers.h"
 #include "test_profile.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -95,9 +96,13 @@ class TestFtpBackend : public QObject {
             dir = login_dir(tls) + dir.substr(3);
         config["remote_dir"] = dir;
 
+        QElapsedTimer took;
+        took.start();
         const UploadResult result = upload(config, image_, "jpg");
         QVERIFY2(result.success, result.error.c_str());
-        QVERIFY(result.elapsed_ms >= 0);
+        // A log-in and a transfer take time; the upload's own count of it is not longer.
+        QVERIFY2(result.elapsed_ms > 0 && result.elapsed_ms <= took.elapsed(),
+                 qPrintable(QString::number(result.elapsed_ms)));
         const QRegularExpression link("^https://img\\.test/ftp/(gl_[a-z0-9]{10}\\.jpg)$");
         const auto match = link.match(q(result.url));
         QVERIFY2(match.hasMatch(), result.url.c_str());
@@ -122,9 +127,10 @@ class TestFtpBackend : public QObject {
             << "530 Non-anonymous sessions must use encryption.";
         QTest::newRow("server certificate not trusted")
             << true << false << "{}"
-            << "SSL certificate problem: unable to get local issuer certificate";
+            << "Could not reach 127.0.0.1: SSL certificate problem: unable to get local issuer "
+               "certificate";
         QTest::newRow("nothing listens") << false << true << R"({"port": 1})"
-                                         << "Failed to connect to 127.0.0.1 port 1";
+                                         << "Could not reach 127.0.0.1: connection refused";
         // Costs the server's delay after a failed log-in (about 3 s).
         QTest::newRow("wrong password") << false << true << R"({"password": "wrong"})"
                                         << "530 Login incorrect.";

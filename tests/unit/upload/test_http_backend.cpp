@@ -2,12 +2,14 @@
 // for the maker's web service on loopback.
 #include "upload/upload_backends.h"
 
+#include "core/build_info.h"
 #include "core/settings.h"
 
 #include "loopback_servers.h"
 #include "service_stand_in.h"
 #include "test_profile.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -79,6 +81,10 @@ class TestHttpBackend : public QObject {
                                                                 << "STORED";
         QTest::newRow("200 text/html") << scripted(200, "<html>ok</html>", "text/html") << "{}"
                                        << "";
+        // The link is read from JSON answers only, whatever the body looks like.
+        QTest::newRow("200 text/html holding JSON with the key")
+            << scripted(200, "{\"url\": \"https://x.test/a\"}", "text/html") << "{}"
+            << "";
         QTest::newRow("JSON without the key")
             << scripted(201, "{\"link\": \"https://x.test/a\"}") << "{}"
             << "";
@@ -125,7 +131,7 @@ class TestHttpBackend : public QObject {
                                   << "file"
                                   << "image/png";
         QTest::newRow("own field and headers")
-            << R"({"field_name": "image", "headers": {"Authorization": "Bearer abc", "X-Extra": "1"}})"
+            << R"({"field_name": "image", "headers": {"Authorization": "Bearer abc", "X-Extra": "1", "X-Empty": ""}})"
             << "jpg"
             << "image"
             << "image/jpeg";
@@ -153,8 +159,10 @@ class TestHttpBackend : public QObject {
         QCOMPARE(part["size"].get<std::size_t>(), image.size());
         const auto& headers = sent[0]["headers"];
         const auto own_headers = config.value("headers", nlohmann::ordered_json::object());
-        for (const auto& [name, value] : own_headers.items())
-            QCOMPARE(q(headers.value(name, "")), q(value.get<std::string>()));
+        for (const auto& [name, value] : own_headers.items()) {
+            QVERIFY2(headers.contains(name), name.c_str()); // an empty one as well
+            QCOMPARE(q(headers[name]), q(value.get<std::string>()));
+        }
         // The install id goes only to the built-in cloud.
         QVERIFY(!headers.contains("X-Install-ID"));
     }
@@ -168,12 +176,17 @@ class TestHttpBackend : public QObject {
         QTest::newRow("500 without a body")
             << scripted(500, "", "") << "{}"
             << "HTTP 500 Internal Server Error for url: BASE/custom/upload";
+        // Where the server was never reached, the message names it.
         QTest::newRow("nothing listens") << ""
                                          << "{\"upload_url\": \"http://127.0.0.1:1/upload\"}"
-                                         << "Failed to connect to 127.0.0.1 port 1";
+                                         << "Could not reach 127.0.0.1: connection refused";
+        QTest::newRow("TLS to a plain server")
+            << ""
+            << "{\"upload_url\": \"https://BASE_HOST/custom/upload\"}"
+            << "Could not reach 127.0.0.1: secure connection failed";
         QTest::newRow("connection dropped") << R"({"drop": true})"
                                             << "{}"
-                                            << "";
+                                            << "transfer closed with 64 bytes remaining to read";
     }
     void refused_uploads() {
         QFETCH(QString, answer);
@@ -182,13 +195,12 @@ class TestHttpBackend : public QObject {
         if (!answer.isEmpty())
             service_->script("/custom/upload",
                              nlohmann::json::array({nlohmann::json::parse(answer.toStdString())}));
+        changes.replace("BASE_HOST", q(base()).section("://", 1));
         const UploadResult result =
             upload(with_changes(custom_entry(), changes.toStdString()), image_);
         QVERIFY(!result.success);
         QVERIFY(result.url.empty());
-        QVERIFY(!result.error.empty());
-        QVERIFY2(q(result.error).startsWith(error.replace("BASE", q(base()))),
-                 result.error.c_str());
+        QCOMPARE(q(result.error), error.replace("BASE", q(base())));
     }
 
     void builtin_entry_uploads_through_the_service() {
@@ -262,12 +274,12 @@ class TestHttpBackend : public QObject {
         QCOMPARE(sent.size(), std::size_t(2));
         const auto& fallback = sent[1];
         QCOMPARE(q(fallback["headers"].value("X-Install-ID", "")), q(INSTALL_ID));
-        // The entry's own headers, the upload key among them (sent empty when the build
-        // has none, which the stand-in does not record).
-        const std::string key =
-            glimbrel::settings::builtin_server_entry()["headers"]["X-Upload-Key"];
-        if (!key.empty())
-            QCOMPARE(q(fallback["headers"].value("X-Upload-Key", "")), q(key));
+        // The entry's own headers: the upload key where the build has one (test_wire_requests
+        // sees that a build without one sends none, not even an empty one).
+        if (*glimbrel::upload_key())
+            QCOMPARE(q(fallback["headers"].value("X-Upload-Key", "")), q(glimbrel::upload_key()));
+        else
+            QVERIFY(!fallback["headers"].contains("X-Upload-Key"));
         QCOMPARE(q(fallback["files"][0]["field"]), "file");
         QVERIFY(QRegularExpression("^gl_[a-z0-9]{10}\\.png$")
                     .match(q(fallback["files"][0]["filename"]))
@@ -281,11 +293,18 @@ class TestHttpBackend : public QObject {
             upload(glimbrel::settings::builtin_server_entry(), image_, "png", INSTALL_ID);
         service_->start();
         QVERIFY(!result.success);
-        QVERIFY2(q(result.error)
-                     .startsWith(q("Failed to connect to 127.0.0.1 port " +
-                                   std::to_string(service_->port()))),
-                 result.error.c_str());
-        QVERIFY(result.elapsed_ms >= 0);
+        QCOMPARE(q(result.error), "Could not reach 127.0.0.1: connection refused");
+    }
+
+    // The time an upload took, as its toast shows it: the service's pause is in it.
+    void elapsed_time_covers_the_exchange() {
+        service_->script("/custom/upload", nlohmann::json::array({{{"delay_ms", 300}}}));
+        QElapsedTimer took;
+        took.start();
+        const UploadResult result = upload(custom_entry(), image_, "png", INSTALL_ID);
+        QVERIFY2(result.success, result.error.c_str());
+        QVERIFY2(result.elapsed_ms >= 300 && result.elapsed_ms <= took.elapsed(),
+                 qPrintable(QString::number(result.elapsed_ms)));
     }
 };
 

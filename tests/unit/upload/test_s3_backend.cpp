@@ -3,20 +3,14 @@
 #include "upload/upload_backends.h"
 
 #include "loopback_servers.h"
+#include "raw_capture_server.h"
 #include "test_profile.h"
 
 #include <QRegularExpression>
 #include <QTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
-#include <thread>
 
 using namespace glimbrel::upload;
 namespace fs = std::filesystem;
@@ -27,67 +21,13 @@ QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// Answers every HTTP request (or proxy CONNECT) on 127.0.0.1 with one canned answer, on
-// its own thread, and keeps the first line of each request.
-class CannedServer {
-  public:
-    explicit CannedServer(std::string answer) : answer_(std::move(answer)) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(listener_, 8) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            throw std::runtime_error("cannot listen on 127.0.0.1");
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~CannedServer() {
-        ::shutdown(listener_, SHUT_RDWR);
-        ::close(listener_);
-        thread_.join();
-    }
-    int port() const { return port_; }
-    QStringList request_lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-  private:
-    void serve() {
-        for (;;) {
-            const int client = ::accept(listener_, nullptr, nullptr);
-            if (client < 0)
-                return;
-            std::string seen;
-            char buffer[4096];
-            while (seen.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-                if (got <= 0)
-                    break;
-                seen.append(buffer, static_cast<std::size_t>(got));
-            }
-            {
-                std::lock_guard lock(mutex_);
-                lines_ << QString::fromStdString(seen.substr(0, seen.find("\r\n")));
-            }
-            ::send(client, answer_.data(), answer_.size(), MSG_NOSIGNAL);
-            ::shutdown(client, SHUT_WR);
-            while (::recv(client, buffer, sizeof buffer, 0) > 0) {
-            }
-            ::close(client);
-        }
-    }
-
-    std::string answer_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-    mutable std::mutex mutex_;
-    QStringList lines_;
-};
+// The first line of each request a capture server received.
+QStringList request_lines(const glimbrel::test::RawCaptureServer& server) {
+    QStringList lines;
+    for (const std::string& block : server.header_blocks())
+        lines << q(block.substr(0, block.find("\r\n")));
+    return lines;
+}
 
 std::string http_answer(int status, const std::string& reason, const std::string& body) {
     return "HTTP/1.1 " + std::to_string(status) + " " + reason +
@@ -218,18 +158,20 @@ class TestS3Backend : public QObject {
         QFETCH(int, status);
         QFETCH(int, attempts);
         QFETCH(QString, error);
-        CannedServer canned(http_answer(status, "Busy",
-                                        "<Error><Code>SlowDown</Code><Message>Reduce your request "
-                                        "rate.</Message></Error>"));
+        glimbrel::test::RawCaptureServer canned(
+            http_answer(status, "Busy",
+                        "<Error><Code>SlowDown</Code><Message>Reduce your request "
+                        "rate.</Message></Error>"));
         ServerEntry config = entry();
         config["endpoint_url"] = "http://127.0.0.1:" + std::to_string(canned.port());
         config["prefix"] = "a b";
 
         const UploadResult result = upload(config, png_);
         QCOMPARE(q(result.error), error);
-        const QStringList lines = canned.request_lines();
+        const QStringList lines = request_lines(canned);
         QCOMPARE(lines.size(), attempts);
-        QVERIFY2(QRegularExpression("^PUT /glimbrel-test/a%20b/gl_[a-z0-9]{10}\\.png HTTP/1\\.1$")
+        // HTTP/1.0: a signed upload has no 100-continue round trip to wait for.
+        QVERIFY2(QRegularExpression("^PUT /glimbrel-test/a%20b/gl_[a-z0-9]{10}\\.png HTTP/1\\.0$")
                      .match(lines.first())
                      .hasMatch(),
                  qPrintable(lines.first()));
@@ -245,7 +187,7 @@ class TestS3Backend : public QObject {
     }
     void empty_endpoint_means_the_regions_aws_endpoint() {
         QFETCH(QString, changes);
-        CannedServer proxy(http_answer(403, "Forbidden", ""));
+        glimbrel::test::RawCaptureServer proxy(http_answer(403, "Forbidden", ""));
         const std::string proxy_url = "http://127.0.0.1:" + std::to_string(proxy.port());
         setenv("https_proxy", proxy_url.c_str(), 1);
         setenv("no_proxy", "", 1);
@@ -253,7 +195,7 @@ class TestS3Backend : public QObject {
             upload(glimbrel::test::with_changes(entry(), changes.toStdString()), png_);
         unsetenv("https_proxy");
         QVERIFY(!result.success);
-        const QStringList lines = proxy.request_lines();
+        const QStringList lines = request_lines(proxy);
         QVERIFY(!lines.isEmpty());
         QCOMPARE(lines.first(), "CONNECT s3.eu-west-2.amazonaws.com:443 HTTP/1.1");
     }

@@ -166,7 +166,7 @@ class TestSftpBackend : public QObject {
 
     void refused_uploads_data() {
         QTest::addColumn<QString>("changes");
-        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("error"); // the whole message, or "…" and a part of it
         const std::string home = profile_.root().string();
         for (const char* kind : {"ed25519_passphrase", "rsa_pem_passphrase"})
             QTest::newRow(kind) << q(nlohmann::json{{"key_path", key(kind)}}.dump())
@@ -182,10 +182,10 @@ class TestSftpBackend : public QObject {
                  ".pub (not RSA, Ed25519, or ECDSA)");
         QTest::newRow("missing key file") << R"({"key_path": "~/.ssh/none"})"
                                           << q("No such file or directory: " + home + "/.ssh/none");
-        QTest::newRow("wrong password") << R"({"password": "wrong"})"
-                                        << "Access denied";
-        QTest::newRow("nothing listens") << R"({"port": 1})"
-                                         << "Connection refused";
+        QTest::newRow("wrong password")
+            << R"({"password": "wrong"})" << QString::fromUtf8("…Access denied");
+        QTest::newRow("nothing listens")
+            << R"({"port": 1})" << QString::fromUtf8("…Connection refused");
     }
     void refused_uploads() {
         QFETCH(QString, changes);
@@ -196,8 +196,10 @@ class TestSftpBackend : public QObject {
         const UploadResult result = upload_sftp(config, image_, "png");
         QVERIFY(!result.success);
         QVERIFY(result.url.empty());
-        QVERIFY2(q(result.error).startsWith(error) || q(result.error).contains(error),
-                 result.error.c_str());
+        if (error.startsWith(QString::fromUtf8("…")))
+            QVERIFY2(q(result.error).contains(error.mid(1)), result.error.c_str());
+        else
+            QCOMPARE(q(result.error), error);
         QVERIFY(!fs::exists(config["remote_dir"].get<std::string>()));
     }
 

@@ -1,10 +1,15 @@
 #include "upload/notification.h"
 #include "upload/notification_presets.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 #include "url_catcher.h"
 
@@ -145,6 +150,49 @@ class TestNotification : public QObject {
                               : glimbrel::upload::show_uploading();
         QCOMPARE(text_of(toast, "toast_title"), title);
         QCOMPARE(text_of(toast, "toast_message"), message);
+    }
+
+    // Each preset's icon and display time, the four on screen at once (the time within 2 %).
+    void presets_look_and_time() {
+        struct Preset {
+            QPointer<ToastNotification> toast;
+            QString character;
+            QColor circle;
+            qint64 duration_ms;
+            qint64 dismissed_at = -1;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<Preset> presets = {
+            {glimbrel::upload::show_upload_success("https://x.test/a.png", 0),
+             QString::fromUtf8("✓"), QColor("#2a3a2a"), 4000},
+            {glimbrel::upload::show_upload_error("refused"), QString::fromUtf8("✗"),
+             QColor("#3a2a2a"), 4000},
+            {glimbrel::upload::show_uploading(), QString::fromUtf8("↑"), QColor("#2a2a3a"), 15000},
+            {glimbrel::upload::show_cta_notification("Title", "Subtitle", "https://x.test/"),
+             QString::fromUtf8("↑"), QColor("#2a2a3a"), 8000},
+        };
+        for (Preset& preset : presets) {
+            auto* icon = preset.toast->findChild<QLabel*>("toast_icon");
+            QCOMPARE(icon->text(), preset.character);
+            // Inside the circle, above the character.
+            QCOMPARE(icon->grab().toImage().pixelColor(16, 3), preset.circle);
+        }
+        QTimer poll;
+        poll.setTimerType(Qt::PreciseTimer);
+        connect(&poll, &QTimer::timeout, [&] {
+            for (Preset& preset : presets)
+                if (preset.dismissed_at < 0 && (!preset.toast || preset.toast->is_dismissed()))
+                    preset.dismissed_at = clock.elapsed();
+        });
+        poll.start(2);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(presets.begin(), presets.end(),
+                                             [](const Preset& p) { return p.dismissed_at >= 0; }),
+                                 17000);
+        for (const Preset& preset : presets)
+            QVERIFY2(std::abs(preset.dismissed_at - preset.duration_ms) <= preset.duration_ms / 50,
+                     qPrintable(
+                         QString("%1 ms for %2").arg(preset.dismissed_at).arg(preset.duration_ms)));
     }
 
     void shortened_link_has_48_characters() {
