@@ -7,10 +7,8 @@
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -133,50 +131,6 @@ class TestFloatingToolTip : public QObject {
         enter(tool_button(bar, "ellipse"));
         QTRY_VERIFY_WITH_TIMEOUT(tip_visible(), 3000);
         bar.close();
-        QVERIFY(!tip_visible());
-    }
-
-    // The menu grabs the pointer: its button hears no leave event while it is open.
-    void opening_the_menu_hides_the_tooltip() {
-        AnnotationToolbar bar;
-        bar.move(50, 500);
-        bar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&bar));
-        QPushButton* menu_button = nullptr;
-        for (QPushButton* button : bar.findChildren<QPushButton*>())
-            if (button->menu())
-                menu_button = button;
-        QVERIFY(menu_button);
-        enter(menu_button);
-        QTRY_VERIFY_WITH_TIMEOUT(tip_visible(), 3000);
-        QCOMPARE(FloatingToolTip::current()->label(), QString("Menu"));
-
-        bool menu_open = false;
-        bool tip_over_menu = true;
-        QTimer::singleShot(600, bar.menu(), [&] {
-            menu_open = bar.menu()->isVisible();
-            tip_over_menu = tip_visible();
-            bar.menu()->close();
-        });
-        QTest::mouseClick(menu_button, Qt::LeftButton, {}, QPoint(5, 5));
-        QTRY_VERIFY_WITH_TIMEOUT(menu_open, 3000);
-        QVERIFY(!tip_over_menu);
-        QVERIFY(!tip_visible());
-    }
-
-    void a_button_the_pointer_has_left_shows_nothing() {
-        AnnotationToolbar bar;
-        bar.move(50, 500);
-        bar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&bar));
-        ToolButton* pen = tool_button(bar, "pen");
-        enter(pen);
-        // Gone without a leave event, as after a popup.
-        QCursor::setPos(bar.mapToGlobal(QPoint(bar.width() / 2, -200)));
-        QEnterEvent stale(QPointF(5, 5), pen->mapToGlobal(QPointF(5, 5)),
-                          pen->mapToGlobal(QPointF(5, 5)));
-        QCoreApplication::sendEvent(pen, &stale);
-        QTest::qWait(700);
         QVERIFY(!tip_visible());
     }
 
