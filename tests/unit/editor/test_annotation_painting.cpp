@@ -16,6 +16,7 @@ using glimbrel::editor::AnnotationCanvas;
 namespace {
 
 const QColor BLUE(0, 0, 200);
+const QColor GREY(128, 128, 128);
 
 bool is_blue(QRgb p) {
     return qBlue(p) > 100 && qRed(p) < 128 && qGreen(p) < 128;
@@ -198,6 +199,53 @@ class TestAnnotationPainting : public QObject {
         else
             QVERIFY2(std::abs(crossing - single) <= 1,
                      qPrintable(QString("%1 %2").arg(crossing).arg(single)));
+    }
+
+    // On mid-grey, unlike on white, the white rim shows.
+    void text_has_a_white_rim_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("text") << "text";
+        QTest::newRow("bold text") << "textbold";
+        QTest::newRow("arrow label") << "arrowtext";
+    }
+    void text_has_a_white_rim() {
+        QFETCH(QString, tool);
+        const bool arrow = tool == "arrowtext";
+        const Annotation ann(tool, BLUE, 6,
+                             arrow ? QList<QPointF>{{10, 150}, {10, 5}} : QList<QPointF>{{20, 80}},
+                             "HH", 40);
+        const QImage image = render_one(glimbrel::test::solid_pixmap(200, 200, GREY), ann);
+        int rim = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = arrow ? 20 : 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                rim += qRed(p) > 230 && qGreen(p) > 230 && qBlue(p) > 230;
+            }
+        QVERIFY2(rim > 40, qPrintable(QString::number(rim)));
+    }
+
+    // Lit on one side, shaded on the other.
+    void arrow_shaft_has_a_gradient() {
+        const Annotation ann("arrow", BLUE, 10, {{20, 100}, {180, 100}});
+        const QImage image = render_one(glimbrel::test::solid_pixmap(200, 200, GREY), ann);
+        int lightest = 0;
+        int darkest = 255;
+        for (int y = 80; y < 125; ++y) {
+            const QRgb p = image.pixel(70, y);
+            if (qRed(p) < 8 && qGreen(p) < 8) {
+                lightest = std::max(lightest, qBlue(p));
+                darkest = std::min(darkest, qBlue(p));
+            }
+        }
+        QVERIFY2(lightest - darkest > 10, qPrintable(QString("%1 %2").arg(lightest).arg(darkest)));
+    }
+
+    // The highlighter's band is four times its width.
+    void highlighter_band_is_four_widths() {
+        const Annotation ann("marker", BLUE, 6, {{20, 100}, {180, 100}});
+        const QImage image = render_one(glimbrel::test::solid_pixmap(200, 200, Qt::white), ann);
+        const int band = column_extent(image, 100, [](QRgb p) { return qRed(p) < 240; });
+        QVERIFY2(std::abs(band - 24) <= 2, qPrintable(QString::number(band)));
     }
 
     // Tops of the bands of coloured ink, in lines below the first line's band.
