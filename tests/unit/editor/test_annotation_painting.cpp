@@ -1,5 +1,6 @@
 // Pixel tests of the painting routines on small synthetic screenshots.
 #include "canvas_test_bed.h"
+#include "editor/annotation_style.h"
 #include "test_profile.h"
 
 #include <QFontInfo>
@@ -374,6 +375,17 @@ class TestAnnotationPainting : public QObject {
         QVERIFY2(std::abs(first - top) <= 1,
                  qPrintable(QString("top %1, want %2").arg(first).arg(top)));
         QVERIFY(std::abs(last - (top + box_h - 1)) <= 1);
+        // The box fits the label "W × H" with 6 pixels each side.
+        const QString label =
+            QString::fromUtf8("%1 × %2").arg(int(crop.width())).arg(int(crop.height()));
+        const int box_right = int(crop.x()) + 4 + QFontMetrics(font).horizontalAdvance(label) + 12;
+        int right = -1;
+        for (int y = top + 3; y < top + box_h - 3; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qRed(image.pixel(x, y)) < 90)
+                    right = std::max(right, x);
+        QVERIFY2(std::abs(right + 1 - box_right) <= 1,
+                 qPrintable(QString("right %1, want %2").arg(right + 1).arg(box_right)));
         // Inside the crop rectangle the picture is not darkened; outside it is.
         QCOMPARE(image.pixel(int(crop.center().x()), int(crop.center().y())), qRgb(255, 255, 255));
         QVERIFY(qRed(image.pixel(10, 190)) < 150);
@@ -410,6 +422,20 @@ class TestAnnotationPainting : public QObject {
             for (int y = 100 - radius / 2; y < 100 + radius / 2 && !digit; ++y)
                 digit = is_white(image.pixel(x, y));
         QVERIFY(digit);
+        // The digit's height follows the radius: the cap height of its font.
+        int top = -1, bottom = -1;
+        // Clear of the ring: the middle half of the columns, 0.7 of the radius up and down.
+        for (int y = 100 - int(0.7 * radius); y < 100 + int(0.7 * radius); ++y)
+            for (int x = 100 - radius / 4; x < 100 + radius / 4; ++x)
+                if (is_white(image.pixel(x, y))) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                }
+        const QFont font = glimbrel::editor::annotation_font(int(0.85 * radius), true);
+        const double height = QFontMetricsF(font).tightBoundingRect("7").height();
+        QVERIFY2(std::abs((bottom - top + 1) - height) <= 2,
+                 qPrintable(QString("%1, want %2").arg(bottom - top + 1).arg(height)));
     }
 
     // The selection frame around each kind; picking relies on the same boxes.
