@@ -2,6 +2,7 @@
 // and redo keys, and how far the arrow keys move the selection.
 #include "canvas_test_bed.h"
 #include "editor/editor_window.h"
+#include "editor_test_bed.h"
 #include "pointer.h"
 
 #include <QTest>
@@ -14,13 +15,7 @@ using glimbrel::editor::EditorWindow;
 namespace {
 
 std::unique_ptr<EditorWindow> shown_editor() {
-    auto editor = std::make_unique<EditorWindow>(glimbrel::test::solid_pixmap(400, 300, Qt::white));
-    editor->setAttribute(Qt::WA_DeleteOnClose, false);
-    editor->show();
-    editor->activateWindow();
-    if (!QTest::qWaitForWindowActive(editor.get()))
-        qWarning("editor window did not become active");
-    return editor;
+    return glimbrel::test::shown_editor(glimbrel::test::solid_pixmap(400, 300, Qt::white));
 }
 
 // A rectangle from (50, 50) to (150, 150), selected as drawn.

@@ -4,6 +4,7 @@
 #include "canvas_test_bed.h"
 #include "core/settings.h"
 #include "editor/editor_window.h"
+#include "editor_test_bed.h"
 #include "pointer.h"
 #include "test_profile.h"
 #include "upload/notification.h"
@@ -56,13 +57,7 @@ void close_all_toasts() {
 }
 
 std::unique_ptr<EditorProbe> shown_editor(const QPixmap& image) {
-    auto editor = std::make_unique<EditorProbe>(image);
-    editor->setAttribute(Qt::WA_DeleteOnClose, false);
-    editor->show();
-    editor->activateWindow();
-    if (!QTest::qWaitForWindowActive(editor.get()))
-        qWarning("editor window did not become active");
-    return editor;
+    return glimbrel::test::shown_editor<EditorProbe>(image);
 }
 
 // A white picture with a dark-grey square in its middle third.
