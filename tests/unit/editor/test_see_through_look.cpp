@@ -1,6 +1,7 @@
 // The see-through windows on a real X server, with and without a compositing manager: the
 // pixels a user sees at the toast's and floating tooltip's rounded corners, a Qt tooltip
 // outside the editor, and the floating tooltip while the toolbar's menu is open.
+#include "editor/editor_window.h"
 #include "editor/floating_tooltip.h"
 #include "editor/toolbar.h"
 #include "editor/tooltip_manager.h"
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -142,22 +144,31 @@ class TestSeeThroughLook : public QObject {
         }
     }
 
-    // The tray icon's tooltip is a Qt tooltip of a widget outside every editor.
-    void qt_tooltips_outside_the_editor_show_their_text() {
+    // The tray icon's tooltip is a Qt tooltip outside every editor: it shows its text.
+    void the_tray_tooltip_shows_its_text() {
         qApp->setStyleSheet(glimbrel::editor::TOOLTIP_STYLE);
-        QWidget tray_like;
-        tray_like.setGeometry(200, 200, 40, 40);
-        tray_like.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tray_like));
-        QToolTip::showText(QPoint(220, 220),
-                           QString::fromUtf8("Glimbrel v2.1.5 — Ctrl+Alt+5 / 6 / 7"), &tray_like);
+        _backdrop->hide(); // it would cover the tray
+        QPixmap square(22, 22);
+        square.fill(Qt::darkGreen);
+        QSystemTrayIcon tray{QIcon(square)};
+        tray.setToolTip(QString::fromUtf8("Glimbrel v2.1.5 — Ctrl+Alt+5 / 6 / 7"));
+        tray.show();
+        // Docked: the tray host has moved the icon off the origin.
+        QTRY_VERIFY_WITH_TIMEOUT(tray.geometry().isValid() && !tray.geometry().topLeft().isNull(),
+                                 5000);
+        const QPoint centre = tray.geometry().center();
+        xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y())});
+        xdotool({"mousemove_relative", "1", "1"});
         QWidget* tip = nullptr;
-        QTRY_VERIFY((tip = [] {
-            for (QWidget* window : QApplication::topLevelWidgets())
-                if (window->inherits("QTipLabel") && window->isVisible())
-                    return window;
-            return static_cast<QWidget*>(nullptr);
-        }()));
+        QTRY_VERIFY_WITH_TIMEOUT((tip =
+                                      [] {
+                                          for (QWidget* window : QApplication::topLevelWidgets())
+                                              if (window->inherits("QTipLabel") &&
+                                                  window->isVisible())
+                                                  return window;
+                                          return static_cast<QWidget*>(nullptr);
+                                      }()),
+                                 5000);
         QVERIFY(QTest::qWaitForWindowExposed(tip));
         QTest::qWait(200);
         const QImage seen = QGuiApplication::primaryScreen()
@@ -170,6 +181,40 @@ class TestSeeThroughLook : public QObject {
                 (qGray(seen.pixel(x, y)) > 160 ? light : dark) += 1;
         QVERIFY2(light > dark && dark > 20,
                  qPrintable(QString("%1 light, %2 dark").arg(light).arg(dark)));
+        xdotool({"mousemove", "5", "5"});
+        QToolTip::hideText();
+        qApp->setStyleSheet({});
+        _backdrop->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_backdrop.get()));
+    }
+
+    // Over a compositor the editor's own Qt tooltips leave the screen as it was.
+    void qt_tooltips_in_the_editor_are_invisible() {
+        qApp->setStyleSheet(glimbrel::editor::TOOLTIP_STYLE);
+        Compositor compositor;
+        QVERIFY(compositor.running());
+        glimbrel::editor::EditorWindow editor(QPixmap(300, 200));
+        editor.move(100, 100);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QPushButton* undo = nullptr;
+        for (QPushButton* button : editor.findChildren<QPushButton*>())
+            if (button->toolTip() == "Undo (Ctrl+Z)")
+                undo = button;
+        QVERIFY(undo);
+        QTest::qWait(300);
+        const QPoint at = undo->mapToGlobal(QPoint(5, 5));
+        const QRect area(at, QSize(200, 60));
+        const auto seen = [&] {
+            return QGuiApplication::primaryScreen()
+                ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                .toImage();
+        };
+        const QImage before = seen();
+        QToolTip::showText(at, "Undo (Ctrl+Z)", undo);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QTest::qWait(300);
+        QCOMPARE(seen(), before);
         QToolTip::hideText();
         qApp->setStyleSheet({});
     }
