@@ -201,8 +201,8 @@ void EditorWindow::_apply_toolbar_state() {
     canvas->set_width(toolbar->current_width());
 }
 
-// The new canvas takes the toolbar's choices at once, so the bar never shows a tool,
-// colour or size that the canvas does not use.
+// The bar and the new canvas both start over from the defaults: the crop tool must not stay
+// in force, and the bar never shows a tool, colour or size that the canvas does not use.
 void EditorWindow::_on_crop(const QPixmap& cropped) {
     AnnotationCanvas* old = canvas;
     _disconnect_canvas(old);
@@ -214,6 +214,7 @@ void EditorWindow::_on_crop(const QPixmap& cropped) {
     old->hide();
     old->deleteLater();
     _install_canvas(cropped, zoom);
+    toolbar->show_defaults();
     _apply_toolbar_state();
     toolbar->set_zoom_level(zoom);
 

@@ -13,6 +13,9 @@ namespace glimbrel::editor {
 QPointer<FloatingToolTip> FloatingToolTip::_instance;
 
 FloatingToolTip* FloatingToolTip::instance() {
+    // The window's visual is fixed once made.
+    if (_instance && _instance->_see_through.translucent() != widgets::translucent_windows_blend())
+        destroy_instance();
     if (!_instance)
         _instance = new FloatingToolTip();
     return _instance;
@@ -26,8 +29,7 @@ void FloatingToolTip::destroy_instance() {
 FloatingToolTip::FloatingToolTip()
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus),
-      _label_font("Segoe UI", 9, QFont::Medium), _small_font("Segoe UI", 8) {
-    setAttribute(Qt::WA_TranslucentBackground);
+      _see_through(this), _label_font("Segoe UI", 9, QFont::Medium), _small_font("Segoe UI", 8) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
@@ -72,17 +74,14 @@ void FloatingToolTip::show_at(QPoint global_pos, int target_width) {
             y = global_pos.y() + 40;
     }
     _arrow_x = centre - x;
+    _see_through.set_outline(_outline());
     move(x, y);
     show();
     raise();
     update();
 }
 
-void FloatingToolTip::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-
+QPainterPath FloatingToolTip::_outline() const {
     const double ax =
         std::clamp<double>(_arrow_x, _body.left() + TT_ARROW_SIZE, _body.right() - TT_ARROW_SIZE);
     QPainterPath shape;
@@ -92,10 +91,19 @@ void FloatingToolTip::paintEvent(QPaintEvent*) {
     arrow.lineTo(ax + TT_ARROW_SIZE, _body.bottom());
     arrow.lineTo(ax, _body.bottom() + TT_ARROW_SIZE);
     arrow.closeSubpath();
-    shape = shape.united(arrow);
+    return shape.united(arrow);
+}
+
+void FloatingToolTip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    // Cut by the mask instead: the rim blends into the border colour, not the palette's.
+    if (!_see_through.translucent())
+        p.fillRect(rect(), TT_BORDER);
     p.setPen(QPen(TT_BORDER, 1));
     p.setBrush(TT_BG);
-    p.drawPath(shape);
+    p.drawPath(_outline());
 
     const QFontMetrics label_fm(_label_font);
     const QFontMetrics small_fm(_small_font);

@@ -4,10 +4,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPainterPath>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
+
+#include "widgets/see_through_window.h"
 
 namespace glimbrel::editor {
 
@@ -28,7 +31,8 @@ class FloatingToolTip : public QWidget {
     Q_OBJECT
 
   public:
-    // The panel of the process, made on first use.
+    // The panel of the process, made on first use, and made again when a compositing
+    // manager has started or stopped since.
     static FloatingToolTip* instance();
     // The panel if one has been made, else null.
     static FloatingToolTip* current() { return _instance; }
@@ -54,8 +58,11 @@ class FloatingToolTip : public QWidget {
   private:
     FloatingToolTip();
     void _calculate_size();
+    // The body with the arrow, in window coordinates.
+    QPainterPath _outline() const;
 
     static QPointer<FloatingToolTip> _instance;
+    widgets::SeeThroughWindow _see_through;
     QFont _label_font;
     QFont _small_font;
     QString _label;

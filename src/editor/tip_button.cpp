@@ -12,6 +12,8 @@ void TipButton::set_custom_tooltip(const QString& label, const QString& shortcut
     _tt_shortcut = shortcut;
     _tt_description = description;
     setToolTip({});
+    setAccessibleName(label);
+    setAccessibleDescription(description);
 }
 
 void TipButton::enterEvent(QEnterEvent* event) {

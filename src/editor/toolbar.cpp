@@ -7,6 +7,7 @@
 #include "editor/tip_button.h"
 #include "editor/tool_button.h"
 #include "editor/toolbar_tools.h"
+#include "editor/tooltip_manager.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -54,6 +55,8 @@ AnnotationToolbar::AnnotationToolbar(QWidget* parent) : QWidget(parent), _color(
     layout->setSpacing(2);
 
     _swatch = new ColorSwatch(_color, 28, this);
+    _swatch->setAccessibleName("Color");
+    _swatch->setAccessibleDescription("Pick the color of new annotations");
     connect(_swatch, &ColorSwatch::clicked, this, &AnnotationToolbar::_show_color_popup);
     layout->addWidget(_swatch);
     _popup = new ColorPickerPopup(this);
@@ -69,6 +72,8 @@ AnnotationToolbar::AnnotationToolbar(QWidget* parent) : QWidget(parent), _color(
     _slider->setRange(0, static_cast<int>(WIDTH_PRESETS.size()) - 1);
     _slider->setValue(DEFAULT_WIDTH_INDEX);
     _slider->setFocusPolicy(Qt::NoFocus);
+    _slider->setAccessibleName("Size");
+    _slider->setAccessibleDescription("Stroke width of new annotations, from thin to thick");
     _slider->setStyleSheet(
         "QSlider::groove:horizontal { background: #555; height: 4px; border-radius: 2px; }"
         "QSlider::handle:horizontal { background: #ccc; width: 14px; height: 14px;"
@@ -97,12 +102,14 @@ AnnotationToolbar::AnnotationToolbar(QWidget* parent) : QWidget(parent), _color(
     set_active_tool("arrow");
     layout->addStretch();
 
-    _zoom_label = new QLabel("100%", this);
+    _zoom_label = new QLabel(this);
     _zoom_label->setObjectName("zoom_label");
+    _zoom_label->setAccessibleName("Zoom");
     _zoom_label->setFixedWidth(48);
     _zoom_label->setAlignment(Qt::AlignCenter);
     _zoom_label->setStyleSheet("color: #888; font-family: 'Segoe UI'; font-size: 11px;"
                                " background: transparent;");
+    set_zoom_level(1.0);
     layout->addWidget(_zoom_label);
     layout->addSpacing(4);
 
@@ -133,6 +140,8 @@ AnnotationToolbar::AnnotationToolbar(QWidget* parent) : QWidget(parent), _color(
 
 void AnnotationToolbar::_build_menu() {
     _menu = new QMenu(this);
+    // The menu grabs the pointer, so its button never hears that the pointer left.
+    connect(_menu, &QMenu::aboutToShow, this, [] { _get_tooltip_mgr()->cancel(); });
     _menu->setStyleSheet("QMenu { background: #2a2a2a; color: #ddd; border: 1px solid #444;"
                          " border-radius: 4px; padding: 4px; }"
                          "QMenu::item { padding: 6px 20px; }"
@@ -162,7 +171,16 @@ void AnnotationToolbar::set_active_tool(const QString& kind) {
 }
 
 void AnnotationToolbar::set_zoom_level(double factor) {
-    _zoom_label->setText(QString::number(static_cast<int>(factor * 100)) + "%");
+    const QString reading = QString::number(static_cast<int>(factor * 100)) + "%";
+    _zoom_label->setText(reading);
+    _zoom_label->setAccessibleDescription("Zoom level of the picture: " + reading);
+}
+
+void AnnotationToolbar::show_defaults() {
+    set_active_tool("arrow");
+    _color = DEFAULT_COLOR;
+    _swatch->set_color(_color);
+    _slider->setValue(DEFAULT_WIDTH_INDEX);
 }
 
 QString AnnotationToolbar::current_tool() const {

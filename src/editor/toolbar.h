@@ -29,6 +29,8 @@ class AnnotationToolbar : public QWidget {
     void set_active_tool(const QString& kind);
     // Read-out: the integer part of factor × 100, then "%".
     void set_zoom_level(double factor);
+    // Back to what a new canvas starts with: arrow, the default colour and size.
+    void show_defaults();
 
     // What the bar shows, for bringing a new canvas into line with it.
     QString current_tool() const;

@@ -3,6 +3,8 @@
 #include "core/logging.h"
 #include "editor/floating_tooltip.h"
 
+#include <QCursor>
+
 namespace glimbrel::editor {
 
 namespace {
@@ -40,6 +42,9 @@ void ToolTipManager::cleanup() {
 void ToolTipManager::_show() {
     try {
         if (!_widget || !_widget->isVisible())
+            return;
+        // A popup or a lost leave event leaves a widget scheduled that the pointer has left.
+        if (!_widget->rect().contains(_widget->mapFromGlobal(QCursor::pos())))
             return;
         FloatingToolTip* tip = FloatingToolTip::instance();
         tip->set_content(_label, _shortcut, _description);

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QTimer>
@@ -38,6 +39,10 @@ QPoint slot_position(int slot, QSize size) {
             area.bottom() - size.height() - TOAST_MARGIN - slot * (size.height() + TOAST_GAP)};
 }
 
+const QColor TOAST_BORDER(60, 60, 60);
+const QColor TOAST_FILL(30, 30, 30, 240);
+constexpr double TOAST_RADIUS = 10;
+
 struct IconLook {
     const char* character;
     const char* color;
@@ -67,12 +72,14 @@ ToastNotification::ToastNotification(const QString& title, const QString& messag
                                      const QString& icon_type, int duration_ms)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
                            Qt::WindowDoesNotAcceptFocus),
-      _duration_ms(duration_ms) {
-    setAttribute(Qt::WA_TranslucentBackground);
+      _see_through(this), _duration_ms(duration_ms) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(TOAST_WIDTH, TOAST_HEIGHT);
+    QPainterPath outline;
+    outline.addRoundedRect(_frame(), TOAST_RADIUS, TOAST_RADIUS);
+    _see_through.set_outline(outline);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
@@ -193,12 +200,19 @@ void ToastNotification::_layout_stack() {
             toasts[i]->_move_to_slot(i);
 }
 
+QRectF ToastNotification::_frame() const {
+    return QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+}
+
 void ToastNotification::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(60, 60, 60), 1));
-    p.setBrush(QColor(30, 30, 30, 240));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    // Opaque and cut by the mask, the rim blends into the border colour.
+    if (!_see_through.translucent())
+        p.fillRect(rect(), TOAST_BORDER);
+    p.setPen(QPen(TOAST_BORDER, 1));
+    p.setBrush(_see_through.translucent() ? TOAST_FILL : QColor(TOAST_FILL.rgb()));
+    p.drawRoundedRect(_frame(), TOAST_RADIUS, TOAST_RADIUS);
 }
 
 } // namespace glimbrel::upload

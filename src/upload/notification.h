@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "widgets/see_through_window.h"
+
 class QPropertyAnimation;
 
 namespace glimbrel::upload {
@@ -42,11 +44,13 @@ class ToastNotification : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    QRectF _frame() const;
     void _dismiss();
     void _leave_stack();
     void _move_to_slot(int slot);
     static void _layout_stack();
 
+    widgets::SeeThroughWindow _see_through;
     int _duration_ms;
     bool _dismissed = false;
     QString _click_url;

@@ -1,5 +1,6 @@
 // Pixel tests of the painting routines on small synthetic screenshots.
 #include "canvas_test_bed.h"
+#include "editor/annotation_style.h"
 #include "test_profile.h"
 
 #include <QFontInfo>
@@ -16,6 +17,7 @@ using glimbrel::editor::AnnotationCanvas;
 namespace {
 
 const QColor BLUE(0, 0, 200);
+const QColor GREY(128, 128, 128);
 
 bool is_blue(QRgb p) {
     return qBlue(p) > 100 && qRed(p) < 128 && qGreen(p) < 128;
@@ -200,6 +202,53 @@ class TestAnnotationPainting : public QObject {
                      qPrintable(QString("%1 %2").arg(crossing).arg(single)));
     }
 
+    // On mid-grey, unlike on white, the white rim shows.
+    void text_has_a_white_rim_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("text") << "text";
+        QTest::newRow("bold text") << "textbold";
+        QTest::newRow("arrow label") << "arrowtext";
+    }
+    void text_has_a_white_rim() {
+        QFETCH(QString, tool);
+        const bool arrow = tool == "arrowtext";
+        const Annotation ann(tool, BLUE, 6,
+                             arrow ? QList<QPointF>{{10, 150}, {10, 5}} : QList<QPointF>{{20, 80}},
+                             "HH", 40);
+        const QImage image = render_one(glimbrel::test::solid_pixmap(200, 200, GREY), ann);
+        int rim = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = arrow ? 20 : 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                rim += qRed(p) > 230 && qGreen(p) > 230 && qBlue(p) > 230;
+            }
+        QVERIFY2(rim > 40, qPrintable(QString::number(rim)));
+    }
+
+    // Lit on one side, shaded on the other.
+    void arrow_shaft_has_a_gradient() {
+        const Annotation ann("arrow", BLUE, 10, {{20, 100}, {180, 100}});
+        const QImage image = render_one(glimbrel::test::solid_pixmap(200, 200, GREY), ann);
+        int lightest = 0;
+        int darkest = 255;
+        for (int y = 80; y < 125; ++y) {
+            const QRgb p = image.pixel(70, y);
+            if (qRed(p) < 8 && qGreen(p) < 8) {
+                lightest = std::max(lightest, qBlue(p));
+                darkest = std::min(darkest, qBlue(p));
+            }
+        }
+        QVERIFY2(lightest - darkest > 10, qPrintable(QString("%1 %2").arg(lightest).arg(darkest)));
+    }
+
+    // The highlighter's band is four times its width.
+    void highlighter_band_is_four_widths() {
+        const Annotation ann("marker", BLUE, 6, {{20, 100}, {180, 100}});
+        const QImage image = render_one(glimbrel::test::solid_pixmap(200, 200, Qt::white), ann);
+        const int band = column_extent(image, 100, [](QRgb p) { return qRed(p) < 240; });
+        QVERIFY2(std::abs(band - 24) <= 2, qPrintable(QString::number(band)));
+    }
+
     // Tops of the bands of coloured ink, in lines below the first line's band.
     void text_lines_data() {
         QTest::addColumn<QString>("tool");
@@ -326,6 +375,17 @@ class TestAnnotationPainting : public QObject {
         QVERIFY2(std::abs(first - top) <= 1,
                  qPrintable(QString("top %1, want %2").arg(first).arg(top)));
         QVERIFY(std::abs(last - (top + box_h - 1)) <= 1);
+        // The box fits the label "W × H" with 6 pixels each side.
+        const QString label =
+            QString::fromUtf8("%1 × %2").arg(int(crop.width())).arg(int(crop.height()));
+        const int box_right = int(crop.x()) + 4 + QFontMetrics(font).horizontalAdvance(label) + 12;
+        int right = -1;
+        for (int y = top + 3; y < top + box_h - 3; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qRed(image.pixel(x, y)) < 90)
+                    right = std::max(right, x);
+        QVERIFY2(std::abs(right + 1 - box_right) <= 1,
+                 qPrintable(QString("right %1, want %2").arg(right + 1).arg(box_right)));
         // Inside the crop rectangle the picture is not darkened; outside it is.
         QCOMPARE(image.pixel(int(crop.center().x()), int(crop.center().y())), qRgb(255, 255, 255));
         QVERIFY(qRed(image.pixel(10, 190)) < 150);
@@ -362,6 +422,20 @@ class TestAnnotationPainting : public QObject {
             for (int y = 100 - radius / 2; y < 100 + radius / 2 && !digit; ++y)
                 digit = is_white(image.pixel(x, y));
         QVERIFY(digit);
+        // The digit's height follows the radius: the cap height of its font.
+        int top = -1, bottom = -1;
+        // Clear of the ring: the middle half of the columns, 0.7 of the radius up and down.
+        for (int y = 100 - int(0.7 * radius); y < 100 + int(0.7 * radius); ++y)
+            for (int x = 100 - radius / 4; x < 100 + radius / 4; ++x)
+                if (is_white(image.pixel(x, y))) {
+                    if (top < 0)
+                        top = y;
+                    bottom = y;
+                }
+        const QFont font = glimbrel::editor::annotation_font(int(0.85 * radius), true);
+        const double height = QFontMetricsF(font).tightBoundingRect("7").height();
+        QVERIFY2(std::abs((bottom - top + 1) - height) <= 2,
+                 qPrintable(QString("%1, want %2").arg(bottom - top + 1).arg(height)));
     }
 
     // The selection frame around each kind; picking relies on the same boxes.

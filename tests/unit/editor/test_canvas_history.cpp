@@ -80,11 +80,25 @@ class TestCanvasHistory : public QObject {
         QCOMPARE(canvas.annotations[0].color, QColor(Qt::red));
     }
 
+    // Both with a step to take: a line drawn and picked, then undone and redone.
     void undo_and_redo_clear_the_selection() {
         AnnotationCanvas canvas(screenshot);
-        canvas.add_annotation(line_at(10));
-        canvas.select(0);
+        canvas.show();
+        canvas.set_tool("line");
+        glimbrel::test::Pointer pointer(canvas);
+        pointer.drag({10, 20}, {90, 20});
+        pointer.drag({10, 60}, {90, 60});
+        QCOMPARE(canvas.annotations.size(), 2u);
+        canvas.set_tool("arrow");
+        pointer.click({50, 20});
+        QCOMPARE(canvas.selected_index(), 0);
+        canvas.undo();
+        QCOMPARE(canvas.annotations.size(), 1u);
+        QCOMPARE(canvas.selected_index(), -1);
+        pointer.click({50, 20});
+        QCOMPARE(canvas.selected_index(), 0);
         canvas.redo();
+        QCOMPARE(canvas.annotations.size(), 2u);
         QCOMPARE(canvas.selected_index(), -1);
     }
 

@@ -188,6 +188,9 @@ class TestCanvasText : public QObject, glimbrel::test::CanvasTestBed {
         QTest::addColumn<int>("stored");
         QTest::newRow("8 points at 0.25") << 0.25 << 2 << 8 << 16;
         QTest::newRow("halves to even at 0.5") << 0.5 << 14 << 28 << 56;
+        QTest::newRow("16.5 halves down to even") << 0.75 << 4 << 16 << 22;
+        QTest::newRow("22.5 halves down to even") << 0.75 << 6 << 22 << 30;
+        QTest::newRow("31.5 halves up to even") << 0.75 << 14 << 42 << 56;
         QTest::newRow("doubled at 2") << 2.0 << 6 << 60 << 30;
     }
     void entry_font_follows_the_zoom_with_a_floor() {

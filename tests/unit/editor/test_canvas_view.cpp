@@ -116,6 +116,33 @@ class TestCanvasView : public QObject {
             ++right;
         QVERIFY2(right - cx >= 5 && right - cx <= 6, qPrintable(QString::number(right - cx)));
     }
+
+    // A dashed blue frame: the picture shows between its dashes.
+    void selection_frame_is_dashed_blue() {
+        AnnotationCanvas canvas(solid_pixmap(200, 200, Qt::black));
+        canvas.annotations.emplace_back("blur", BLUE, 2, QList<QPointF>{{50, 50}, {150, 150}});
+        canvas.select(0);
+        const QImage image = painted(canvas);
+        int row = -1;
+        for (int y = 40; y < 60 && row < 0; ++y)
+            for (int x = 60; x < 90 && row < 0; ++x)
+                if (qBlue(image.pixel(x, y)) > 40)
+                    row = y;
+        QVERIFY(row >= 0);
+        int dashes = 0;
+        bool on = false;
+        for (int x = 60; x < 90; ++x) {
+            const QRgb p = image.pixel(x, row);
+            const bool lit = qBlue(p) > 40;
+            if (lit) {
+                QVERIFY2(qBlue(p) > qRed(p) + 20, qPrintable(QColor(p).name()));
+                if (!on)
+                    ++dashes;
+            }
+            on = lit;
+        }
+        QVERIFY2(dashes >= 3, qPrintable(QString::number(dashes)));
+    }
 };
 
 QTEST_MAIN(TestCanvasView)

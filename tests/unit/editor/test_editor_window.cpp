@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "editor/editor_dialogs.h"
 #include "editor/editor_window.h"
+#include "editor_test_bed.h"
 #include "pointer.h"
 #include "test_profile.h"
 #include "upload/notification.h"
@@ -64,13 +65,7 @@ void close_all_toasts() {
 }
 
 std::unique_ptr<EditorProbe> shown_editor(const QPixmap& image) {
-    auto editor = std::make_unique<EditorProbe>(image);
-    editor->setAttribute(Qt::WA_DeleteOnClose, false);
-    editor->show();
-    editor->activateWindow();
-    if (!QTest::qWaitForWindowActive(editor.get()))
-        qWarning("editor window did not become active");
-    return editor;
+    return glimbrel::test::shown_editor<EditorProbe>(image);
 }
 
 // A white picture with a dark-grey square in its middle third.
@@ -391,7 +386,8 @@ class TestEditorWindow : public QObject {
         glimbrel::settings::save_settings(record);
     }
 
-    // The arrows become pixels of the new image; undo has nothing to take back there.
+    // The arrows become pixels of the new image; undo has nothing to take back there. The
+    // bar and the new canvas start over from arrow, red and 6, so the next drag draws.
     void crop_then_undo() {
         auto editor = shown_editor(glimbrel::test::solid_pixmap(400, 300, Qt::white));
         AnnotationCanvas* before = editor->canvas;
@@ -402,15 +398,20 @@ class TestEditorWindow : public QObject {
 
         editor->toolbar->findChild<QSlider*>()->setValue(4);
         QCOMPARE(before->current_width, glimbrel::editor::WIDTH_PRESETS[4]);
+        const int height_before = editor->height();
         QTest::keyClick(before, Qt::Key_C);
         glimbrel::test::Pointer(*before).drag({20, 20}, {220, 220});
         QTRY_VERIFY(editor->canvas != before);
         AnnotationCanvas* after = editor->canvas;
         QCOMPARE(after->screenshot.size(), QSize(200, 200));
         QVERIFY(after->annotations.empty());
-        // The toolbar's choices hold on the new canvas at once.
-        QCOMPARE(after->current_tool, editor->toolbar->current_tool());
-        QCOMPARE(after->current_width, glimbrel::editor::WIDTH_PRESETS[4]);
+        QCOMPARE(editor->height(), height_before - 100);
+        QCOMPARE(editor->toolbar->current_tool(), QString("arrow"));
+        QCOMPARE(editor->toolbar->current_color(), glimbrel::editor::DEFAULT_COLOR);
+        QCOMPARE(editor->toolbar->current_width(), 6);
+        QCOMPARE(after->current_tool, QString("arrow"));
+        QCOMPARE(after->current_color, glimbrel::editor::DEFAULT_COLOR);
+        QCOMPARE(after->current_width, 6);
         const QImage pixels = after->screenshot.toImage();
         QVERIFY(pixels.pixelColor(30, 30) != QColor(Qt::white)); // the rectangle's corner
 
@@ -418,9 +419,11 @@ class TestEditorWindow : public QObject {
         QCOMPARE(editor->canvas, after);
         QCOMPARE(after->render_image().convertToFormat(QImage::Format_RGB32),
                  pixels.convertToFormat(QImage::Format_RGB32));
-        QTest::keyClick(after, Qt::Key_A);
         glimbrel::test::Pointer(*after).drag({100, 100}, {180, 120});
+        QCOMPARE(editor->canvas, after);
+        QCOMPARE(after->screenshot.size(), QSize(200, 200));
         QCOMPARE(after->annotations.size(), std::size_t(1));
+        QCOMPARE(after->annotations.front().tool, glimbrel::editor::Kind::arrow);
         QTest::keyClick(after, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(after->annotations.empty());
     }

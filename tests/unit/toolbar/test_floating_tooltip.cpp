@@ -3,6 +3,7 @@
 #include "editor/toolbar.h"
 #include "editor/tooltip_manager.h"
 
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QGuiApplication>
@@ -21,13 +22,17 @@ QRect available() {
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
+// The pointer moves onto the widget and the widget hears of it.
 void enter(QWidget* widget) {
+    QCursor::setPos(widget->mapToGlobal(QPoint(5, 5)));
     QEnterEvent event(QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)),
                       widget->mapToGlobal(QPointF(5, 5)));
     QCoreApplication::sendEvent(widget, &event);
 }
 
+// The pointer goes to the screen's bottom-right corner, away from every toolbar.
 void leave(QWidget* widget) {
+    QCursor::setPos(available().bottomRight() - QPoint(1, 1));
     QEvent event(QEvent::Leave);
     QCoreApplication::sendEvent(widget, &event);
 }

@@ -5,6 +5,7 @@
 #include "editor/toolbar.h"
 #include "editor/toolbar_tools.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -36,6 +37,20 @@ QAction* menu_action(AnnotationToolbar& bar, const QString& text) {
         if (action->text() == text)
             return action;
     return nullptr;
+}
+
+// What a screen reader hears for the control: name, description and role.
+struct Spoken {
+    QString name;
+    QString description;
+    QAccessible::Role role;
+};
+
+Spoken spoken(QWidget* widget) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    if (!face)
+        return {{}, {}, QAccessible::NoRole};
+    return {face->text(QAccessible::Name), face->text(QAccessible::Description), face->role()};
 }
 
 } // namespace
@@ -168,6 +183,36 @@ class TestToolbar : public QObject {
                     QTest::mouseClick(button, Qt::LeftButton);
             QVERIFY2(spy.count() == 1, qPrintable(text));
         }
+    }
+
+    void every_tool_is_named_and_described_for_assistive_tools() {
+        AnnotationToolbar bar;
+        for (const auto& tool : glimbrel::editor::TOOLS) {
+            const Spoken heard = spoken(tool_button(bar, tool.kind));
+            QCOMPARE(heard.name, QString::fromUtf8(tool.label));
+            QCOMPARE(heard.description, QString::fromUtf8(tool.description));
+            QCOMPARE(heard.role, QAccessible::CheckBox);
+        }
+        QCOMPARE(spoken(tool_button(bar, "rect")).name, QString("Rectangle"));
+        for (const QString& text : {QString("Save"), QString("Upload"), QString::fromUtf8("≡")})
+            for (QPushButton* button : bar.findChildren<QPushButton*>())
+                if (button->text() == text)
+                    QVERIFY2(!spoken(button).name.isEmpty() && spoken(button).name != text,
+                             qPrintable(text));
+    }
+
+    void colour_size_and_zoom_are_named_and_described() {
+        AnnotationToolbar bar;
+        const Spoken colour = spoken(bar.findChild<glimbrel::editor::ColorSwatch*>());
+        QCOMPARE(colour.name, QString("Color"));
+        QVERIFY(!colour.description.isEmpty());
+        const Spoken size = spoken(bar.findChild<QSlider*>());
+        QCOMPARE(size.name, QString("Size"));
+        QVERIFY(!size.description.isEmpty());
+        bar.set_zoom_level(0.5);
+        const Spoken zoom = spoken(bar.findChild<QLabel*>("zoom_label"));
+        QCOMPARE(zoom.name, QString("Zoom"));
+        QVERIFY2(zoom.description.endsWith("50%"), qPrintable(zoom.description));
     }
 
     void every_tool_has_its_own_visible_icon() {
