@@ -51,10 +51,22 @@ QSize available_area() {
     return screen ? screen->availableGeometry().size() : QSize(1920, 1040);
 }
 
+// The top bar's tooltips are meant to be invisible; on X11 without a compositor an
+// invisible Qt tooltip still shows as a dark box, so Qt never gets to show one. The text
+// stays for screen readers.
+class NoToolTipBox : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+};
+
 QPushButton* top_button(const QString& text, int font_px, const QString& tip, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setStyleSheet(QString(TOP_BUTTON_STYLE).arg(font_px));
     button->setToolTip(tip);
+    button->installEventFilter(new NoToolTipBox(button));
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     return button;

@@ -220,6 +220,39 @@ class TestSeeThroughLook : public QObject {
         qApp->setStyleSheet({});
     }
 
+    // Without a compositor an invisible Qt tooltip would be a dark box: resting the pointer
+    // on a top-bar button changes nothing outside the button.
+    void resting_on_a_top_bar_button_shows_no_box() {
+        qApp->setStyleSheet(glimbrel::editor::TOOLTIP_STYLE);
+        glimbrel::editor::EditorWindow editor(QPixmap(300, 200));
+        editor.move(100, 100);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        // Qt shows tooltips only in the active window.
+        editor.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QPushButton* undo = nullptr;
+        for (QPushButton* button : editor.findChildren<QPushButton*>())
+            if (button->toolTip() == "Undo (Ctrl+Z)")
+                undo = button;
+        QVERIFY(undo);
+        const QPoint centre = undo->mapToGlobal(undo->rect().center());
+        const QRect below(undo->mapToGlobal(QPoint(0, undo->height() + 2)), QSize(240, 60));
+        const auto seen = [&] {
+            return QGuiApplication::primaryScreen()
+                ->grabWindow(0, below.x(), below.y(), below.width(), below.height())
+                .toImage();
+        };
+        QTest::qWait(300);
+        const QImage before = seen();
+        xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y())});
+        QTest::qWait(1500);
+        QVERIFY(!QToolTip::isVisible());
+        QCOMPARE(seen(), before);
+        xdotool({"mousemove", "0", "0"});
+        qApp->setStyleSheet({});
+    }
+
     // The open menu grabs the pointer: its button hears no leave event meanwhile.
     void the_menu_hides_the_floating_tooltip() {
         AnnotationToolbar bar;
