@@ -6,6 +6,7 @@
 #include "capture/region_selector.h"
 #include "core/logging.h"
 #include "platform/capture_exclusion.h"
+#include "platform/native_window.h"
 
 #include <QTimer>
 
@@ -101,6 +102,7 @@ void Glimbrel::_perform_capture(std::function<void(const QImage&)> on_complete, 
                 window->setAttribute(Qt::WA_ShowWithoutActivating);
                 window->show();
                 window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+                platform::show_without_activating(window->winId());
                 window->update();
             }
         if (!image.isNull()) {

@@ -1,0 +1,4 @@
+#include "check.h"
+int wmain() {
+    return check::run({});
+}
