@@ -63,4 +63,6 @@ export GLIMBREL_TEST_DESKTOP="0,0,1280,800" GLIMBREL_TEST_ROOT_COLOR="$root_colo
 export GLIMBREL_TEST_EXPECT_VERSION="10.0.19045.3803"
 export GLIMBREL_TEST_MEMTOTAL_KB=$(awk '/^MemTotal:/ {print $2}' /proc/meminfo)
 export GLIMBREL_TEST_CPU_MODEL="$(awk -F": " '/^model name/ {print $2; exit}' /proc/cpuinfo)"
-ctest --test-dir "$out" --output-on-failure
+# The tests run on a terminal of their own, so that Wine gives them a console (the Ctrl+C
+# test needs one); their output still reaches ctest through pipes.
+script -qec "ctest --test-dir '$out' --output-on-failure" /dev/null

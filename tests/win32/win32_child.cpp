@@ -1,6 +1,7 @@
 // The other process of the tests: it records what it was started with, holds hotkeys,
 // crashes on purpose and writes to the streams it was given.
 #include "platform/process_signals.h"
+#include "platform/shell.h"
 #include "platform/std_streams.h"
 #include "platform/thread_name.h"
 #include "platform/win32/win32_parts.h"
@@ -17,6 +18,9 @@
 namespace {
 
 using glimbrel::platform::win32::narrow;
+
+// The exit code of a helper that was still there after Ctrl+C.
+constexpr int SURVIVED = 42;
 
 const char* handle_kind(DWORD id) {
     const HANDLE handle = GetStdHandle(id);
@@ -73,6 +77,11 @@ int record_start(const std::wstring& path, int argc, wchar_t** argv) {
     return MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : 3;
 }
 
+void write_line(DWORD id, const std::string& line) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(id), line.data(), DWORD(line.size()), &written, nullptr);
+}
+
 int try_hotkey(int id, unsigned modifiers, unsigned key) {
     auto hotkeys = glimbrel::platform::win32::make_hotkeys();
     const auto error = hotkeys->register_hotkey(id, modifiers, key);
@@ -110,17 +119,19 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (mode == L"streams") {
         glimbrel::platform::redirect_missing_std_streams(narrow(arg));
-        std::printf("line on standard output\n");
-        std::fprintf(stderr, "line on standard error\n");
-        std::fflush(stdout);
+        write_line(STD_OUTPUT_HANDLE, "line on standard output\n");
+        write_line(STD_ERROR_HANDLE, "line on standard error\n");
         return 0;
     }
+    // Ctrl+C to every process of the console, this one included.
     if (mode == L"interrupt") {
         if (arg == L"ignore")
             glimbrel::platform::ignore_interrupt();
         GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
         Sleep(500);
-        return 0;
+        return SURVIVED;
     }
+    if (mode == L"open-folder")
+        return glimbrel::platform::open_folder(narrow(arg)) ? 0 : 1;
     return 64;
 }

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <io.h>
 
 namespace glimbrel::platform {
 namespace {
@@ -17,7 +16,9 @@ bool missing(HANDLE handle) {
 } // namespace
 
 // A program started from the desktop has neither stream: the system hands it no handles and
-// the C runtime leaves its streams unusable.
+// the C runtime leaves its streams unusable. Both levels are pointed at the file: the
+// system's handle (what the crash report and child processes write to) and the C runtime's
+// stream.
 void redirect_missing_std_streams(const std::string& path) {
     const std::wstring wide_path = win32::widen(path);
     const struct {
@@ -27,10 +28,14 @@ void redirect_missing_std_streams(const std::string& path) {
     for (const auto& [id, stream] : streams) {
         if (!missing(GetStdHandle(id)))
             continue;
-        if (!_wfreopen(wide_path.c_str(), L"a", stream))
+        HANDLE file =
+            CreateFileW(wide_path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (missing(file))
             continue;
-        setvbuf(stream, nullptr, stream == stderr ? _IONBF : _IOLBF, BUFSIZ);
-        SetStdHandle(id, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
+        SetStdHandle(id, file);
+        if (_wfreopen(wide_path.c_str(), L"a", stream))
+            setvbuf(stream, nullptr, stream == stderr ? _IONBF : _IOLBF, BUFSIZ);
     }
 }
 
