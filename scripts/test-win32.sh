@@ -36,13 +36,15 @@ read -r -t 10 -u "$displayfd" number || { echo "test-win32: Xvfb did not start" 
 exec {displayfd}<&-
 export DISPLAY=":$number"
 xsetroot -solid "#$root_color"
+export GLIMBREL_TEST_DESKTOP="0,0,1280,800" GLIMBREL_TEST_ROOT_COLOR="$root_color"
 
 # A new prefix for every run (about 18 s): nothing of an earlier run is left in it.
 rm -rf "$WINEPREFIX"
 wine64() { /usr/lib/wine/wine64 "$@"; }
 wine64 wineboot --init >"$session/wineboot.log" 2>&1
 # Windows 10 22H2, a build with display affinity for exclusion (Wine's own win10 is 1903),
-# and one test program under another name that runs as Windows 7.
+# one test program under another name that runs as Windows 7, and windows that Wine does
+# not hand to a window manager (there is none; Wine would wait 2 s for it at every close).
 wine64 winecfg -v win10 >/dev/null 2>&1
 cat >"$session/version.reg" <<'REG'
 Windows Registry Editor Version 5.00
@@ -55,11 +57,17 @@ Windows Registry Editor Version 5.00
 
 [HKEY_CURRENT_USER\Software\Wine\AppDefaults\test_win32_system_win7.exe]
 "Version"="win7"
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
 REG
 wine64 regedit /S "Z:${session//\//\\}\\version.reg" >/dev/null 2>&1
 wineserver -w
+# One Wine session for all tests: a server that stays, and its desktop and service processes
+# started here, so that they hold none of a test's output (ctest would wait for them).
+wineserver -p
+wine64 "$out/win32_child.exe" >/dev/null 2>&1 </dev/null || true
 
-export GLIMBREL_TEST_DESKTOP="0,0,1280,800" GLIMBREL_TEST_ROOT_COLOR="$root_color"
 export GLIMBREL_TEST_EXPECT_VERSION="10.0.19045.3803"
 export GLIMBREL_TEST_MEMTOTAL_KB=$(awk '/^MemTotal:/ {print $2}' /proc/meminfo)
 export GLIMBREL_TEST_CPU_MODEL="$(awk -F": " '/^model name/ {print $2; exit}' /proc/cpuinfo)"

@@ -39,12 +39,14 @@ struct Case {
 inline int run(const std::vector<Case>& cases) {
     for (const auto& c : cases) {
         const int before = failed;
+        const ULONGLONG start = GetTickCount64();
         try {
             c.run();
         } catch (const std::exception& e) {
             report(false, c.name, 0, std::string("exception: ") + e.what());
         }
-        std::printf("%s %s\n", failed == before ? "ok  " : "FAIL", c.name);
+        std::printf("%s %s (%llu ms)\n", failed == before ? "ok  " : "FAIL", c.name,
+                    GetTickCount64() - start);
         std::fflush(stdout);
     }
     std::printf("%d passed, %d failed\n", passed, failed);

@@ -111,9 +111,15 @@ void the_installer_gets_its_words_and_nothing_else() {
     std::snprintf(value, sizeof value, "%llx", reinterpret_cast<unsigned long long>(handle));
     SetEnvironmentVariableA("GLIMBREL_PROBE_HANDLE", value);
 
-    const std::vector<std::string> switches{
-        "/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/NOCANCEL", "/SP-", "/AUTOUPGRADE=1",
-        R"(/DIR=C:\Program Files\Glimbrel\)", R"(say "hi")", ""};
+    const std::vector<std::string> switches{"/VERYSILENT",
+                                            "/SUPPRESSMSGBOXES",
+                                            "/NORESTART",
+                                            "/NOCANCEL",
+                                            "/SP-",
+                                            "/AUTOUPGRADE=1",
+                                            R"(/DIR=C:\Program Files\Glimbrel\)",
+                                            R"(say "hi")",
+                                            ""};
     std::optional<LaunchFailure> failure;
     const auto record = start_and_read(program, switches, true, &failure);
     CHECK(!failure.has_value());

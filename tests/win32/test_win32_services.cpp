@@ -9,8 +9,10 @@
 #include "check.h"
 #include "support.h"
 
+#include <tlhelp32.h>
 #include <wincred.h>
 
+#include <map>
 #include <thread>
 
 namespace {
@@ -113,6 +115,18 @@ void threads_carry_the_name_they_give_themselves() {
     CHECK_EQ(seen, long_name);
 }
 
+std::map<DWORD, std::wstring> processes() {
+    std::map<DWORD, std::wstring> result;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry))
+        result[entry.th32ProcessID] = entry.szExeFile;
+    CloseHandle(snapshot);
+    return result;
+}
+
 // Anything but a web or mail address, or a folder, would be started as a program.
 void the_shell_opens_only_addresses_and_folders() {
     const std::wstring scratch = support::scratch_folder(L"shell");
@@ -135,17 +149,29 @@ void the_shell_opens_only_addresses_and_folders() {
     none.cb = sizeof none;
     none.dwFlags = STARTF_USESTDHANDLES;
     const std::wstring folder = scratch.substr(0, scratch.size() - 1); // no trailing backslash
-    const auto opened = support::run_child(L"open-folder \"" + folder + L"\"", 10000, &none,
-                                           DETACHED_PROCESS);
+    const auto before = processes();
+    const auto opened =
+        support::run_child(L"open-folder \"" + folder + L"\"", 10000, &none, DETACHED_PROCESS);
     CHECK(opened.finished && opened.exit_code == 0);
+    std::optional<DWORD> file_manager;
+    for (int i = 0; i < 250 && !file_manager; ++i, Sleep(20))
+        for (const auto& [id, name] : processes())
+            if (!before.count(id) && _wcsicmp(name.c_str(), L"explorer.exe") == 0)
+                file_manager = id;
+    CHECK(file_manager.has_value());
+    if (HANDLE process =
+            OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, file_manager.value_or(0))) {
+        TerminateProcess(process, 0);
+        WaitForSingleObject(process, 5000);
+        CloseHandle(process);
+    }
 }
 
 std::string crash_report(const wchar_t* mode, DWORD expected_exit) {
     const std::wstring log = support::scratch_folder(std::wstring(L"crash-") + mode) + L"log.txt";
     support::write_file(log, "earlier line\n");
-    const auto result =
-        support::run_child(std::wstring(mode) + L" \"" + log + L"\"", 20000, nullptr,
-                           CREATE_NO_WINDOW);
+    const auto result = support::run_child(std::wstring(mode) + L" \"" + log + L"\"", 20000,
+                                           nullptr, CREATE_NO_WINDOW);
     CHECK(result.finished);
     CHECK_EQ(result.exit_code, expected_exit);
     return support::read_file(log);
