@@ -9,6 +9,8 @@
 
 #include <shellapi.h>
 
+#include <map>
+
 namespace {
 
 using namespace glimbrel::platform;
@@ -51,31 +53,22 @@ struct Record {
 
 Record parse(const std::string& text) {
     Record r;
+    const std::map<std::string, std::string*> facts{
+        {"console", &r.console}, {"stdin", &r.in},      {"stdout", &r.out},
+        {"stderr", &r.err},      {"in_job", &r.in_job}, {"inherited", &r.inherited}};
     for (const auto& line : support::lines(text)) {
         const auto space = line.find(' ');
         const std::string key = line.substr(0, space);
         const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
-        if (key == "crt")
-            r.crt.push_back(value);
-        else if (key == "shell")
-            r.shell.push_back(value);
-        else if (key == "console")
-            r.console = value;
-        else if (key == "stdin")
-            r.in = value;
-        else if (key == "stdout")
-            r.out = value;
-        else if (key == "stderr")
-            r.err = value;
-        else if (key == "in_job")
-            r.in_job = value;
-        else if (key == "inherited")
-            r.inherited = value;
+        if (key == "crt" || key == "shell")
+            (key == "crt" ? r.crt : r.shell).push_back(value);
+        else if (const auto fact = facts.find(key); fact != facts.end())
+            *fact->second = value;
     }
     return r;
 }
 
-// The helper as an installer would lie: in a folder whose name has spaces and brackets.
+// The helper where an installer would lie: in a folder whose name has spaces and brackets.
 std::wstring installer_copy() {
     const std::wstring folder = support::scratch_folder(L"Glimbrel Setup (x64) 2.1.6");
     const std::wstring copy = folder + L"glimbrel setup.exe";

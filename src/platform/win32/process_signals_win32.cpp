@@ -63,23 +63,21 @@ void emit_thread_header(DWORD thread_id, HANDLE thread, const char* note) {
     emit(line);
 }
 
-// Walks the stack with the unwind tables every x64 module carries.
-void emit_stack(CONTEXT context) {
-    for (int frame = 0; frame < MAX_FRAMES && context.Rip; ++frame) {
+struct Stack {
+    DWORD64 frames[MAX_FRAMES];
+    int count = 0;
+};
+
+// Not on the stack, which may be what overflowed.
+Stack frames;
+
+// Walks the stack with the unwind tables every x64 module carries. Only the addresses: the
+// modules are looked up later, when no thread is held that could own the loader's lock.
+Stack walk(CONTEXT context) {
+    Stack stack;
+    while (stack.count < MAX_FRAMES && context.Rip) {
         const DWORD64 address = context.Rip;
-        HMODULE module = nullptr;
-        char path[MAX_PATH] = "?";
-        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           reinterpret_cast<LPCSTR>(address), &module);
-        if (module)
-            GetModuleFileNameA(module, path, sizeof path);
-        const char* file = std::strrchr(path, '\\');
-        char line[MAX_PATH + 64];
-        std::snprintf(line, sizeof line, "  #%d %s+0x%llx\n", frame, file ? file + 1 : path,
-                      static_cast<unsigned long long>(
-                          address - reinterpret_cast<DWORD64>(module ? module : nullptr)));
-        emit(line);
+        stack.frames[stack.count++] = address;
         DWORD64 image_base = 0;
         PRUNTIME_FUNCTION function = RtlLookupFunctionEntry(address, &image_base, nullptr);
         if (!function) {
@@ -92,6 +90,26 @@ void emit_stack(CONTEXT context) {
         DWORD64 frame_pointer = 0;
         RtlVirtualUnwind(UNW_FLAG_NHANDLER, image_base, address, function, &context, &handler_data,
                          &frame_pointer, nullptr);
+    }
+    return stack;
+}
+
+// "  #3 module.exe+0x1a2b" per frame: the offset resolves with the module's symbols.
+void emit_stack(const Stack& stack) {
+    for (int frame = 0; frame < stack.count; ++frame) {
+        const DWORD64 address = stack.frames[frame];
+        HMODULE module = nullptr;
+        char path[MAX_PATH] = "?";
+        GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCSTR>(address), &module);
+        if (module)
+            GetModuleFileNameA(module, path, sizeof path);
+        const char* file = std::strrchr(path, '\\');
+        char line[MAX_PATH + 64];
+        std::snprintf(line, sizeof line, "  #%d %s+0x%llx\n", frame, file ? file + 1 : path,
+                      static_cast<unsigned long long>(address - reinterpret_cast<DWORD64>(module)));
+        emit(line);
     }
     emit("\n");
 }
@@ -114,13 +132,16 @@ void emit_other_threads() {
         emit_thread_header(entry.th32ThreadID, thread, "");
         CONTEXT context{};
         context.ContextFlags = CONTEXT_FULL;
+        bool walked = false;
         if (SuspendThread(thread) != static_cast<DWORD>(-1)) {
-            if (GetThreadContext(thread, &context))
-                emit_stack(context);
-            else
-                emit("  (no stack)\n\n");
+            if ((walked = GetThreadContext(thread, &context)))
+                frames = walk(context);
             ResumeThread(thread);
         }
+        if (walked)
+            emit_stack(frames);
+        else
+            emit("  (no stack)\n\n");
         CloseHandle(thread);
     }
     CloseHandle(snapshot);
@@ -132,7 +153,8 @@ void report(const CONTEXT& context, const char* what, unsigned long code) {
                   what, code);
     emit(line);
     emit_thread_header(GetCurrentThreadId(), GetCurrentThread(), " crashed");
-    emit_stack(context);
+    frames = walk(context);
+    emit_stack(frames);
     emit_other_threads();
 }
 
