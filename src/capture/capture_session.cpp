@@ -5,6 +5,7 @@
 #include "core/logging.h"
 #include "core/settings_keys.h"
 #include "platform/capture_exclusion.h"
+#include "platform/native_window.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -67,6 +68,8 @@ void show_again(const Hidden& hidden) {
     window->setAttribute(Qt::WA_ShowWithoutActivating, !hidden.active);
     window->show();
     window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    if (!hidden.active)
+        platform::show_without_activating(window->winId());
     // A window manager may place a window anew when it is mapped again.
     if (window->geometry() != hidden.geometry)
         window->setGeometry(hidden.geometry);

@@ -265,6 +265,7 @@ void RegionSelector::showEvent(QShowEvent* event) {
 }
 
 void RegionSelector::take_input() {
+    platform::force_foreground(winId());
     activateWindow();
     raise();
     grabMouse(Qt::CrossCursor);

@@ -17,7 +17,8 @@
 
 namespace glimbrel::platform {
 
-// Names the backend to use ("x11", "null"), for tests; unset or empty lets the loader pick.
+// Names the backend to use ("x11", "win32", "null"), for tests; unset or empty lets the loader
+// pick.
 inline constexpr const char* BACKEND_VARIABLE = "GLIMBREL_PLATFORM";
 
 class Backend {
@@ -37,6 +38,10 @@ class Backend {
     // Gives the window's previous setting, or nothing when it could not be excluded.
     virtual std::optional<unsigned> exclude_from_capture(std::uintptr_t window) const = 0;
     virtual void restore_capture_setting(std::uintptr_t window, unsigned previous) const = 0;
+
+    // See native_window.h; backends whose toolkit calls suffice do nothing here.
+    virtual void force_foreground(std::uintptr_t window) const = 0;
+    virtual void show_without_activating(std::uintptr_t window) const = 0;
 };
 
 struct BackendChoice {

@@ -1,7 +1,11 @@
 #include "platform/backend.h"
 
 #include "platform/null/null_backend.h"
+#ifdef _WIN32
+#include "platform/win32/win32_backend.h"
+#else
 #include "platform/x11/x11_backend.h"
+#endif
 
 namespace glimbrel::platform {
 namespace {
@@ -24,7 +28,12 @@ std::unique_ptr<Backend> make_null(void*) {
 
 // In the order the loader tries them; the last one runs anywhere.
 constexpr BackendRow BACKENDS[] = {
+#ifdef _WIN32
+    {"win32", "the Windows desktop shows a monitor", "the Windows session shows no monitor", "",
+     &make_win32_backend},
+#else
     {"x11", "an X connection is open", "there is no X connection", "", &make_x11_backend},
+#endif
     {"null", "", "", "screen grabs and global hotkeys are unavailable", &make_null},
 };
 

@@ -29,6 +29,14 @@ std::optional<PixelPoint> native_window_origin(std::uintptr_t window) {
     return current_backend().backend->window_origin(window);
 }
 
+void force_foreground(std::uintptr_t window) {
+    current_backend().backend->force_foreground(window);
+}
+
+void show_without_activating(std::uintptr_t window) {
+    current_backend().backend->show_without_activating(window);
+}
+
 bool capture_exclusion_available() {
     return current_backend().backend->capture_exclusion_available();
 }

@@ -28,4 +28,9 @@ struct RawImage {
 // Pixels that lie on none of the `monitors` are black. Nothing when the desktop cannot be read.
 std::optional<RawImage> grab_desktop(const PixelRect& area, const std::vector<PixelRect>& monitors);
 
+// For backends: a grab of `area` leaves the fourth byte undefined and may read pixels that
+// lie on none of the `monitors`; this sets the byte to 255 and paints those pixels black.
+void keep_monitor_pixels(RawImage& image, const PixelRect& area,
+                         const std::vector<PixelRect>& monitors);
+
 } // namespace glimbrel::platform

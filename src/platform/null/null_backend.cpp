@@ -30,6 +30,8 @@ class NullBackend final : public Backend {
         return std::nullopt;
     }
     void restore_capture_setting(std::uintptr_t, unsigned) const override {}
+    void force_foreground(std::uintptr_t) const override {}
+    void show_without_activating(std::uintptr_t) const override {}
 };
 
 } // namespace

@@ -7,7 +7,6 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -176,35 +175,6 @@ std::optional<RawImage> grab_plain(xcb_connection_t* connection, xcb_window_t ro
     return wrap(xcb_get_image_data(reply), area, std::move(owner));
 }
 
-// The fourth byte is padding the server leaves undefined; off-monitor parts become black.
-void finish(RawImage& image, const PixelRect& area, const std::vector<PixelRect>& monitors) {
-    std::vector<std::pair<int, int>> spans; // visible [begin, end) per row, reused
-    for (int y = 0; y < image.height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image.pixels + std::size_t(y) * image.stride);
-        spans.clear();
-        for (const auto& m : monitors) {
-            const int desktop_y = area.y + y;
-            if (desktop_y < m.y || desktop_y >= m.y + m.height)
-                continue;
-            const int begin = std::max(m.x - area.x, 0);
-            const int end = std::min(m.x + m.width - area.x, image.width);
-            if (begin < end)
-                spans.emplace_back(begin, end);
-        }
-        std::sort(spans.begin(), spans.end());
-        int x = 0;
-        for (const auto& [begin, end] : spans) {
-            if (begin > x)
-                std::fill(row + x, row + begin, 0xff000000u);
-            for (int i = std::max(begin, x); i < end; ++i)
-                row[i] |= 0xff000000u;
-            x = std::max(x, end);
-        }
-        if (x < image.width)
-            std::fill(row + x, row + image.width, 0xff000000u);
-    }
-}
-
 } // namespace
 
 std::optional<RawImage> grab_root(xcb_connection_t* connection, const PixelRect& area,
@@ -220,7 +190,7 @@ std::optional<RawImage> grab_root(xcb_connection_t* connection, const PixelRect&
     if (!image)
         image = grab_plain(connection, screen->root, area);
     if (image)
-        finish(*image, area, monitors);
+        keep_monitor_pixels(*image, area, monitors);
     return image;
 }
 

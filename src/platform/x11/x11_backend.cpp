@@ -29,6 +29,9 @@ class X11Backend final : public Backend {
         return std::nullopt;
     }
     void restore_capture_setting(std::uintptr_t, unsigned) const override {}
+    // The toolkit's activation, raise and show do all of it on X11.
+    void force_foreground(std::uintptr_t) const override {}
+    void show_without_activating(std::uintptr_t) const override {}
 
   private:
     xcb_connection_t* connection_;
