@@ -161,6 +161,25 @@ class TestController : public QObject {
         controller->open_from_clipboard();
         QCOMPARE(balloons.count(), 1);
     }
+
+    // Last: the per-user folder is taken by a plain file, so no save works from here on.
+    void settings_that_cannot_be_saved_are_told_once() {
+        QSignalSpy balloons(controller.get(), &Glimbrel::balloon_shown);
+        fs::remove_all(profile.user_dir());
+        std::ofstream(profile.user_dir()) << "not a folder";
+        for (int i = 0; i < 3; ++i) {
+            controller->open_latest_image();
+            QTest::qWait(20);
+        }
+        QStringList warnings;
+        for (const auto& balloon : balloons)
+            if (balloon[0].toString().contains("Settings"))
+                warnings << balloon[1].toString();
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings[0].startsWith("Settings cannot be saved: ") &&
+                     warnings[0].contains("settings.json"),
+                 qPrintable(warnings[0]));
+    }
 };
 
 int main(int argc, char** argv) {
