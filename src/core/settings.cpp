@@ -42,16 +42,16 @@ RunState& run_state() {
     return instance;
 }
 
-// The failure's own text, without the "filesystem error: " and " [path]" that the library
-// wraps around it.
+// The failure's own text, without what the library wraps around it: "filesystem error: "
+// before, ": <error code's text>" and " [path]" after.
 std::string failure_reason(const std::filesystem::filesystem_error& e) {
     std::string text = e.what();
+    for (const std::string& suffix : {" [" + e.path1().string() + "]", ": " + e.code().message()})
+        if (text.ends_with(suffix))
+            text.erase(text.size() - suffix.size());
     const std::string prefix = "filesystem error: ";
     if (text.starts_with(prefix))
         text.erase(0, prefix.size());
-    const std::string suffix = " [" + e.path1().string() + "]";
-    if (text.ends_with(suffix))
-        text.erase(text.size() - suffix.size());
     return text;
 }
 

@@ -38,8 +38,7 @@ class TestSettingsStoreUnsavable : public QObject {
                                  settings::save_settings(settings::load_settings()));
 
         QCOMPARE(reasons.size(), 1);
-        QVERIFY2(reasons[0].contains("settings.json") && reasons[0].contains(": "),
-                 qPrintable(reasons[0]));
+        QCOMPARE(reasons[0], "could not write settings.json: Not a directory");
         // A notifier set later still learns of the failure.
         QStringList late;
         settings::on_save_failure(
