@@ -4,6 +4,7 @@
 #include "core/logging.h"
 #include "core/settings_keys.h"
 #include "core/user_folders.h"
+#include "editor/editor_files.h"
 #include "editor/editor_window.h"
 #include "support/diagnostics.h"
 
@@ -106,13 +107,17 @@ void EditorLauncher::open_image_path(const QString& path) {
 }
 
 void EditorLauncher::open_from_clipboard() {
-    const QImage image = QGuiApplication::clipboard()->image();
-    if (image.isNull()) {
-        emit balloon("Glimbrel", "No image found on the clipboard.", QSystemTrayIcon::Information,
-                     BALLOON_MS);
+    const editor::ReadImage read = editor::read_clipboard_image();
+    if (read.image.isNull()) {
+        if (read.error.isEmpty())
+            emit balloon("Glimbrel", "No image found on the clipboard.",
+                         QSystemTrayIcon::Information, BALLOON_MS);
+        else
+            emit balloon("Glimbrel", "Could not load the clipboard image: " + read.error,
+                         QSystemTrayIcon::Warning, BALLOON_MS);
         return;
     }
-    open_editor(image, false, settings::load_settings());
+    open_editor(read.image, false, settings::load_settings());
     emit image_opened("clipboard");
 }
 

@@ -67,6 +67,17 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
                                  QSystemTrayIcon::Information, 3000);
     });
     connect(&_editor_launcher, &EditorLauncher::balloon, _tray_menu, &TrayMenu::show_balloon);
+    settings::on_save_failure([this](const std::string& reason) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, text = QString::fromStdString(reason)] {
+                _tray_menu->show_balloon("Glimbrel — Settings not saved",
+                                         "Settings cannot be saved: " + text +
+                                             "\nChanges last only until Glimbrel quits.",
+                                         QSystemTrayIcon::Warning, 8000);
+            },
+            Qt::QueuedConnection);
+    });
     connect(&_editor_launcher, &EditorLauncher::image_opened, this, [this](const QString& source) {
         _send_usage_event("open_image", {{"source", source.toStdString()}});
     });
@@ -102,6 +113,7 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
 }
 
 Glimbrel::~Glimbrel() {
+    settings::on_save_failure({});
     if (widgets::running_controller() == this)
         app->setProperty(widgets::CONTROLLER_PROPERTY, QVariant());
 }

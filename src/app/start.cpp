@@ -1,9 +1,11 @@
 #include "app/start.h"
 
+#include "account/account_cache.h"
 #include "app/account_sync.h"
 #include "app/fonts.h"
 #include "app/glimbrel.h"
 #include "app/guarded_application.h"
+#include "core/atomic_file.h"
 #include "core/logging.h"
 #include "core/settings.h"
 #include "core/worker_thread.h"
@@ -13,6 +15,7 @@
 #include "platform/process_signals.h"
 #include "platform/std_streams.h"
 #include "platform/thread_name.h"
+#include "upload/upload_history.h"
 #include "widgets/app_icon.h"
 #include "widgets/running_controller.h"
 
@@ -40,7 +43,10 @@ std::filesystem::path prepare_process() {
         platform::redirect_missing_std_streams(path.string());
     platform::install_crash_handler(path.string());
     platform::ignore_interrupt();
-    set_worker_thread_setup(&platform::name_current_thread);
+    set_worker_thread_setup([](const std::string& name) {
+        platform::name_current_thread(name);
+        platform::give_thread_crash_stack();
+    });
     if (!path.empty()) {
         try {
             log::log_to_file(path);
@@ -48,6 +54,8 @@ std::filesystem::path prepare_process() {
             std::fprintf(stderr, "Glimbrel: cannot write %s, logging to standard error: %s\n",
                          path.string().c_str(), e.what());
         }
+        core::remove_stale_temporaries(path.parent_path(), {"settings.json", upload::HISTORY_FILE,
+                                                            account::ACCOUNT_CACHE_FILE});
     }
     return path;
 }

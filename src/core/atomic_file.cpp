@@ -1,7 +1,11 @@
 #include "core/atomic_file.h"
 
+#include "core/logging.h"
+
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <system_error>
 
@@ -12,6 +16,16 @@ namespace {
     throw std::filesystem::filesystem_error(
         "could not write " + path.filename().string() + ": " + file.errorString().toStdString(),
         path, std::error_code(code ? code : EIO, std::generic_category()));
+}
+
+// QSaveFile's temporary beside `name`: the name, a dot and six random letters or digits.
+bool is_temporary_of(const std::string& file, std::string_view name) {
+    constexpr std::size_t RANDOM = 6;
+    if (file.size() != name.size() + 1 + RANDOM || !file.starts_with(name) ||
+        file[name.size()] != '.')
+        return false;
+    return std::all_of(file.end() - RANDOM, file.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
 } // namespace
@@ -31,6 +45,34 @@ void write_file_atomically(const std::filesystem::path& path, const std::string&
         write_failed(file, path, errno);
     if (!file.commit())
         write_failed(file, path, errno);
+}
+
+void remove_stale_temporaries(const std::filesystem::path& dir,
+                              std::initializer_list<std::string_view> names,
+                              std::chrono::seconds min_age) {
+    namespace fs = std::filesystem;
+    const auto logger = log::get("glimbrel");
+    std::error_code error;
+    fs::directory_iterator entries(dir, error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+        const fs::path& path = entries->path();
+        const std::string file = path.filename().string();
+        if (std::none_of(names.begin(), names.end(),
+                         [&](std::string_view name) { return is_temporary_of(file, name); }))
+            continue;
+        std::error_code file_error;
+        const auto changed = fs::last_write_time(path, file_error);
+        if (file_error || fs::file_time_type::clock::now() - changed < min_age ||
+            !entries->is_regular_file(file_error))
+            continue;
+        if (fs::remove(path, file_error))
+            logger->info("Removed {}, left by a save that did not finish", file);
+        else if (file_error)
+            logger->warn("Could not remove {}: {}", file, file_error.message());
+    }
+    if (error && error != std::errc::no_such_file_or_directory)
+        logger->warn("Could not look for unfinished saves in {}: {}", dir.string(),
+                     error.message());
 }
 
 } // namespace glimbrel::core

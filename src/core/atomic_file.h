@@ -1,8 +1,11 @@
 // Replacing a whole file so that no reader and no crash ever sees half of it.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace glimbrel::core {
 
@@ -11,5 +14,12 @@ namespace glimbrel::core {
 // content is in it. Throws std::filesystem::filesystem_error; nothing is left behind then.
 void write_file_atomically(const std::filesystem::path& path, const std::string& bytes,
                            bool owner_only = false);
+
+// Deletes what writes killed halfway left in `dir`: files named "<name>.XXXXXX" (six letters
+// or digits) for each of `names`, last changed more than `min_age` ago, so that a write of
+// another running copy is left alone. Failures are logged.
+void remove_stale_temporaries(const std::filesystem::path& dir,
+                              std::initializer_list<std::string_view> names,
+                              std::chrono::seconds min_age = std::chrono::seconds(60));
 
 } // namespace glimbrel::core

@@ -7,6 +7,8 @@
 // it or the D-Bus call gives up, so the jobs after it time out as well until then.
 #include "core/credentials.h"
 
+#include "core/worker_thread.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <qt6keychain/keychain.h>
@@ -58,6 +60,8 @@ class KeychainThread {
         context_ = new QObject;
         context_->moveToThread(&thread_);
         QObject::connect(&thread_, &QThread::finished, context_, &QObject::deleteLater);
+        // Direct: runs on the new thread as it starts.
+        QObject::connect(&thread_, &QThread::started, [] { set_up_current_thread("credentials"); });
         thread_.start();
     }
 

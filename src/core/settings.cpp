@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -25,6 +26,42 @@ using Json = nlohmann::ordered_json;
 std::recursive_mutex& store_lock() {
     static std::recursive_mutex instance;
     return instance;
+}
+
+// What this run learnt about the file; guarded by store_lock().
+struct RunState {
+    // Made once per run when the file has none, so a file that cannot be saved still gives
+    // one id to every load.
+    std::string install_id;
+    std::optional<std::string> save_failure; // the first one of the run
+    std::function<void(const std::string&)> on_save_failure;
+};
+
+RunState& run_state() {
+    static RunState instance;
+    return instance;
+}
+
+// The failure's own text, without what the library wraps around it: "filesystem error: "
+// before, ": <error code's text>" and " [path]" after.
+std::string failure_reason(const std::filesystem::filesystem_error& e) {
+    std::string text = e.what();
+    for (const std::string& suffix : {" [" + e.path1().string() + "]", ": " + e.code().message()})
+        if (text.ends_with(suffix))
+            text.erase(text.size() - suffix.size());
+    const std::string prefix = "filesystem error: ";
+    if (text.starts_with(prefix))
+        text.erase(0, prefix.size());
+    return text;
+}
+
+void note_save_failure(const std::filesystem::filesystem_error& e) {
+    RunState& run = run_state();
+    if (run.save_failure)
+        return;
+    run.save_failure = failure_reason(e);
+    if (run.on_save_failure)
+        run.on_save_failure(*run.save_failure);
 }
 
 std::string utf8(const std::filesystem::path& path) {
@@ -84,6 +121,36 @@ void keep_broken_file(const std::filesystem::path& path) {
     else
         logger->warn("settings.json does not load; kept it as {} and started from the defaults",
                      utf8(backup));
+}
+
+std::string unused_server_id(const Json& servers) {
+    const auto taken = [&](const std::string& id) {
+        for (const auto& existing : servers)
+            if (has_id(existing, id))
+                return true;
+        return false;
+    };
+    std::string id;
+    do
+        id = new_uuid().substr(0, 8);
+    while (taken(id));
+    return id;
+}
+
+// An entry without an id (written by hand, say) has no place for its secrets in the store;
+// true when one was given.
+bool give_servers_ids(Json& servers) {
+    bool given = false;
+    for (auto& entry : servers) {
+        if (!entry.is_object())
+            continue;
+        const auto it = entry.find("id");
+        if (it != entry.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
+            continue;
+        entry["id"] = unused_server_id(servers);
+        given = true;
+    }
+    return given;
 }
 
 void _ensure_builtin_server(Json& record) {
@@ -154,15 +221,26 @@ Record load_settings() {
         if (!find_valid(record, key))
             record[name(key)] = spec(key).make_default();
 
+    bool changed = give_servers_ids(record[name(Key::upload_servers)]);
     // Before any save, so that a save never finds a stored secret still empty and deletes it.
     secrets::fill_from_store(record);
 
+    RunState& run = run_state();
     if (!find_valid(record, Key::install_id)) {
-        record[name(Key::install_id)] = new_uuid();
+        if (run.install_id.empty())
+            run.install_id = new_uuid();
+        record[name(Key::install_id)] = run.install_id;
+        changed = true;
+    }
+    if (changed) {
+        // A file that cannot be saved is told about once, not at every load.
+        const bool failed_before = run.save_failure.has_value();
         try {
             save_settings(record);
         } catch (const std::exception& e) {
-            log::get("glimbrel")->warn("Could not save the new install id: {}", log::describe(e));
+            if (!failed_before)
+                log::get("glimbrel")
+                    ->warn("Could not save the new install id or server ids: {}", log::describe(e));
         }
     }
 
@@ -176,23 +254,27 @@ void save_settings(const Record& record) {
     std::lock_guard lock(store_lock());
     Json copy = in_file_order(record);
     secrets::move_to_store(copy);
-    core::write_file_atomically(settings_path(), format_settings_file(copy));
+    try {
+        core::write_file_atomically(settings_path(), format_settings_file(copy));
+    } catch (const std::filesystem::filesystem_error& e) {
+        note_save_failure(e);
+        throw;
+    }
+}
+
+void on_save_failure(std::function<void(const std::string& reason)> notify) {
+    std::lock_guard lock(store_lock());
+    RunState& run = run_state();
+    run.on_save_failure = std::move(notify);
+    if (run.on_save_failure && run.save_failure)
+        run.on_save_failure(*run.save_failure);
 }
 
 std::string add_server(Record& record, Record& entry) {
     if (!entry.is_object())
         throw std::invalid_argument("a server entry must be a map");
     Json servers = get_value(record, Key::upload_servers);
-    const auto taken = [&](const std::string& id) {
-        for (const auto& existing : servers)
-            if (has_id(existing, id))
-                return true;
-        return false;
-    };
-    std::string id;
-    do
-        id = new_uuid().substr(0, 8);
-    while (taken(id));
+    const std::string id = unused_server_id(servers);
     entry["id"] = id;
     servers.push_back(entry);
     record[name(Key::upload_servers)] = std::move(servers);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,11 +33,18 @@ Record builtin_server_entry();
 
 // Never fails: an unreadable or malformed file gives the defaults (the broken file is kept
 // beside it as settings.json.bad). Secret fields hold their values from the credential store.
+// Server entries without an id get one, and the file without an install id gets one made
+// once per run; both are saved.
 Record load_settings();
 // Throws std::filesystem::filesystem_error (or std::runtime_error) when the file cannot be
 // written. Secret fields go to the credential store and are written empty; the caller's
 // record is unchanged.
 void save_settings(const Record& record);
+
+// `notify` is called once per run with the reason of the first save that failed (at once
+// when one failed already), on the thread of that save and under the store's lock: it must
+// only hand the text on. An empty function stops the calls.
+void on_save_failure(std::function<void(const std::string& reason)> notify);
 
 // Gives `entry` a new id (8 lower-case hex digits), appends a copy, makes it active when no
 // server is, saves; returns the id. Throws as save_settings does.

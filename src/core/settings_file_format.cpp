@@ -1,5 +1,7 @@
 #include "core/settings_file_format.h"
 
+#include "core/json_limits.h"
+
 #include <stdexcept>
 
 namespace glimbrel::settings {
@@ -23,10 +25,10 @@ std::string format_settings_file(const nlohmann::ordered_json& record) {
 }
 
 std::optional<nlohmann::ordered_json> parse_settings_file(std::string_view bytes) {
-    auto parsed = nlohmann::ordered_json::parse(bytes, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
+    auto parsed = core::parse_json_bounded(bytes);
+    if (!parsed.value || !parsed.value->is_object())
         return std::nullopt;
-    return parsed;
+    return std::move(parsed.value);
 }
 
 } // namespace glimbrel::settings

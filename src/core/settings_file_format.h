@@ -15,7 +15,8 @@ namespace glimbrel::settings {
 // Throws std::runtime_error when a text of the record is not valid UTF-8.
 std::string format_settings_file(const nlohmann::ordered_json& record);
 
-// The file's top-level map, or nothing when the bytes are not UTF-8 JSON holding a map.
+// The file's top-level map, or nothing when the bytes are not UTF-8 JSON holding a map or
+// nest deeper than core::JSON_MAX_DEPTH.
 std::optional<nlohmann::ordered_json> parse_settings_file(std::string_view bytes);
 
 } // namespace glimbrel::settings

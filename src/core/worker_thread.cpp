@@ -17,6 +17,11 @@ void set_worker_thread_setup(void (*setup)(const std::string& name)) {
     thread_setup = setup;
 }
 
+void set_up_current_thread(const std::string& name) {
+    if (auto setup = thread_setup.load())
+        setup(name);
+}
+
 void run_guarded(const std::string& name, const std::function<void()>& work) {
     try {
         work();
@@ -32,8 +37,7 @@ void run_guarded(const std::string& name, const std::function<void()>& work) {
 bool start_worker(const std::string& name, std::function<void()> work) {
     try {
         std::thread([name, work = std::move(work)] {
-            if (auto setup = thread_setup.load())
-                setup(name);
+            set_up_current_thread(name);
             run_guarded(name, work);
         }).detach();
         return true;

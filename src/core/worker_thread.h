@@ -16,7 +16,10 @@ bool start_worker(const std::string& name, std::function<void()> work);
 void run_guarded(const std::string& name, const std::function<void()>& work);
 
 // Runs first on every worker thread, with its name: the start-up code gives the thread its
-// name in the operating system there. Set once, before the first worker starts.
+// name in the operating system and its crash-report stack there. Set once, before the first
+// worker starts.
 void set_worker_thread_setup(void (*setup)(const std::string& name));
+// Runs that setup on the calling thread: for threads not started by start_worker.
+void set_up_current_thread(const std::string& name);
 
 } // namespace glimbrel

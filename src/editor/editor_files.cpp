@@ -4,18 +4,43 @@
 #include "core/settings_keys.h"
 #include "editor/canvas.h"
 #include "editor/guard.h"
+#include "upload/notification.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
 #include <QUrl>
 
 namespace glimbrel::editor {
-namespace {} // namespace
+namespace {
+
+// Before reading: a picture past the limit fails in the reader with a text that does not say
+// why.
+ReadImage read_with(QImageReader& reader) {
+    ReadImage read;
+    const QSize size = reader.size();
+    const qint64 limit_mb = QImageReader::allocationLimit();
+    if (size.isValid() && limit_mb > 0 &&
+        qint64(size.width()) * size.height() * 4 > limit_mb * 1024 * 1024) {
+        read.error = QString("the image is %1 × %2 pixels, more than the %3 MB an image may take")
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(limit_mb);
+        return read;
+    }
+    read.image = reader.read();
+    if (read.image.isNull())
+        read.error = reader.errorString();
+    return read;
+}
+
+} // namespace
 
 TitleMessage copy_to_clipboard(AnnotationCanvas& canvas) {
     const int index = canvas.selected_index();
@@ -86,6 +111,47 @@ QStringList dropped_images(const QMimeData* data) {
             paths << path;
     }
     return paths;
+}
+
+ReadImage read_image_file(const QString& path) {
+    QImageReader reader(path);
+    return read_with(reader);
+}
+
+ReadImage read_clipboard_image() {
+    ReadImage read;
+    const QMimeData* data = nullptr;
+    if (!run_quietly([&] { data = QGuiApplication::clipboard()->mimeData(); }) || !data)
+        return read;
+    if (data->hasImage()) {
+        read.image = QGuiApplication::clipboard()->image();
+        if (!read.image.isNull())
+            return read;
+    }
+    // The first image type that decodes; the error of the last one otherwise.
+    for (const QString& type : data->formats()) {
+        if (!type.startsWith("image/"))
+            continue;
+        QByteArray bytes = data->data(type);
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        read = read_with(reader);
+        if (!read.image.isNull())
+            return read;
+    }
+    if (read.error.isEmpty() && data->hasImage())
+        read.error = "the image on the clipboard could not be decoded";
+    return read;
+}
+
+void tell_drop_failed(const QString& path, const QString& error) {
+    const QString text = "Could not load the dropped image: " + error;
+    editor_log().warn("{} ({})", text.toStdString(), path.toStdString());
+    run_logged(editor_log(), "Could not show the toast", [&] {
+        auto* toast =
+            new upload::ToastNotification(QFileInfo(path).fileName(), text, "error", 6000);
+        toast->show_animated();
+    });
 }
 
 } // namespace glimbrel::editor

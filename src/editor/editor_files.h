@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 #include <optional>
@@ -31,5 +32,16 @@ std::optional<QString> save_with_dialog(QWidget* parent, AnnotationCanvas& canva
 std::optional<QImage> pick_image(QWidget* parent);
 // The local image files among dropped URLs.
 QStringList dropped_images(const QMimeData* data);
+
+// An image read from a file or the clipboard, or why there is none: the reader's own words,
+// or that the image is larger than the reader's allocation limit.
+struct ReadImage {
+    QImage image;
+    QString error; // empty when `image` loaded, and for a clipboard holding no image at all
+};
+ReadImage read_image_file(const QString& path);
+ReadImage read_clipboard_image();
+// Tells in a toast (and the log) that the dropped file at `path` did not load, and why.
+void tell_drop_failed(const QString& path, const QString& error);
 
 } // namespace glimbrel::editor

@@ -379,9 +379,11 @@ void EditorWindow::dropEvent(QDropEvent* event) {
         return;
     event->acceptProposedAction();
     for (const QString& path : paths) {
-        const QImage image(path);
-        if (!image.isNull())
-            _open_in_new_editor(image);
+        const ReadImage read = read_image_file(path);
+        if (read.image.isNull())
+            tell_drop_failed(path, read.error);
+        else
+            _open_in_new_editor(read.image);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "editor/image_encoder.h"
 
+#include "core/worker_thread.h"
+
 #include <QBuffer>
 #include <QImageWriter>
 #include <QThread>
@@ -216,8 +218,10 @@ QByteArray encode_png(const QImage& image, const PngOptions& options) {
     {
         std::vector<std::jthread> workers;
         for (int i = 1; i < count; ++i)
-            workers.emplace_back(
-                [&, i] { compress_band(pixels, alpha, options, i == count - 1, bands[i]); });
+            workers.emplace_back([&, i] {
+                set_up_current_thread("png-encoder");
+                compress_band(pixels, alpha, options, i == count - 1, bands[i]);
+            });
         compress_band(pixels, alpha, options, count == 1, bands[0]);
     }
     if (!std::all_of(bands.begin(), bands.end(), [](const Band& b) { return b.ok; }))

@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace glimbrel::editor {
 namespace {
 
@@ -34,6 +36,10 @@ long long last_nudge(const settings::Record& record) {
     return 0;
 }
 
+// Longer than any upload may take (every transfer has its own overall deadline), so the
+// toast goes with the result.
+constexpr int STILL_UPLOADING_MS = 24 * 60 * 60 * 1000;
+
 QString sign_up_page() {
     return QString::fromStdString(api_base()) + "/signup";
 }
@@ -41,6 +47,11 @@ QString sign_up_page() {
 } // namespace
 
 UploadFlow::UploadFlow(QObject* parent) : QObject(parent) {}
+
+UploadFlow::~UploadFlow() {
+    if (_still_uploading)
+        run_quietly([&] { _still_uploading->close(); });
+}
 
 bool UploadFlow::start(const QImage& image, const settings::Record& record) {
     const std::optional<settings::Record> server = settings::get_active_server(record);
@@ -51,7 +62,7 @@ bool UploadFlow::start(const QImage& image, const settings::Record& record) {
                         ? QString::fromStdString(type->get<std::string>())
                         : QString("http");
     if (settings::get_bool(record, settings::Key::show_notifications))
-        _toasts.append(upload::show_uploading());
+        _show_uploading();
 
     std::optional<std::string> install_id;
     if (std::string id = settings::get_text(record, settings::Key::install_id); !id.empty())
@@ -59,6 +70,7 @@ bool UploadFlow::start(const QImage& image, const settings::Record& record) {
 
     // The PNG is encoded on the worker so a large capture does not freeze the window.
     QPointer<UploadFlow> flow(this);
+    ++_running;
     const bool started = start_worker("upload", [flow, image, server = *server, install_id] {
         upload::UploadResult result;
         const QByteArray png = encode_png(image);
@@ -69,14 +81,45 @@ bool UploadFlow::start(const QImage& image, const settings::Record& record) {
         QMetaObject::invokeMethod(
             qApp,
             [flow, result] {
-                if (flow)
+                if (flow) {
+                    flow->_upload_ended();
                     emit flow->finished(result);
+                }
             },
             Qt::QueuedConnection);
     });
-    if (!started)
+    if (!started) {
+        _upload_ended();
         emit finished(upload::upload_failed("Could not start the upload"));
+    }
     return true;
+}
+
+void UploadFlow::_show_uploading() {
+    const QPointer<upload::ToastNotification> toast = upload::show_uploading();
+    if (!toast)
+        return;
+    _toasts.append(toast);
+    connect(toast, &QObject::destroyed, this, [this] {
+        if (_running > 0 && !_still_uploading)
+            _show_still_uploading();
+    });
+}
+
+void UploadFlow::_show_still_uploading() {
+    run_logged(editor_log(), "Could not show the upload toast", [&] {
+        auto* toast =
+            new upload::ToastNotification("Still uploading...", "Waiting for the server to answer",
+                                          "uploading", STILL_UPLOADING_MS);
+        toast->show_animated();
+        _still_uploading = toast;
+    });
+}
+
+void UploadFlow::_upload_ended() {
+    _running = std::max(0, _running - 1);
+    if (_running == 0 && _still_uploading)
+        run_quietly([&] { _still_uploading->close(); });
 }
 
 void UploadFlow::report(const upload::UploadResult& result) {

@@ -1,6 +1,7 @@
 // An editor window's uploads: the active server of the settings, the PNG made and sent on a
 // worker thread, and the outcome told with toasts, the clipboard, the upload history and
-// the service's sign-up nudges. The toasts of one upload are closed by the next result.
+// the service's sign-up nudges. The toasts of one upload are closed by the next result; while
+// an upload runs past its "Uploading..." toast, a "Still uploading..." one stays until it ends.
 #pragma once
 
 #include "core/settings.h"
@@ -23,6 +24,8 @@ class UploadFlow : public QObject {
 
   public:
     explicit UploadFlow(QObject* parent = nullptr);
+    // Takes the "Still uploading..." toast away: nothing reports the upload any more.
+    ~UploadFlow() override;
 
     // Sends `image` to the active server of `settings` on a worker thread; false when there
     // is no active server (nothing starts then). A worker that cannot start reports a
@@ -39,11 +42,17 @@ class UploadFlow : public QObject {
     void finished(const glimbrel::upload::UploadResult& result);
 
   private:
+    void _show_uploading();
+    void _show_still_uploading();
+    // Before the result is handed on, so that the sign goes even when no one reports it.
+    void _upload_ended();
     void _show_sign_up_nudge(const std::string& cta, settings::Record& record);
     void _show_limit_nudge(const upload::UploadResult& result);
 
     QList<QPointer<upload::ToastNotification>> _toasts;
     QString _backend_type;
+    int _running = 0; // uploads started and not ended yet
+    QPointer<upload::ToastNotification> _still_uploading;
 };
 
 } // namespace glimbrel::editor

@@ -5,6 +5,7 @@
 #include "core/build_info.h"
 #include "core/logging.h"
 #include "core/settings.h"
+#include "core/worker_thread.h"
 #include "net/json_body.h"
 #include "net/transfer.h"
 #include "support/service_endpoint.h"
@@ -46,6 +47,7 @@ SubmitWorker::SubmitWorker(BugReport report, UiSnapshot ui)
 }
 
 void SubmitWorker::run() {
+    set_up_current_thread(objectName().toStdString());
     try {
         _send();
     } catch (const std::exception& e) {

@@ -5,18 +5,26 @@
 #include <cstring>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
+#include <unwind.h>
 
 // Everything below a signal handler uses only async-signal-safe calls (write, open, read,
-// getdents64, tgkill, nanosleep) plus backtrace(), which is loaded ahead of time.
+// getdents64, tgkill, nanosleep) plus the unwinder, which is loaded ahead of time.
 namespace glimbrel::platform {
 namespace {
 
 constexpr int FATAL_SIGNALS[] = {SIGSEGV, SIGILL, SIGABRT, SIGBUS, SIGFPE};
-constexpr int MAX_FRAMES = 128;
+// A deep stack (a runaway recursion) is cut to its innermost and outermost frames: where
+// it went wrong and how the thread got there.
+constexpr int INNER_FRAMES = 64;
+constexpr int OUTER_FRAMES = 64;
+// A corrupt stack may never end.
+constexpr long MAX_WALKED_FRAMES = 4'000'000;
+constexpr size_t CRASH_STACK_SIZE = 64 * 1024;
 // How long one thread may take to write its stack before the report goes on without it.
 constexpr long THREAD_ANSWER_NS = 500'000'000;
 
@@ -24,7 +32,7 @@ int log_fd = -1; // -1 also when the log file is standard error itself
 int dump_signal = 0;
 std::atomic<pid_t> crashing_tid{0};
 std::atomic<pid_t> answered_tid{0};
-alignas(16) char alt_stack[64 * 1024];
+alignas(16) char alt_stack[CRASH_STACK_SIZE];
 
 pid_t current_tid() {
     return static_cast<pid_t>(syscall(SYS_gettid));
@@ -93,12 +101,47 @@ void emit_thread_header(pid_t tid, const char* note) {
     emit(":\n");
 }
 
-void emit_backtrace() {
-    void* frames[MAX_FRAMES];
-    const int count = backtrace(frames, MAX_FRAMES);
+struct Walk {
+    void* inner[INNER_FRAMES];
+    void* outer[OUTER_FRAMES]; // a ring: frame i at i % OUTER_FRAMES
+    long count = 0;
+};
+
+_Unwind_Reason_Code on_frame(_Unwind_Context* context, void* data) {
+    auto* walk = static_cast<Walk*>(data);
+    void* pc = reinterpret_cast<void*>(_Unwind_GetIP(context));
+    if (walk->count < INNER_FRAMES)
+        walk->inner[walk->count] = pc;
+    else
+        walk->outer[(walk->count - INNER_FRAMES) % OUTER_FRAMES] = pc;
+    return ++walk->count < MAX_WALKED_FRAMES ? _URC_NO_REASON : _URC_END_OF_STACK;
+}
+
+void emit_frames(void* const* frames, int count) {
     backtrace_symbols_fd(frames, count, STDERR_FILENO);
     if (log_fd >= 0)
         backtrace_symbols_fd(frames, count, log_fd);
+}
+
+void emit_backtrace() {
+    Walk walk;
+    _Unwind_Backtrace(on_frame, &walk);
+    emit_frames(walk.inner,
+                static_cast<int>(walk.count < INNER_FRAMES ? walk.count : INNER_FRAMES));
+    const long beyond = walk.count - INNER_FRAMES;
+    if (beyond > 0) {
+        const long kept = beyond < OUTER_FRAMES ? beyond : OUTER_FRAMES;
+        if (beyond > kept) {
+            emit("\u2026 ");
+            emit_number(beyond - kept);
+            emit(" frames \u2026\n");
+        }
+        // In stack order, from the oldest kept frame of the ring on.
+        void* ordered[OUTER_FRAMES];
+        for (long i = 0; i < kept; ++i)
+            ordered[i] = walk.outer[(beyond - kept + i) % OUTER_FRAMES];
+        emit_frames(ordered, static_cast<int>(kept));
+    }
     emit("\n");
 }
 
@@ -216,9 +259,12 @@ void install_crash_handler(const std::string& log_path) {
         close(log_fd);
         log_fd = -1;
     }
-    // backtrace() loads its unwinder on first use, which is not safe inside a handler.
-    void* warm_up[1];
-    backtrace(warm_up, 1);
+    // The unwinder and backtrace_symbols_fd() load what they need on first use, which is not
+    // safe inside a handler.
+    Walk warm_up;
+    _Unwind_Backtrace(on_frame, &warm_up);
+    void* frames[1];
+    backtrace(frames, 1);
 
     // A stack overflow leaves no stack to run the handler on.
     stack_t stack{};
@@ -239,6 +285,25 @@ void install_crash_handler(const std::string& log_path) {
     sigemptyset(&fatal.sa_mask);
     for (const int sig : FATAL_SIGNALS)
         sigaction(sig, &fatal, nullptr);
+}
+
+void give_thread_crash_stack() {
+    // Taken back before the memory goes, when the thread ends.
+    struct ThreadStack {
+        std::unique_ptr<char[]> memory{new char[CRASH_STACK_SIZE]};
+        ThreadStack() {
+            stack_t stack{};
+            stack.ss_sp = memory.get();
+            stack.ss_size = CRASH_STACK_SIZE;
+            sigaltstack(&stack, nullptr);
+        }
+        ~ThreadStack() {
+            stack_t off{};
+            off.ss_flags = SS_DISABLE;
+            sigaltstack(&off, nullptr);
+        }
+    };
+    thread_local ThreadStack stack;
 }
 
 void ignore_interrupt() {

@@ -46,6 +46,15 @@ void fault(const char* kind) {
 
 } // namespace
 
+// Exported (the probe links with its symbols visible), so the crash report names it.
+// Never reaches its end: the stack runs out first.
+volatile int recursion_end = 1 << 30;
+extern "C" __attribute__((noinline)) int probe_recurse(int depth) {
+    volatile char frame[128];
+    frame[depth % sizeof frame] = static_cast<char>(depth);
+    return depth < recursion_end ? probe_recurse(depth + 1) + frame[0] : 0;
+}
+
 int main(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "";
     const rlimit no_core{0, 0};
@@ -65,7 +74,11 @@ int main(int argc, char** argv) {
     if (!std::strcmp(mode, "crash") && argc > 2) {
         start_idle_workers();
         if (argc > 3 && !std::strcmp(argv[3], "in-worker")) {
-            glimbrel::start_worker("probe-crasher", [kind = argv[2]] { fault(kind); });
+            glimbrel::start_worker("probe-crasher", [kind = argv[2]] {
+                if (!std::strcmp(kind, "overflow"))
+                    probe_recurse(1);
+                fault(kind);
+            });
             for (;;)
                 std::this_thread::sleep_for(std::chrono::seconds(1));
         }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -155,11 +156,41 @@ class TestController : public QObject {
         QCOMPARE(balloons[0][2].value<QSystemTrayIcon::MessageIcon>(),
                  QSystemTrayIcon::Information);
 
+        // An image that does not decode is told as such, not as no image.
+        auto* undecodable = new QMimeData;
+        undecodable->setData("image/png", "\x89PNG\r\n\x1a\n but then nothing of a picture");
+        QGuiApplication::clipboard()->setMimeData(undecodable);
+        controller->open_from_clipboard();
+        QCOMPARE(balloons.count(), 2);
+        QVERIFY2(balloons[1][1].toString().startsWith("Could not load the clipboard image: ") &&
+                     balloons[1][1].toString().size() > 40,
+                 qPrintable(balloons[1][1].toString()));
+        QCOMPARE(balloons[1][2].value<QSystemTrayIcon::MessageIcon>(), QSystemTrayIcon::Warning);
+
         QImage image(4, 4, QImage::Format_RGB32);
         image.fill(Qt::blue);
         QGuiApplication::clipboard()->setImage(image);
         controller->open_from_clipboard();
-        QCOMPARE(balloons.count(), 1);
+        QCOMPARE(balloons.count(), 2);
+    }
+
+    // Last: the per-user folder is taken by a plain file, so no save works from here on.
+    void settings_that_cannot_be_saved_are_told_once() {
+        QSignalSpy balloons(controller.get(), &Glimbrel::balloon_shown);
+        fs::remove_all(profile.user_dir());
+        std::ofstream(profile.user_dir()) << "not a folder";
+        for (int i = 0; i < 3; ++i) {
+            controller->open_latest_image();
+            QTest::qWait(20);
+        }
+        QStringList warnings;
+        for (const auto& balloon : balloons)
+            if (balloon[0].toString().contains("Settings"))
+                warnings << balloon[1].toString();
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings[0].startsWith("Settings cannot be saved: ") &&
+                     warnings[0].contains("settings.json"),
+                 qPrintable(warnings[0]));
     }
 };
 

@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 class TestProcessSetup : public QObject {
@@ -60,6 +62,8 @@ class TestProcessSetup : public QObject {
                                    << "" << SIGBUS << "process_probe";
         QTest::newRow("division by zero") << "fpe"
                                           << "" << SIGFPE << "process_probe";
+        QTest::newRow("stack overflow in a worker") << "overflow"
+                                                    << "in-worker" << SIGSEGV << "probe-crasher";
     }
     void crash_leaves_every_stack() {
         QFETCH(QString, kind);
@@ -82,6 +86,53 @@ class TestProcessSetup : public QObject {
         // The same report on standard error, for whoever started the program from a terminal.
         QCOMPARE(threads_with_stacks(QString::fromUtf8(probe.readAllStandardError())).size(),
                  threads.size());
+    }
+
+    // A runaway recursion keeps where it went wrong and where the thread came from.
+    void deep_stack_keeps_both_ends() {
+        QProcess probe;
+        start_probe(probe, {"crash", "overflow", "in-worker"});
+        QCOMPARE(probe.exitCode(), SIGSEGV);
+        const QString log = log_text();
+        const qsizetype crashed = log.indexOf("(probe-crasher) crashed:\n");
+        QVERIFY2(crashed >= 0, qPrintable(log));
+        const QString stack = log.mid(crashed, log.indexOf("\n\n", crashed) - crashed);
+        static const QRegularExpression cut(QString::fromUtf8("\n\u2026 (\\d+) frames \u2026\n"));
+        const auto skipped = cut.match(stack);
+        QVERIFY2(skipped.hasMatch(), qPrintable(stack));
+        QVERIFY(skipped.captured(1).toInt() > 1000);
+        const QString inner = stack.left(skipped.capturedStart());
+        const QString outer = stack.mid(skipped.capturedEnd());
+        QVERIFY2(inner.contains("probe_recurse"), qPrintable(inner));
+        QVERIFY2(outer.contains("run_guarded"), qPrintable(outer));
+        QCOMPARE(inner.count("[0x"), 64);
+        QCOMPARE(outer.count("[0x"), 64);
+    }
+
+    // What a save killed halfway leaves is removed at start; a save of another running copy
+    // (a young file) and files that only look alike are not.
+    void stale_temporaries_removed_at_start() {
+        namespace fs = std::filesystem;
+        const fs::path dir = profile.user_dir();
+        fs::create_directories(dir);
+        const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+        const QStringList removed{"settings.json.aB3xY9", "upload_history.json.QQ0000",
+                                  "account_cache.json.zzzzzz"};
+        const QStringList kept_old{"settings.json.bad", "settings.json.aB3xY", "notes.json.aB3xY9",
+                                   "settings.json.aB3xY9.bad", "settings.json.aB-xY9"};
+        for (const QString& name : removed + kept_old) {
+            std::ofstream(dir / name.toStdString()) << "{\"torn\": ";
+            fs::last_write_time(dir / name.toStdString(), old);
+        }
+        std::ofstream(dir / "settings.json.Young1") << "{\"being\": ";
+
+        QProcess probe;
+        start_probe(probe, {"streams"});
+        QCOMPARE(probe.exitCode(), 0);
+        for (const QString& name : removed)
+            QVERIFY2(!fs::exists(dir / name.toStdString()), qPrintable(name));
+        for (const QString& name : kept_old + QStringList{"settings.json.Young1"})
+            QVERIFY2(fs::exists(dir / name.toStdString()), qPrintable(name));
     }
 
     void closed_streams_go_to_the_log() {

@@ -267,6 +267,56 @@ class TestSettingsStore : public QObject {
         QCOMPARE(read_bytes(profile_.user_dir() / "settings.json.bad"), bytes.toStdString());
     }
 
+    // Nested far past any stack: set aside like any file that does not load, not a crash at
+    // every start.
+    void deep_file_kept_aside_and_next_load_works() {
+        const std::string deep = R"({"image_format": "jpg", "deep": )" + std::string(100000, '[') +
+                                 std::string(100000, ']') + "}";
+        write_bytes(settings::settings_path(), deep);
+
+        const Record record = settings::load_settings();
+        COMPARE_JSON(record["image_format"], "png");
+        QVERIFY(!record.contains("deep"));
+        QCOMPARE(read_bytes(profile_.user_dir() / "settings.json.bad"), deep);
+        const Record again = settings::load_settings();
+        COMPARE_JSON(again["install_id"], record["install_id"]);
+        QVERIFY(!fs::exists(profile_.user_dir() / "settings.json.bad.bad"));
+        COMPARE_JSON(file_content()["install_id"], record["install_id"]);
+    }
+
+    // An entry written without an id (by hand, or by an older copy) gets one that is saved,
+    // so its password has a credential and is there at the next start.
+    void server_without_id_keeps_its_password() {
+        Record content = Record::object();
+        Record entry = server("", "sftp");
+        entry.erase("id");
+        entry["password"] = "hand-written";
+        content["upload_servers"] = Record::array({entry, server("", "ftp")});
+        write_settings_file(content);
+
+        const Record record = settings::load_settings();
+        const QStringList ids = ids_of(record);
+        QCOMPARE(ids.size(), 3);
+        QCOMPARE(ids[0], QString(settings::BUILTIN_SERVER_ID));
+        static const QRegularExpression hex8("^[0-9a-f]{8}$");
+        QVERIFY2(hex8.match(ids[1]).hasMatch() && hex8.match(ids[2]).hasMatch(),
+                 qPrintable(ids.join(",")));
+        QVERIFY(ids[1] != ids[2]);
+        COMPARE_JSON(record["upload_servers"][1]["password"], "hand-written");
+
+        // What the next start finds: the ids in the file, the password in the keyring only.
+        const Record file = file_content();
+        const QStringList file_ids = ids_of(file);
+        QVERIFY2(file_ids.contains(ids[1]) && file_ids.contains(ids[2]),
+                 qPrintable(file_ids.join(",")));
+        COMPARE_JSON(file["upload_servers"][file_ids.indexOf(ids[1])]["password"], "");
+        QCOMPARE(stored_secret(secrets::server_credential(ids[1].toStdString(), "password")),
+                 QString("hand-written"));
+        const Record next = settings::load_settings();
+        QCOMPARE(ids_of(next), ids);
+        COMPARE_JSON(next["upload_servers"][1]["password"], "hand-written");
+    }
+
     void non_ascii_save_dir_escaped_and_read_back() {
         Record record = settings::load_settings();
         const std::string dir = "/home/j\u00f6rg/\u622a\u56fe/\U0001F4F7";

@@ -25,6 +25,15 @@ QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// Toasts on screen that show `title`.
+int toasts_titled(const QString& title) {
+    int count = 0;
+    for (auto* toast : glimbrel::upload::ToastNotification::active_toasts())
+        for (const QLabel* label : toast->findChildren<QLabel*>())
+            count += label->text() == title;
+    return count;
+}
+
 } // namespace
 
 class TestEditorUpload : public QObject {
@@ -117,6 +126,55 @@ class TestEditorUpload : public QObject {
             for (const QLabel* label : toast->findChildren<QLabel*>())
                 nudges += label->text() == "Running low on free uploads";
         QCOMPARE(nudges, 1);
+        for (auto* toast : glimbrel::upload::ToastNotification::active_toasts())
+            toast->close();
+        editor->close();
+    }
+
+    // An upload that outlasts its "Uploading..." toast keeps a sign on screen until it ends.
+    void a_slow_upload_stays_visible_until_it_ends() {
+        service_->script("/files/upload", nlohmann::json::array({{{"delay_ms", 1500}}}));
+        auto* editor = new EditorWindow(glimbrel::test::solid_pixmap(320, 200, Qt::red));
+        editor->show();
+        QSignalSpy finished(editor, &EditorWindow::upload_finished);
+        editor->_upload();
+        QCOMPARE(toasts_titled("Uploading..."), 1);
+        // As when its display time runs out.
+        for (auto* toast : glimbrel::upload::ToastNotification::active_toasts())
+            toast->close();
+        QTRY_COMPARE(toasts_titled("Uploading..."), 0);
+        QTRY_COMPARE(toasts_titled("Still uploading..."), 1);
+        QCOMPARE(finished.count(), 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QTRY_COMPARE(toasts_titled("Still uploading..."), 0);
+        for (auto* toast : glimbrel::upload::ToastNotification::active_toasts())
+            toast->close();
+        editor->close();
+    }
+
+    // A link the link check refuses is a failed upload: the screenshot stays on the
+    // clipboard and nothing goes into the history.
+    void a_refused_link_leaves_the_screenshot_on_the_clipboard() {
+        service_->script("/files/upload",
+                         nlohmann::json::array(
+                             {{{"status", 200}, {"body", "{\"url\": \"javascript:alert(1)\"}"}}}));
+        QImage shot(64, 48, QImage::Format_RGB32);
+        shot.fill(Qt::magenta);
+        QGuiApplication::clipboard()->setImage(shot);
+        const auto history_before = glimbrel::upload::load_upload_history().size();
+        auto* editor = new EditorWindow(glimbrel::test::solid_pixmap(64, 48, Qt::magenta));
+        editor->show();
+        QSignalSpy finished(editor, &EditorWindow::upload_finished);
+        editor->_upload();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        const auto result = finished.at(0).at(0).value<glimbrel::upload::UploadResult>();
+        QVERIFY(!result.success);
+        QVERIFY2(!result.error.empty(), result.error.c_str());
+        QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(64, 48));
+        QVERIFY(!QGuiApplication::clipboard()->text().contains("javascript"));
+        QCOMPARE(glimbrel::upload::load_upload_history().size(), history_before);
+        QCOMPARE(toasts_titled("Upload Failed"), 1);
         for (auto* toast : glimbrel::upload::ToastNotification::active_toasts())
             toast->close();
         editor->close();

@@ -13,6 +13,7 @@
 #include "url_catcher.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDialog>
@@ -538,6 +539,53 @@ class TestEditorWindow : public QObject {
                 QCOMPARE(window->canvas->screenshot.size(), QSize(90, 70));
                 window->close();
             }
+    }
+
+    // A dropped file that looks like an image but does not load says why, and opens nothing.
+    void dropped_image_that_does_not_load_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(landmark_pixmap(90, 70).save(&buffer, "PNG"));
+        QTest::newRow("torn") << "torn.png" << png.left(png.size() / 2) << "";
+        // 30000 x 30000 pixels announced by a header of a few bytes.
+        QTest::newRow("oversized") << "huge.pgm" << QByteArray("P5\n30000 30000\n255\n") + "xx"
+                                   << "30000 × 30000 pixels";
+    }
+    void dropped_image_that_does_not_load() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const auto folder = glimbrel::test::scratch_dir("bad-drops");
+        const QString path = QString::fromStdString((folder / name.toStdString()).string());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        close_all_toasts();
+
+        auto editor = shown_editor(landmark_pixmap(200, 100));
+        const int windows = QApplication::topLevelWidgets().size();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(editor.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(editor.get(), &drop);
+
+        const auto toasts = ToastNotification::active_toasts();
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts[0]->findChild<QLabel*>("toast_title")->text(), name);
+        const QString message = toasts[0]->findChild<QLabel*>("toast_message")->text();
+        QVERIFY2(message.startsWith("Could not load the dropped image: ") && message.size() > 40 &&
+                     message.contains(reason),
+                 qPrintable(message));
+        QCOMPARE(QApplication::topLevelWidgets().size(), windows + 1); // the toast alone
+        close_all_toasts();
     }
 
     void a_late_upload_result_after_close_is_dropped() {
