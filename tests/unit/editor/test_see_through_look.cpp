@@ -6,6 +6,7 @@
 #include "editor/toolbar.h"
 #include "editor/tooltip_manager.h"
 #include "editor/tooltip_style.h"
+#include "screen_pixels.h"
 #include "upload/notification.h"
 #include "widgets/see_through_window.h"
 
@@ -51,23 +52,9 @@ class Compositor {
     bool _running = false;
 };
 
-// What the screen shows at a global position.
-QColor on_screen(QPoint at) {
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, at.x(), at.y(), 1, 1)
-        .toImage()
-        .pixelColor(0, 0);
-}
-
-bool near(const QColor& a, const QColor& b, int tolerance = 12) {
-    return std::abs(a.red() - b.red()) <= tolerance &&
-           std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-QString describe(const QColor& c) {
-    return c.name();
-}
+using glimbrel::test::describe;
+using glimbrel::test::near;
+using glimbrel::test::on_screen;
 
 void xdotool(const QStringList& arguments) {
     QProcess::execute("xdotool", arguments);

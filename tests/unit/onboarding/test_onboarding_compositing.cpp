@@ -4,6 +4,7 @@
 #include "onboarding/welcome_splash.h"
 #include "platform/compositor.h"
 #include "platform/qt_glue.h"
+#include "screen_pixels.h"
 
 #include "private_display.h"
 #include "reference_image.h"
@@ -23,22 +24,9 @@ constexpr int MARGIN = 12; // between the window's edge and the card
 
 std::unique_ptr<PrivateDisplay> display;
 
-QColor on_screen(QPoint global) {
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, global.x(), global.y(), 1, 1)
-        .toImage()
-        .pixelColor(0, 0);
-}
-
-bool near(const QColor& a, const QColor& b, int tolerance = 12) {
-    return std::abs(a.red() - b.red()) <= tolerance &&
-           std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-QString describe(const QColor& color) {
-    return color.name();
-}
+using glimbrel::test::describe;
+using glimbrel::test::near;
+using glimbrel::test::on_screen;
 
 } // namespace
 
