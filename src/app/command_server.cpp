@@ -5,6 +5,7 @@
 #include "core/logging.h"
 #include "platform/private_socket.h"
 
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QTimer>
@@ -49,17 +50,17 @@ bool CommandServer::listen() {
         logger->warn("No command socket: {} is locked", place.path.toStdString());
         return false;
     }
-    if (_server.listen(place.path))
-        return true;
-    if (_server.serverError() == QAbstractSocket::AddressInUseError) {
+    // Checked first: with its access option set, listen() puts its socket in place by a
+    // rename, which would take the path from a live copy without a word.
+    if (QFileInfo::exists(place.path)) {
         if (served_by_live_copy(place.path)) {
             logger->info("Another copy serves {}", place.path.toStdString());
             return false;
         }
         QLocalServer::removeServer(place.path);
-        if (_server.listen(place.path))
-            return true;
     }
+    if (_server.listen(place.path))
+        return true;
     logger->warn("No command socket at {}: {}", place.path.toStdString(),
                  _server.errorString().toStdString());
     return false;
