@@ -129,11 +129,15 @@ int main(int argc, char** argv) {
         {"command  glimbrel capture region",
          [] {
              QProcess::startDetached(GLIMBREL_BINARY, {"capture", "region"});
-         }},
+         },
+         -1,
+         {}},
         {"hotkey   xdotool key ctrl+alt+5",
          [] {
              QProcess::startDetached("xdotool", {"key", "ctrl+alt+5"});
-         }},
+         },
+         -1,
+         {}},
     };
     for (int i = 0; i < RUNS; ++i)
         for (Path& path : paths) {
