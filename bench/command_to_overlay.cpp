@@ -4,57 +4,33 @@
 // desktop under them shows dimmed. Run on an X display, e.g.
 //   xvfb-run -s "-screen 0 1920x1080x24" build/bench_command_to_overlay
 // Prints the first run of each path and the medians of the rest in milliseconds.
+#include "bench_desktop.h"
 #include "core/settings.h"
 #include "platform/qt_glue.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QWidget>
 
-#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 #include <vector>
 
 using namespace glimbrel;
+using bench::median;
+using bench::wait_ms;
 
 namespace {
 
 constexpr int RUNS = 16;
 constexpr int WAIT_MS = 5000;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// A light desktop, so that the overlay's dimming shows in any pixel.
-class Desktop : public QWidget {
-  public:
-    Desktop() : QWidget(nullptr, Qt::FramelessWindowHint) {}
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), QColor(245, 245, 240));
-    }
-};
-
-void wait_ms(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 bool dimmed() {
-    const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
-    const QImage pixel =
-        QGuiApplication::primaryScreen()->grabWindow(0, centre.x(), centre.y(), 1, 1).toImage();
+    // In the desktop's left margin, which is background only.
+    const QImage pixel = QGuiApplication::primaryScreen()->grabWindow(0, 2, 540, 1, 1).toImage();
     return !pixel.isNull() && qGray(pixel.pixel(0, 0)) < 200;
 }
 
@@ -105,7 +81,7 @@ int main(int argc, char** argv) {
     record["splash_completed"] = true;
     settings::save_settings(record);
 
-    Desktop desktop;
+    bench::Desktop desktop;
     desktop.setGeometry(QGuiApplication::primaryScreen()->geometry());
     desktop.show();
     wait_ms(300);

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 using glimbrel::test::docked_icon;
+using glimbrel::test::Finished;
 using glimbrel::test::overlay_shown;
 using glimbrel::test::poll;
 using glimbrel::test::run;
@@ -30,23 +31,9 @@ Q_DECLARE_METATYPE(std::function<void()>)
 
 namespace {
 
-struct Finished {
-    int code = -1;
-    QString error; // standard error
-};
-
 // Runs glimbrel with `arguments` in `working_dir` to its end.
 Finished run_glimbrel(const QStringList& arguments, const QString& working_dir = {}) {
-    QProcess process;
-    process.setWorkingDirectory(working_dir);
-    process.start(GLIMBREL_BINARY, arguments);
-    if (!process.waitForFinished(15000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardError())};
+    return glimbrel::test::run_to_end(GLIMBREL_BINARY, arguments, 15000, working_dir);
 }
 
 // The program's editor windows: titled "Glimbrel" and the time they opened.
@@ -130,11 +117,8 @@ class TestE2eCommands : public QObject {
   private slots:
     void initTestCase() {
         // A runtime folder of this test's own, so no other program's socket is in the way.
-        runtime_dir = QString::fromStdString((scratch / "runtime").string());
-        QVERIFY(QDir().mkpath(runtime_dir));
-        QVERIFY(QFile::setPermissions(runtime_dir,
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        qputenv("XDG_RUNTIME_DIR", runtime_dir.toLocal8Bit());
+        runtime_dir = glimbrel::test::use_own_runtime_dir(
+            QString::fromStdString((scratch / "runtime").string()));
         socket_folder = runtime_dir + "/glimbrel";
         socket_path = socket_folder + "/commands";
         glimbrel::test::skip_first_run_welcome();
@@ -280,14 +264,11 @@ class TestE2eCommands : public QObject {
     }
 
     void help_and_version() {
-        QProcess process;
-        process.start(GLIMBREL_BINARY, {"--help"});
-        QVERIFY(process.waitForFinished(5000));
-        QCOMPARE(process.exitCode(), 0);
-        QVERIFY(process.readAllStandardOutput().startsWith("Usage: glimbrel [command]"));
-        process.start(GLIMBREL_BINARY, {"--version"});
-        QVERIFY(process.waitForFinished(5000));
-        QCOMPARE(process.readAllStandardOutput(), "Glimbrel 2.1.5\n");
+        const Finished help = run_glimbrel({"--help"});
+        QCOMPARE(help.code, 0);
+        QVERIFY(help.output.startsWith("Usage: glimbrel [command]"));
+        const Finished version = run_glimbrel({"--version"});
+        QCOMPARE(version.output, "Glimbrel 2.1.5\n");
     }
 };
 

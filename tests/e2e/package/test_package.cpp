@@ -14,30 +14,12 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include <sys/stat.h>
-
 using glimbrel::test::docked_icon;
+using glimbrel::test::Finished;
 using glimbrel::test::poll;
+using glimbrel::test::run_to_end;
 
 namespace {
-
-struct Ran {
-    int code = -1;
-    QString output; // standard output and error together
-};
-
-Ran run_tool(const QString& program, const QStringList& arguments, int ms = 60000) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(ms)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAll())};
-}
 
 // Pixels of the icon's gold face, which the painted stand-in icon does not have.
 int gold_pixels(const QImage& image) {
@@ -67,9 +49,9 @@ class TestPackage : public QObject {
   private slots:
     void initTestCase() {
         const QString out = QString::fromStdString((scratch / "out").string());
-        const Ran cpack =
-            run_tool(CPACK_COMMAND, {"-G", "DEB", "-B", out, "--config", CPACK_CONFIG}, 150000);
-        QVERIFY2(cpack.code == 0, qPrintable(cpack.output));
+        const Finished cpack =
+            run_to_end(CPACK_COMMAND, {"-G", "DEB", "-B", out, "--config", CPACK_CONFIG}, 150000);
+        QVERIFY2(cpack.code == 0, qPrintable(cpack.output + cpack.error));
         const QStringList debs = QDir(out).entryList({"*.deb"}, QDir::Files);
         QCOMPARE(debs.size(), 1);
         QVERIFY2(debs.first().startsWith(QString("glimbrel_%1_").arg(PACKAGE_VERSION)),
@@ -77,8 +59,8 @@ class TestPackage : public QObject {
         deb = out + "/" + debs.first();
 
         root = QString::fromStdString((scratch / "root").string());
-        const Ran unpack = run_tool("dpkg-deb", {"-x", deb, root});
-        QVERIFY2(unpack.code == 0, qPrintable(unpack.output));
+        const Finished unpack = run_to_end("dpkg-deb", {"-x", deb, root});
+        QVERIFY2(unpack.code == 0, qPrintable(unpack.error));
     }
 
     void cleanup() {
@@ -90,7 +72,8 @@ class TestPackage : public QObject {
 
     // The dependencies come from the libraries the program links.
     void control_fields() {
-        const Ran fields = run_tool("dpkg-deb", {"-f", deb, "Package", "Version", "Depends"});
+        const Finished fields =
+            run_to_end("dpkg-deb", {"-f", deb, "Package", "Version", "Depends"});
         QCOMPARE(fields.code, 0);
         QVERIFY2(fields.output.contains("Package: glimbrel\n"), qPrintable(fields.output));
         QVERIFY(fields.output.contains(QString("Version: %1\n").arg(PACKAGE_VERSION)));
@@ -103,20 +86,22 @@ class TestPackage : public QObject {
     void apt_would_install_it() {
         if (QStandardPaths::findExecutable("apt-get").isEmpty())
             QSKIP("no apt-get");
-        const Ran apt = run_tool("apt-get", {"install", "--simulate", deb});
-        QVERIFY2(apt.code == 0, qPrintable(apt.output));
+        const Finished apt = run_to_end("apt-get", {"install", "--simulate", deb});
+        QVERIFY2(apt.code == 0, qPrintable(apt.error));
         QVERIFY2(apt.output.contains("Inst glimbrel"), qPrintable(apt.output));
     }
 
     void installed_files() {
         QVERIFY(QFileInfo(installed("bin/glimbrel")).isExecutable());
-        const Ran entry = run_tool("desktop-file-validate",
-                                   {installed("share/applications/com.example.glimbrel.desktop")});
-        QVERIFY2(entry.code == 0 && entry.output.isEmpty(), qPrintable(entry.output));
-        const Ran metainfo = run_tool(
+        const Finished entry =
+            run_to_end("desktop-file-validate",
+                       {installed("share/applications/com.example.glimbrel.desktop")});
+        QVERIFY2(entry.code == 0 && (entry.output + entry.error).isEmpty(),
+                 qPrintable(entry.output + entry.error));
+        const Finished metainfo = run_to_end(
             "appstreamcli", {"validate", "--no-net",
                              installed("share/metainfo/com.example.glimbrel.metainfo.xml")});
-        QVERIFY2(metainfo.code == 0, qPrintable(metainfo.output));
+        QVERIFY2(metainfo.code == 0, qPrintable(metainfo.output + metainfo.error));
 
         QVERIFY(
             QFile::exists(installed("share/icons/hicolor/scalable/apps/com.example.glimbrel.svg")));
@@ -131,10 +116,7 @@ class TestPackage : public QObject {
     }
 
     void installed_program_docks_with_its_icon() {
-        const QString runtime = QString::fromStdString((scratch / "runtime").string());
-        QVERIFY(QDir().mkpath(runtime));
-        QVERIFY(chmod(QFile::encodeName(runtime).constData(), 0700) == 0);
-        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+        glimbrel::test::use_own_runtime_dir(QString::fromStdString((scratch / "runtime").string()));
         glimbrel::test::skip_first_run_welcome();
 
         app.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -149,7 +131,7 @@ class TestPackage : public QObject {
         QVERIFY2(gold_pixels(shown) > shown.width() * shown.height() / 6,
                  "the tray shows the stand-in icon, not the installed one");
 
-        const Ran quit = run_tool(installed("bin/glimbrel"), {"quit"});
+        const Finished quit = run_to_end(installed("bin/glimbrel"), {"quit"});
         QCOMPARE(quit.code, 0);
         QVERIFY(app.waitForFinished(10000));
         QCOMPARE(app.exitCode(), 0);
@@ -161,7 +143,7 @@ class TestPackage : public QObject {
         qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
         const QString entry = config + "/autostart/glimbrel.desktop";
 
-        const Ran on = run_tool(installed("bin/glimbrel"), {"autostart", "on"});
+        const Finished on = run_to_end(installed("bin/glimbrel"), {"autostart", "on"});
         QCOMPARE(on.code, 0);
         QCOMPARE(on.output, "Glimbrel will start at login (" + entry + ").\n");
         QFile file(entry);
@@ -169,10 +151,11 @@ class TestPackage : public QObject {
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY2(text.contains("\nExec=\"" + installed("bin/glimbrel") + "\"\n"), qPrintable(text));
         QVERIFY(text.contains("\nX-GNOME-Autostart-enabled=true\n"));
-        const Ran valid = run_tool("desktop-file-validate", {entry});
-        QVERIFY2(valid.code == 0 && valid.output.isEmpty(), qPrintable(valid.output));
+        const Finished valid = run_to_end("desktop-file-validate", {entry});
+        QVERIFY2(valid.code == 0 && (valid.output + valid.error).isEmpty(),
+                 qPrintable(valid.output + valid.error));
 
-        const Ran off = run_tool(installed("bin/glimbrel"), {"autostart", "off"});
+        const Finished off = run_to_end(installed("bin/glimbrel"), {"autostart", "off"});
         QCOMPARE(off.code, 0);
         QVERIFY(!QFile::exists(entry));
     }
