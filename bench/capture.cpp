@@ -6,6 +6,7 @@
 //   - one repaint of the overlay while dragging (mouse move handled, region painted and
 //     flushed to the server).
 // Prints medians in milliseconds.
+#include "bench_desktop.h"
 #include "capture/capture_screen.h"
 #include "capture/region_selector.h"
 #include "hotkeys/hotkey_filter.h"
@@ -25,32 +26,10 @@
 #include <vector>
 
 using namespace glimbrel;
+using bench::median;
+using bench::wait_ms;
 
 namespace {
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// A text-heavy desktop, so that the pixels are not one flat colour.
-class Desktop : public QWidget {
-  public:
-    Desktop() : QWidget(nullptr, Qt::FramelessWindowHint) {}
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(245, 245, 240));
-        p.setPen(QColor(30, 30, 30));
-        const QString line = QStringLiteral(
-            "The quick brown fox jumps over the lazy dog 0123456789 — int main() { return 0; }");
-        for (int y = 14, i = 0; y < height(); y += 16, ++i) {
-            p.setPen(QColor::fromHsv((i * 37) % 360, 160, 120));
-            p.drawText(8 + (i % 7) * 11, y, line + line);
-        }
-    }
-};
 
 // The overlay, reporting the end of its first paint.
 class TimedSelector : public capture::RegionSelector {
@@ -68,12 +47,6 @@ class TimedSelector : public capture::RegionSelector {
   private:
     std::function<void()> painted_;
 };
-
-void wait_ms(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 double bench_capture_screen() {
     std::vector<double> runs;
@@ -170,7 +143,7 @@ int main(int argc, char** argv) {
     }
     const QSize device = QGuiApplication::primaryScreen()->size() *
                          QGuiApplication::primaryScreen()->devicePixelRatio();
-    Desktop desktop;
+    bench::Desktop desktop;
     desktop.setGeometry(QGuiApplication::primaryScreen()->geometry());
     desktop.show();
     wait_ms(300);

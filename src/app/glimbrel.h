@@ -41,6 +41,7 @@ class Glimbrel : public QObject {
     void capture_region();
     void capture_fullscreen();
     void capture_upload_region();
+    void _capture_previous_area();
 
     // Global hotkeys. The hotkey recorder suspends and restores them.
     Q_INVOKABLE void _register_hotkeys();
@@ -72,7 +73,6 @@ class Glimbrel : public QObject {
     void capture_completed(const QImage& image);
 
   private:
-    void _capture_previous_area();
     // The capture procedure with fresh settings: on_complete gets the screenshot.
     void _perform_capture(std::function<void(const QImage&)> on_complete, int delay_ms = 50);
     void _on_hotkey(int id);

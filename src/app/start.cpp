@@ -2,6 +2,8 @@
 
 #include "account/account_cache.h"
 #include "app/account_sync.h"
+#include "app/command_server.h"
+#include "app/command_start.h"
 #include "app/fonts.h"
 #include "app/glimbrel.h"
 #include "app/guarded_application.h"
@@ -18,6 +20,8 @@
 #include "upload/upload_history.h"
 #include "widgets/app_icon.h"
 #include "widgets/running_controller.h"
+
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,12 +65,16 @@ std::filesystem::path prepare_process() {
 }
 
 int run(int argc, char** argv) {
+    const StartDecision start = settle_command_line(argc, argv);
+    if (start.exit_code)
+        return *start.exit_code;
     prepare_process();
     int code = 0;
     {
         GuardedApplication app(argc, argv);
         app.setQuitOnLastWindowClosed(false);
         app.setApplicationName("Glimbrel");
+        app.setDesktopFileName("com.example.glimbrel");
         install_font_substitutes();
         app.setWindowIcon(widgets::get_app_icon());
         app.setStyleSheet(editor::TOOLTIP_STYLE);
@@ -78,6 +86,10 @@ int run(int argc, char** argv) {
         Glimbrel controller(&app);
         app.setProperty(widgets::CONTROLLER_PROPERTY, QVariant::fromValue<QObject*>(&controller));
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller, &Glimbrel::cleanup);
+        CommandServer commands(controller);
+        commands.listen();
+        if (start.command.action != Action::start)
+            QTimer::singleShot(0, &commands, [&] { commands.perform(start.command); });
 
         onboarding::schedule_splash(app);
         start_account_sync();

@@ -6,7 +6,8 @@
 namespace glimbrel::widgets {
 
 // Where `name` may be, in the order to try: beside the program, in resources/ beside it,
-// and in the source tree's resources/ (a build that is run where it was built).
+// in share/glimbrel/ of the prefix the program is installed in, and in the source tree's
+// resources/ (a build that is run where it was built).
 QStringList resource_candidates(const QString& name);
 
 } // namespace glimbrel::widgets

@@ -2,6 +2,8 @@
 
 #include "core/settings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -13,6 +15,21 @@ QString run(const QString& program, const QStringList& arguments) {
     if (!process.waitForFinished(5000))
         return {};
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+Finished run_to_end(const QString& program, const QStringList& arguments, int ms,
+                    const QString& working_dir) {
+    QProcess process;
+    process.setWorkingDirectory(working_dir);
+    process.start(program, arguments);
+    if (!process.waitForFinished(ms)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
 std::optional<XWindow> describe(const QString& id) {
@@ -64,6 +81,13 @@ void skip_first_run_welcome() {
     auto record = settings::load_settings();
     record["splash_completed"] = true;
     settings::save_settings(record);
+}
+
+QString use_own_runtime_dir(const QString& dir) {
+    QDir().mkpath(dir);
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
+    return dir;
 }
 
 void start_program(QProcess& process, const QString& binary, const QString& api_base) {

@@ -16,6 +16,16 @@ namespace glimbrel::test {
 // Runs `program` to its end and gives its standard output; empty if it takes over 5 s.
 QString run(const QString& program, const QStringList& arguments);
 
+struct Finished {
+    int code = -1; // -1: it crashed or ran out of time
+    QString output;
+    QString error;
+};
+
+// Runs `program` in `working_dir` (empty: this one) to its end, `ms` at the most.
+Finished run_to_end(const QString& program, const QStringList& arguments, int ms = 15000,
+                    const QString& working_dir = {});
+
 // Polls `probe` until it gives a value or `ms` run out.
 template <typename Probe> auto poll(int ms, Probe probe) -> decltype(probe()) {
     QDeadlineTimer deadline(ms);
@@ -51,6 +61,10 @@ std::optional<XWindow> docked_icon();
 // Marks the first-run welcome as done in the profile's settings, for tests of other things
 // that a splash over the desktop would get in the way of.
 void skip_first_run_welcome();
+
+// Points XDG_RUNTIME_DIR at `dir`, made private (0700), so the programs a test starts meet
+// no other program's command socket. Gives the folder.
+QString use_own_runtime_dir(const QString& dir);
 
 // Starts `binary` with the service base URL `api_base`, its output on the test's.
 void start_program(QProcess& process, const QString& binary, const QString& api_base);

@@ -1,0 +1,135 @@
+#include "app/command_server.h"
+
+#include "app/command_channel.h"
+#include "app/glimbrel.h"
+#include "core/logging.h"
+#include "platform/private_socket.h"
+
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QTimer>
+
+#include <functional>
+
+namespace glimbrel::app {
+namespace {
+
+constexpr int LOCK_TIMEOUT_MS = 2000;
+constexpr int PROBE_TIMEOUT_MS = 500;
+
+bool served_by_live_copy(const QString& path) {
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    return probe.waitForConnected(PROBE_TIMEOUT_MS);
+}
+
+void answer(QLocalSocket* connection, const QByteArray& line) {
+    connection->write(line + '\n');
+    connection->flush();
+    connection->disconnectFromServer();
+}
+
+} // namespace
+
+CommandServer::CommandServer(Glimbrel& controller) : _controller(controller) {
+    _server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&_server, &QLocalServer::newConnection, this, &CommandServer::_accept);
+}
+
+bool CommandServer::listen() {
+    const auto logger = log::get("glimbrel");
+    const SocketPlace place = command_socket_place();
+    if (place.path.isEmpty()) {
+        logger->warn("No command socket: {}", place.error.toStdString());
+        return false;
+    }
+    // Two copies starting together must not both take the socket for stale.
+    QLockFile lock(place.path + ".lock");
+    if (!lock.tryLock(LOCK_TIMEOUT_MS)) {
+        logger->warn("No command socket: {} is locked", place.path.toStdString());
+        return false;
+    }
+    // Checked first: with its access option set, listen() puts its socket in place by a
+    // rename, which would take the path from a live copy without a word.
+    if (QFileInfo::exists(place.path)) {
+        if (served_by_live_copy(place.path)) {
+            logger->info("Another copy serves {}", place.path.toStdString());
+            return false;
+        }
+        QLocalServer::removeServer(place.path);
+    }
+    if (_server.listen(place.path))
+        return true;
+    logger->warn("No command socket at {}: {}", place.path.toStdString(),
+                 _server.errorString().toStdString());
+    return false;
+}
+
+void CommandServer::_accept() {
+    while (QLocalSocket* connection = _server.nextPendingConnection()) {
+        connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
+        if (!platform::peer_is_this_user(connection->socketDescriptor())) {
+            log::get("glimbrel")->warn("Command socket: refused a peer of another user");
+            connection->abort();
+            continue;
+        }
+        // A peer that never finishes its request does not keep the connection forever.
+        QTimer::singleShot(ANSWER_TIMEOUT_MS, connection, [connection] { connection->abort(); });
+        connect(connection, &QLocalSocket::readyRead, this,
+                [this, connection] { _read(connection); });
+    }
+}
+
+void CommandServer::_read(QLocalSocket* connection) {
+    if (!connection->canReadLine()) {
+        if (connection->bytesAvailable() > MAX_REQUEST_BYTES)
+            answer(connection, "error request too long");
+        return;
+    }
+    const QByteArray line = connection->readLine(MAX_REQUEST_BYTES).chopped(1);
+    const std::optional<QStringList> arguments = decode_request(line);
+    if (!arguments) {
+        answer(connection, "error not a command");
+        return;
+    }
+    const CommandLine parsed = parse_command_line(*arguments, {});
+    if (!parsed.error.isEmpty() || route_of(parsed.command.action) == Route::here) {
+        answer(connection, "error not a command for the running copy");
+        return;
+    }
+    answer(connection, "ok");
+    // After the answer, so the sender is not kept waiting for a capture or an editor.
+    QTimer::singleShot(0, this, [this, command = parsed.command] { perform(command); });
+}
+
+void CommandServer::perform(const Command& command) {
+    struct Row {
+        Action action;
+        std::function<void(Glimbrel&, const Command&)> run;
+    };
+    static const Row ROWS[] = {
+        {Action::capture_region, [](Glimbrel& g, const Command&) { g.capture_region(); }},
+        {Action::capture_fullscreen, [](Glimbrel& g, const Command&) { g.capture_fullscreen(); }},
+        {Action::capture_upload_region,
+         [](Glimbrel& g, const Command&) { g.capture_upload_region(); }},
+        {Action::capture_previous, [](Glimbrel& g, const Command&) { g._capture_previous_area(); }},
+        {Action::open_files,
+         [](Glimbrel& g, const Command& c) {
+             for (const QString& file : c.files)
+                 g.open_image_path(file);
+         }},
+        {Action::open_clipboard, [](Glimbrel& g, const Command&) { g.open_from_clipboard(); }},
+        {Action::quit, [](Glimbrel&, const Command&) { QCoreApplication::quit(); }},
+    };
+    for (const Row& row : ROWS)
+        if (row.action == command.action) {
+            try {
+                row.run(_controller, command);
+            } catch (const std::exception& e) {
+                log::get("glimbrel")->error("Command failed: {}", log::describe(e));
+            }
+        }
+}
+
+} // namespace glimbrel::app

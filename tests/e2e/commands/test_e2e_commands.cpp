@@ -1,0 +1,276 @@
+// The real glimbrel and its command line: a copy in the tray takes `capture`, `open` and
+// `quit` from later starts, which end at once; with no copy, `capture` starts the program;
+// a command that cannot be delivered ends with a message and a non-zero status; the socket
+// is this user's alone.
+#include "e2e_process.h"
+#include "test_profile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLocalServer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <filesystem>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using glimbrel::test::docked_icon;
+using glimbrel::test::Finished;
+using glimbrel::test::overlay_shown;
+using glimbrel::test::poll;
+using glimbrel::test::run;
+
+Q_DECLARE_METATYPE(std::function<void()>)
+
+namespace {
+
+// Runs glimbrel with `arguments` in `working_dir` to its end.
+Finished run_glimbrel(const QStringList& arguments, const QString& working_dir = {}) {
+    return glimbrel::test::run_to_end(GLIMBREL_BINARY, arguments, 15000, working_dir);
+}
+
+// The program's editor windows: titled "Glimbrel" and the time they opened.
+int editor_count() {
+    static const QRegularExpression editor_title("^Glimbrel \\d\\d:\\d\\d:\\d\\d$");
+    int count = 0;
+    for (const QString& id : glimbrel::test::visible_window_ids())
+        count += editor_title.match(run("xdotool", {"getwindowname", id}).trimmed()).hasMatch();
+    return count;
+}
+
+// A socket file as a copy that died leaves it: bound once, nobody listening.
+void leave_stale_socket(const QString& path) {
+    QFile::remove(path);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path);
+    QVERIFY(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    close(fd);
+}
+
+// In a child running as `uid`: connects to `path`, sends a capture command and ends with 0
+// if the answer is "ok".
+int send_as_user(const QString& path, uid_t uid) {
+    const QByteArray name = QFile::encodeName(path);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(uid) != 0 || setuid(uid) != 0)
+            _exit(10);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, name.constData(), sizeof address.sun_path);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            _exit(11);
+        const char request[] = "[\"capture\",\"region\"]\n";
+        if (write(fd, request, sizeof request - 1) < 0)
+            _exit(12);
+        pollfd wait{fd, POLLIN, 0};
+        char answer[3] = {};
+        if (::poll(&wait, 1, 3000) == 1 && read(fd, answer, 2) == 2 && answer[0] == 'o' &&
+            answer[1] == 'k')
+            _exit(0);
+        _exit(13);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+class TestE2eCommands : public QObject {
+    Q_OBJECT
+
+    glimbrel::test::TestProfile profile;
+    const std::filesystem::path scratch = glimbrel::test::scratch_dir("commands");
+    QString runtime_dir;
+    QString socket_folder;
+    QString socket_path;
+    QProcess app;
+
+    void start_copy(const QStringList& arguments = {}) {
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(GLIMBREL_BINARY, arguments);
+        QVERIFY(app.waitForStarted());
+        QVERIFY2(poll(15000, docked_icon), "the tray host never held the icon");
+        QVERIFY2(poll(5000, [this] { return QFile::exists(socket_path); }), "no command socket");
+    }
+
+    void expect_quit() {
+        const Finished quit = run_glimbrel({"quit"});
+        QCOMPARE(quit.error, QString());
+        QCOMPARE(quit.code, 0);
+        QVERIFY2(app.waitForFinished(10000), "the copy did not quit");
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+    }
+
+  private slots:
+    void initTestCase() {
+        // A runtime folder of this test's own, so no other program's socket is in the way.
+        runtime_dir = glimbrel::test::use_own_runtime_dir(
+            QString::fromStdString((scratch / "runtime").string()));
+        socket_folder = runtime_dir + "/glimbrel";
+        socket_path = socket_folder + "/commands";
+        glimbrel::test::skip_first_run_welcome();
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor(200, 40, 40));
+        QVERIFY(picture.save(QString::fromStdString((scratch / "shot.png").string())));
+    }
+
+    void cleanup() {
+        if (app.state() != QProcess::NotRunning) {
+            app.kill();
+            app.waitForFinished();
+        }
+        chmod(QFile::encodeName(socket_folder).constData(), 0700);
+    }
+
+    void running_copy_takes_commands() {
+        start_copy();
+
+        // Only this user can enter the folder or use the socket in it.
+        struct stat folder {};
+        struct stat socket_file {};
+        QVERIFY(lstat(QFile::encodeName(socket_folder).constData(), &folder) == 0);
+        QVERIFY(S_ISDIR(folder.st_mode));
+        QCOMPARE(folder.st_mode & 0777, 0700u);
+        QCOMPARE(folder.st_uid, geteuid());
+        QVERIFY(lstat(QFile::encodeName(socket_path).constData(), &socket_file) == 0);
+        QVERIFY(S_ISSOCK(socket_file.st_mode));
+        QCOMPARE(socket_file.st_mode & 077, 0u);
+
+        const Finished capture = run_glimbrel({"capture", "region"});
+        QCOMPARE(capture.error, QString());
+        QCOMPARE(capture.code, 0);
+        QVERIFY2(poll(5000, overlay_shown), "the running copy showed no overlay");
+        run("xdotool", {"key", "Escape"});
+        QVERIFY(poll(5000, [] { return !overlay_shown(); }));
+
+        // A relative name is the sender's, not the running copy's.
+        const Finished open = run_glimbrel({"open", "shot.png"}, QString::fromStdString(scratch));
+        QCOMPARE(open.error, QString());
+        QCOMPARE(open.code, 0);
+        QVERIFY2(poll(5000, [] { return editor_count() == 1; }), "no editor for the file");
+
+        run("sh", {"-c", "xclip -selection clipboard -t image/png -i " +
+                             QString::fromStdString((scratch / "shot.png").string()) + " &"});
+        QTest::qWait(300);
+        const Finished clipboard = run_glimbrel({"open", "--clipboard"});
+        QCOMPARE(clipboard.code, 0);
+        QVERIFY2(poll(5000, [] { return editor_count() == 2; }), "no editor for the clipboard");
+
+        // A plain second start keeps running beside the first and leaves its socket alone.
+        QProcess second;
+        second.start(GLIMBREL_BINARY, {});
+        QVERIFY(second.waitForStarted());
+        QVERIFY2(!second.waitForFinished(2000), "a plain second start ended by itself");
+        second.kill();
+        second.waitForFinished();
+
+        expect_quit();
+        QVERIFY2(!QFile::exists(socket_path), "the socket outlived its copy");
+    }
+
+    void capture_starts_the_program() {
+        // A copy that died left its socket behind; that does not stop the next one.
+        QVERIFY(QDir().mkpath(socket_folder));
+        leave_stale_socket(socket_path);
+        QCOMPARE(run_glimbrel({"quit"}).code, 1);
+
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(GLIMBREL_BINARY, {"capture", "region"});
+        QVERIFY(app.waitForStarted());
+        QVERIFY2(poll(15000, overlay_shown), "the new copy did not capture");
+        QVERIFY2(poll(15000, docked_icon), "the new copy is not in the tray");
+        run("xdotool", {"key", "Escape"});
+        QVERIFY(poll(5000, [] { return !overlay_shown(); }));
+        QCOMPARE(app.state(), QProcess::Running);
+        expect_quit();
+    }
+
+    void undeliverable_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<std::function<void()>>("setup");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        const std::function<void()> nothing = [] {};
+        QTest::newRow("no copy") << QStringList{"quit"} << nothing << 1
+                                 << "glimbrel: Glimbrel is not running.\n";
+        QTest::newRow("missing file")
+            << QStringList{"open", "/nonexistent/shot.png"} << nothing << 1
+            << "glimbrel: cannot open /nonexistent/shot.png: not a readable file\n";
+        QTest::newRow("wrong command line")
+            << QStringList{"capture", "sideways"} << nothing << 2
+            << "glimbrel: 'capture' needs one of: region, fullscreen, upload-region, previous.\n"
+               "Try 'glimbrel --help' for more information.\n";
+        const QString folder = socket_folder;
+        QTest::newRow("folder others can enter")
+            << QStringList{"capture", "region"} << std::function<void()>([folder] {
+                   QDir().mkpath(folder);
+                   chmod(QFile::encodeName(folder).constData(), 0755);
+               })
+            << 1 << "glimbrel: " + folder + " is not a folder that only this user can reach\n";
+    }
+    void undeliverable() {
+        QFETCH(QStringList, arguments);
+        QFETCH(std::function<void()>, setup);
+        setup();
+        const Finished finished = run_glimbrel(arguments);
+        QTEST(finished.code, "code");
+        QTEST(finished.error, "message");
+        QCOMPARE(app.state(), QProcess::NotRunning);
+    }
+
+    // A copy that takes the connection but never answers: the sender gives up with a message.
+    void silent_copy() {
+        QVERIFY(QDir().mkpath(socket_folder));
+        QLocalServer::removeServer(socket_path);
+        QLocalServer silent;
+        QVERIFY(silent.listen(socket_path));
+        const Finished finished = run_glimbrel({"capture", "fullscreen"});
+        QCOMPARE(finished.code, 1);
+        QCOMPARE(finished.error, "glimbrel: the running copy did not answer within 5 s\n");
+    }
+
+    // Even where another user could reach the socket, the copy does not take their commands.
+    void other_users_are_refused() {
+        if (geteuid() != 0)
+            QSKIP("needs root to act as another user");
+        start_copy();
+        QVERIFY(chmod(QFile::encodeName(runtime_dir).constData(), 0755) == 0);
+        QVERIFY(chmod(QFile::encodeName(socket_folder).constData(), 0755) == 0);
+        QVERIFY(chmod(QFile::encodeName(socket_path).constData(), 0777) == 0);
+        const int answer = send_as_user(socket_path, 65534);
+        QVERIFY(chmod(QFile::encodeName(socket_folder).constData(), 0700) == 0);
+        QVERIFY(chmod(QFile::encodeName(runtime_dir).constData(), 0700) == 0);
+        // Connected, and turned away before or after the request, without an answer.
+        QVERIFY2(answer == 12 || answer == 13, qPrintable(QString::number(answer)));
+        QTest::qWait(1000);
+        QVERIFY2(!overlay_shown(), "a command of another user was carried out");
+        QFile log(QString::fromStdString((profile.user_dir() / "glimbrel.log").string()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("refused a peer of another user"));
+        expect_quit();
+    }
+
+    void help_and_version() {
+        const Finished help = run_glimbrel({"--help"});
+        QCOMPARE(help.code, 0);
+        QVERIFY(help.output.startsWith("Usage: glimbrel [command]"));
+        const Finished version = run_glimbrel({"--version"});
+        QCOMPARE(version.output, "Glimbrel 2.1.5\n");
+    }
+};
+
+QTEST_MAIN(TestE2eCommands)
+#include "test_e2e_commands.moc"
