@@ -34,14 +34,18 @@ class Backend {
     // Where the window's top-left corner lies on the desktop, in device pixels.
     virtual std::optional<PixelPoint> window_origin(std::uintptr_t window) const = 0;
 
-    virtual bool capture_exclusion_available() const = 0;
+    // A backend without a way to keep a window out of a grab keeps these defaults: the
+    // program hides its windows instead.
+    virtual bool capture_exclusion_available() const { return false; }
     // Gives the window's previous setting, or nothing when it could not be excluded.
-    virtual std::optional<unsigned> exclude_from_capture(std::uintptr_t window) const = 0;
-    virtual void restore_capture_setting(std::uintptr_t window, unsigned previous) const = 0;
+    virtual std::optional<unsigned> exclude_from_capture(std::uintptr_t) const {
+        return std::nullopt;
+    }
+    virtual void restore_capture_setting(std::uintptr_t, unsigned) const {}
 
-    // See native_window.h; backends whose toolkit calls suffice do nothing here.
-    virtual void force_foreground(std::uintptr_t window) const = 0;
-    virtual void show_without_activating(std::uintptr_t window) const = 0;
+    // See native_window.h; backends whose toolkit calls suffice keep these defaults.
+    virtual void force_foreground(std::uintptr_t) const {}
+    virtual void show_without_activating(std::uintptr_t) const {}
 };
 
 struct BackendChoice {

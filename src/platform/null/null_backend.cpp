@@ -25,13 +25,6 @@ class NullBackend final : public Backend {
         return std::nullopt;
     }
     std::optional<PixelPoint> window_origin(std::uintptr_t) const override { return std::nullopt; }
-    bool capture_exclusion_available() const override { return false; }
-    std::optional<unsigned> exclude_from_capture(std::uintptr_t) const override {
-        return std::nullopt;
-    }
-    void restore_capture_setting(std::uintptr_t, unsigned) const override {}
-    void force_foreground(std::uintptr_t) const override {}
-    void show_without_activating(std::uintptr_t) const override {}
 };
 
 } // namespace

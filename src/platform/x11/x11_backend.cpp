@@ -21,17 +21,9 @@ class X11Backend final : public Backend {
     std::optional<PixelPoint> window_origin(std::uintptr_t window) const override {
         return x11::window_origin(connection_, static_cast<xcb_window_t>(window));
     }
-
     // X11 has no way to keep a mapped window out of another client's (or its own) grab of
-    // the root window: the program hides its windows instead.
-    bool capture_exclusion_available() const override { return false; }
-    std::optional<unsigned> exclude_from_capture(std::uintptr_t) const override {
-        return std::nullopt;
-    }
-    void restore_capture_setting(std::uintptr_t, unsigned) const override {}
-    // The toolkit's activation, raise and show do all of it on X11.
-    void force_foreground(std::uintptr_t) const override {}
-    void show_without_activating(std::uintptr_t) const override {}
+    // the root window, and the toolkit's activation, raise and show do the rest: the
+    // defaults stand.
 
   private:
     xcb_connection_t* connection_;
