@@ -10,6 +10,7 @@
 #include "editor/tooltip_style.h"
 #include "onboarding/start_splash.h"
 #include "platform/current_backend.h"
+#include "platform/heap.h"
 #include "platform/process_signals.h"
 #include "platform/std_streams.h"
 #include "platform/thread_name.h"
@@ -54,6 +55,7 @@ std::filesystem::path prepare_process() {
 
 int run(int argc, char** argv) {
     prepare_process();
+    platform::tune_heap();
     int code = 0;
     {
         GuardedApplication app(argc, argv);
