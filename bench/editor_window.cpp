@@ -2,7 +2,8 @@
 //   xvfb-run -s "-screen 0 3840x2160x24" build/bench_editor_window):
 //   - memory: resident size of the idle program (controller built), the peak with one 4K
 //     editor as opened and after marking it up (and copying it), and the resident size
-//     after closing it, once without and once with the clipboard;
+//     after closing it, once without and once with the clipboard; nothing trims the heap
+//     here (bench_memory_after_use measures the whole flow from the hotkey);
 //   - a click on the overlay (the whole desktop) to the editor's first canvas paint.
 // Prints medians in milliseconds and sizes in MB.
 #include "editor/editor_window.h"
@@ -10,6 +11,7 @@
 #include "bench_scene.h"
 #include "capture/region_selector.h"
 #include "editor/canvas.h"
+#include "platform/heap.h"
 #include "widgets/running_controller.h"
 
 #include <QApplication>
@@ -20,8 +22,6 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -86,7 +86,6 @@ void close_editors(app::Glimbrel& controller) {
     }
     wait_ms(200);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    malloc_trim(0);
 }
 
 void set_auto_copy(bool on) {
@@ -101,7 +100,6 @@ void set_auto_copy(bool on) {
 void bench_memory(app::Glimbrel& controller, bool use_clipboard) {
     set_auto_copy(use_clipboard);
     wait_ms(300);
-    malloc_trim(0);
     const double idle = status_mb("VmRSS");
     reset_peak();
     controller._open_editor(bench::desktop());
@@ -168,6 +166,8 @@ int main(int argc, char** argv) {
     // A profile of its own, so nothing of the user's settings is read or written.
     QTemporaryDir profile;
     setenv("APPDATA", QDir(profile.path()).absolutePath().toLocal8Bit().constData(), 1);
+    // As the program's start does.
+    platform::tune_heap();
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     app::Glimbrel controller(&application);
