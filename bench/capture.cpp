@@ -9,6 +9,7 @@
 // Prints medians in milliseconds. Pin it (taskset -c 0,1) for the figures on 2 cores.
 #include "app/glimbrel.h"
 #include "capture/capture_screen.h"
+#include "capture/capture_session.h"
 #include "capture/region_selector.h"
 #include "platform/qt_glue.h"
 
@@ -126,16 +127,16 @@ capture::RegionSelector* shown_selector() {
 }
 
 // The real controller's path: its global hotkey, the capture session with its settle wait
-// and grab, the overlay. The clock stops when a patch of the root window is dimmed.
-Spread bench_hotkey_to_overlay() {
-    app::Glimbrel controller(qApp);
+// and grab, the overlay. The clock stops when a patch of the root window is dimmed. Between
+// runs `pause_ms`: longer than the session keeps its overlay, every run builds it anew.
+Spread bench_hotkey_to_overlay(int runs, int pause_ms) {
     PressClock clock;
     qApp->installNativeEventFilter(&clock);
     QScreen* screen = QGuiApplication::primaryScreen();
     const QPoint patch(screen->geometry().width() - 12, screen->geometry().height() - 12);
     const double bright = patch_brightness(screen, patch);
     Spread spread;
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < runs; ++i) {
         clock.since_press.invalidate();
         QProcess::startDetached(QStringLiteral("xdotool"), {"key", "ctrl+alt+5"});
         QElapsedTimer guard;
@@ -157,7 +158,7 @@ Spread bench_hotkey_to_overlay() {
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(selector, &escape);
         }
-        wait_ms(300);
+        wait_ms(pause_ms);
     }
     qApp->removeNativeEventFilter(&clock);
     return spread;
@@ -209,9 +210,15 @@ int main(int argc, char** argv) {
 
     std::printf("desktop %d x %d\n", device.width(), device.height());
     std::printf("capture_screen: median %.1f ms\n", bench_capture_screen());
-    const Spread overlay = bench_hotkey_to_overlay();
-    std::printf("hotkey press to dimmed overlay on screen: first after start %.1f ms; then %s\n",
+    app::Glimbrel controller(qApp);
+    const Spread overlay = bench_hotkey_to_overlay(15, 300);
+    std::printf("hotkey press to dimmed overlay on screen: first after start %.1f ms; then, "
+                "one after another, %s\n",
                 overlay.first, spread_text(overlay.rest).c_str());
+    Spread idle = bench_hotkey_to_overlay(4, capture::CaptureSession::KEEP_AFTER_CAPTURE_MS + 500);
+    idle.rest.push_back(idle.first);
+    std::printf("hotkey press to dimmed overlay on screen after the overlay was let go: %s\n",
+                spread_text(idle.rest).c_str());
     std::printf("overlay repaint while dragging: median %.2f ms\n", bench_drag_repaint());
     return 0;
 }

@@ -118,12 +118,15 @@ double sftp_second_put_ms(const std::vector<std::string>& login, const fs::path&
     std::string output;
     if (run("sftp", arguments, &output) != 0)
         throw std::runtime_error("sftp failed");
+    // sftp echoes its batch commands; the marks are the lines of digits only.
+    std::vector<long long> marks;
     std::istringstream lines(output);
-    long long before = 0, after = 0;
-    lines >> before >> after;
-    if (after <= before)
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            marks.push_back(std::stoll(line));
+    if (marks.size() != 2 || marks[1] <= marks[0])
         throw std::runtime_error("sftp gave no marks around its second put");
-    return (after - before) / 1e6;
+    return (marks[1] - marks[0]) / 1e6;
 }
 
 // Median of `runs` values of `sample`.
