@@ -8,6 +8,7 @@
 //     flushed to the server).
 // Prints medians in milliseconds. Pin it (taskset -c 0,1) for the figures on 2 cores.
 #include "app/glimbrel.h"
+#include "bench_session.h"
 #include "capture/capture_screen.h"
 #include "capture/capture_session.h"
 #include "capture/region_selector.h"
@@ -32,6 +33,7 @@
 #include <vector>
 
 using namespace glimbrel;
+using bench::wait_ms;
 
 namespace {
 
@@ -69,12 +71,6 @@ class Desktop : public QWidget {
         }
     }
 };
-
-void wait_ms(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 double bench_capture_screen() {
     std::vector<double> runs;
@@ -192,9 +188,7 @@ double bench_drag_repaint() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A profile of its own, so nothing of the user's settings is read or written.
-    QTemporaryDir profile;
-    setenv("APPDATA", QDir(profile.path()).absolutePath().toLocal8Bit().constData(), 1);
+    bench::OwnProfile profile;
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     if (!platform::native_display()) {

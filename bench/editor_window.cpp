@@ -9,6 +9,7 @@
 #include "editor/editor_window.h"
 #include "app/glimbrel.h"
 #include "bench_scene.h"
+#include "bench_session.h"
 #include "capture/region_selector.h"
 #include "editor/canvas.h"
 #include "platform/heap.h"
@@ -28,14 +29,9 @@
 #include <functional>
 
 using namespace glimbrel;
+using bench::wait_ms;
 
 namespace {
-
-void wait_ms(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // A line of /proc/self/status in MB ("VmRSS", "VmHWM").
 double status_mb(const char* key) {
@@ -52,13 +48,6 @@ void reset_peak() {
     QFile file("/proc/self/clear_refs");
     if (file.open(QIODevice::WriteOnly))
         file.write("5");
-}
-
-editor::EditorWindow* newest_editor(app::Glimbrel& controller) {
-    for (const auto& window : controller.editors)
-        if (auto* editor = qobject_cast<editor::EditorWindow*>(window.data()))
-            return editor;
-    return nullptr;
 }
 
 // Runs `work` when the canvas of `editor` has finished painting once.
@@ -80,7 +69,7 @@ class PaintWatch : public QObject {
 };
 
 void close_editors(app::Glimbrel& controller) {
-    while (auto* editor = newest_editor(controller)) {
+    while (auto* editor = bench::newest_editor(controller)) {
         editor->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -105,7 +94,7 @@ void bench_memory(app::Glimbrel& controller, bool use_clipboard) {
     controller._open_editor(bench::desktop());
     wait_ms(500);
     const double opened = status_mb("VmHWM");
-    if (auto* editor = newest_editor(controller)) {
+    if (auto* editor = bench::newest_editor(controller)) {
         editor->canvas->annotations = bench::mixed_annotations(3840, 2160);
         // A committed annotation more, so the backing image is rebuilt with all of them.
         editor->canvas->paste_text_annotation("Marked up");
@@ -163,9 +152,7 @@ double bench_release_to_editor(app::Glimbrel& controller) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A profile of its own, so nothing of the user's settings is read or written.
-    QTemporaryDir profile;
-    setenv("APPDATA", QDir(profile.path()).absolutePath().toLocal8Bit().constData(), 1);
+    bench::OwnProfile profile;
     // As the program's start does.
     platform::tune_heap();
     QApplication application(argc, argv);

@@ -8,6 +8,7 @@
 //     what the program itself kept (overlay pictures, grab buffers, the clipboard's image).
 // Sizes in MB, the kept-for-a-while time of the capture included in the waits.
 #include "app/glimbrel.h"
+#include "bench_session.h"
 #include "capture/capture_session.h"
 #include "capture/region_selector.h"
 #include "core/settings.h"
@@ -31,14 +32,9 @@
 #include <functional>
 
 using namespace glimbrel;
+using bench::wait_ms;
 
 namespace {
-
-void wait_ms(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000) {
     QElapsedTimer guard;
@@ -66,13 +62,6 @@ void xdotool(const QStringList& arguments) {
     QProcess::execute(QStringLiteral("xdotool"), arguments);
 }
 
-editor::EditorWindow* newest_editor(app::Glimbrel& controller) {
-    for (const auto& window : controller.editors)
-        if (auto* editor = qobject_cast<editor::EditorWindow*>(window.data()))
-            return editor;
-    return nullptr;
-}
-
 bool selector_shown() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<capture::RegionSelector*>(w) && w->isVisible())
@@ -91,15 +80,15 @@ bool capture_and_close(app::Glimbrel& controller, const QString& save_to) {
     xdotool({"mousemove", "100", "100", "mousedown", "1", "mousemove",
              QString::number(size.width() - 100), QString::number(size.height() - 100), "mouseup",
              "1"});
-    if (!wait_until([&] { return newest_editor(controller) != nullptr; }))
+    if (!wait_until([&] { return bench::newest_editor(controller) != nullptr; }))
         return false;
     wait_ms(400);
-    editor::EditorWindow* editor = newest_editor(controller);
+    editor::EditorWindow* editor = bench::newest_editor(controller);
     // What the editor's save writes once its dialog has a path.
     if (!save_to.isEmpty() && !editor->canvas->save_to_file(save_to))
         return false;
     editor->close();
-    return wait_until([&] { return newest_editor(controller) == nullptr; });
+    return wait_until([&] { return bench::newest_editor(controller) == nullptr; });
 }
 
 // The program as started by a user, in the tray with nothing open.
@@ -120,9 +109,7 @@ double binary_idle_mb() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A profile of its own, so nothing of the user's settings is read or written.
-    QTemporaryDir profile;
-    setenv("APPDATA", QDir(profile.path()).absolutePath().toLocal8Bit().constData(), 1);
+    bench::OwnProfile profile;
     // As the program's start does.
     platform::tune_heap();
     QApplication application(argc, argv);
@@ -147,7 +134,7 @@ int main(int argc, char** argv) {
     wait_ms(settle);
     const double after_one = resident_mb();
     for (int i = 0; i < 20; ++i)
-        if (!capture_and_close(controller, profile.filePath(QString("shot%1.png").arg(i)))) {
+        if (!capture_and_close(controller, profile.file_path(QString("shot%1.png").arg(i)))) {
             std::fprintf(stderr, "capture %d did not reach its editor\n", i + 2);
             return 1;
         }
