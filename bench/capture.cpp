@@ -1,52 +1,55 @@
 // The capture path on the current X display (run it on one of each size, e.g.
 //   xvfb-run -s "-screen 0 3840x2160x24" build/bench_capture):
 //   - capture_screen alone;
-//   - a global hotkey's key press (as it reaches the native event filter) to the overlay's
-//     first paint, the 50 ms settle wait included;
+//   - the controller's global hotkey (the key press as it reaches the program) to the dimmed
+//     overlay on the server's screen, found by reading back a patch of the root window; the
+//     first capture after start on its own, then median and spread of the others;
 //   - one repaint of the overlay while dragging (mouse move handled, region painted and
 //     flushed to the server).
-// Prints medians in milliseconds.
+// Prints medians in milliseconds. Pin it (taskset -c 0,1) for the figures on 2 cores.
+#include "app/glimbrel.h"
 #include "bench_desktop.h"
+#include "bench_session.h"
 #include "capture/capture_screen.h"
+#include "capture/capture_session.h"
 #include "capture/region_selector.h"
-#include "hotkeys/hotkey_filter.h"
-#include "platform/hotkeys.h"
 #include "platform/qt_glue.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace glimbrel;
+using bench::Desktop;
 using bench::median;
 using bench::wait_ms;
 
 namespace {
 
-// The overlay, reporting the end of its first paint.
-class TimedSelector : public capture::RegionSelector {
-  public:
-    using RegionSelector::RegionSelector;
-    void on_next_paint(std::function<void()> painted) { painted_ = std::move(painted); }
-
-  protected:
-    void paintEvent(QPaintEvent* e) override {
-        RegionSelector::paintEvent(e);
-        if (painted_)
-            std::exchange(painted_, nullptr)();
-    }
-
-  private:
-    std::function<void()> painted_;
-};
+// "median M (min A, max B)" of the runs.
+std::string spread_text(std::vector<double> v) {
+    if (v.empty())
+        return "no runs";
+    std::sort(v.begin(), v.end());
+    char text[96];
+    std::snprintf(text, sizeof text, "median %.1f ms (min %.1f, max %.1f, %zu runs)", median(v),
+                  v.front(), v.back(), v.size());
+    return text;
+}
 
 double bench_capture_screen() {
     std::vector<double> runs;
@@ -60,52 +63,80 @@ double bench_capture_screen() {
     return median(runs);
 }
 
-// Same steps as the controller's capture: events settle, 50 ms wait, grab, overlay (the
-// controller keeps its closed overlay for the next capture, and so does this).
-double bench_hotkey_to_overlay() {
-    auto hotkeys = platform::create_global_hotkeys();
+// Mean brightness of a small patch of the X server's root window, read back from the
+// server: what is on screen, not what a widget believes it painted.
+double patch_brightness(QScreen* screen, QPoint at) {
+    const QImage patch = screen->grabWindow(0, at.x(), at.y(), 8, 8).toImage();
+    double sum = 0;
+    for (int y = 0; y < patch.height(); ++y)
+        for (int x = 0; x < patch.width(); ++x)
+            sum += qGray(patch.pixel(x, y));
+    return patch.isNull() ? -1 : sum / (patch.width() * patch.height());
+}
+
+// Notes when the server's key press reaches the program, before the controller's hotkey
+// filter takes it.
+class PressClock : public QAbstractNativeEventFilter {
+  public:
     QElapsedTimer since_press;
-    std::unique_ptr<TimedSelector> selector;
-    bool done = false;
-    double painted_ms = 0;
-    hotkeys::HotkeyFilter filter(*hotkeys, [&](int) {
-        since_press.start();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QCoreApplication::sendPostedEvents();
-        QTimer::singleShot(50, [&] {
-            const QImage shot = capture::capture_screen();
-            if (selector)
-                selector->set_image(shot);
-            else
-                selector = std::make_unique<TimedSelector>(shot);
-            selector->on_next_paint([&] {
-                painted_ms = since_press.nsecsElapsed() / 1e6;
-                done = true;
-            });
-            selector->show();
-        });
-    });
-    qApp->installNativeEventFilter(&filter);
-    if (hotkeys->register_hotkey(1, platform::MOD_CONTROL | platform::MOD_ALT, '5')) {
-        std::fprintf(stderr, "cannot register Ctrl+Alt+5\n");
-        return -1;
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        // The X protocol's KeyPress event code; the top bit marks synthetic events.
+        constexpr unsigned KEY_PRESS = 2;
+        if (type == "xcb_generic_event_t" &&
+            (*static_cast<const unsigned char*>(message) & 0x7f) == KEY_PRESS)
+            since_press.start();
+        return false;
     }
-    std::vector<double> runs;
-    for (int i = 0; i < 12; ++i) {
-        done = false;
+};
+
+struct Spread {
+    double first = -1;
+    std::vector<double> rest;
+};
+
+capture::RegionSelector* shown_selector() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* selector = qobject_cast<capture::RegionSelector*>(w); selector && w->isVisible())
+            return selector;
+    return nullptr;
+}
+
+// The real controller's path: its global hotkey, the capture session with its settle wait
+// and grab, the overlay. The clock stops when a patch of the root window is dimmed. Between
+// runs `pause_ms`: longer than the session keeps its overlay, every run builds it anew.
+Spread bench_hotkey_to_overlay(int runs, int pause_ms) {
+    PressClock clock;
+    qApp->installNativeEventFilter(&clock);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QPoint patch(screen->geometry().width() - 12, screen->geometry().height() - 12);
+    const double bright = patch_brightness(screen, patch);
+    Spread spread;
+    for (int i = 0; i < runs; ++i) {
+        clock.since_press.invalidate();
         QProcess::startDetached(QStringLiteral("xdotool"), {"key", "ctrl+alt+5"});
         QElapsedTimer guard;
         guard.start();
-        while (!done && guard.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        if (done && i >= 2)
-            runs.push_back(painted_ms);
-        if (selector)
-            selector->close();
-        wait_ms(150);
+        double ms = -1;
+        while (guard.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            if (clock.since_press.isValid() && patch_brightness(screen, patch) < bright * 0.8) {
+                ms = clock.since_press.nsecsElapsed() / 1e6;
+                break;
+            }
+        }
+        if (ms < 0) {
+            std::fprintf(stderr, "no dimmed overlay on screen after the hotkey\n");
+            break;
+        }
+        (i == 0 ? spread.first : spread.rest.emplace_back()) = ms;
+        if (auto* selector = shown_selector()) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(selector, &escape);
+        }
+        wait_ms(pause_ms);
     }
-    qApp->removeNativeEventFilter(&filter);
-    return median(runs);
+    qApp->removeNativeEventFilter(&clock);
+    return spread;
 }
 
 double bench_drag_repaint() {
@@ -136,21 +167,31 @@ double bench_drag_repaint() {
 } // namespace
 
 int main(int argc, char** argv) {
+    bench::OwnProfile profile;
     QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
     if (!platform::native_display()) {
         std::fprintf(stderr, "bench_capture needs an X display\n");
         return 1;
     }
     const QSize device = QGuiApplication::primaryScreen()->size() *
                          QGuiApplication::primaryScreen()->devicePixelRatio();
-    bench::Desktop desktop;
+    Desktop desktop;
     desktop.setGeometry(QGuiApplication::primaryScreen()->geometry());
     desktop.show();
     wait_ms(300);
 
     std::printf("desktop %d x %d\n", device.width(), device.height());
     std::printf("capture_screen: median %.1f ms\n", bench_capture_screen());
-    std::printf("hotkey press to overlay first paint: median %.1f ms\n", bench_hotkey_to_overlay());
+    app::Glimbrel controller(qApp);
+    const Spread overlay = bench_hotkey_to_overlay(15, 300);
+    std::printf("hotkey press to dimmed overlay on screen: first after start %.1f ms; then, "
+                "one after another, %s\n",
+                overlay.first, spread_text(overlay.rest).c_str());
+    Spread idle = bench_hotkey_to_overlay(4, capture::CaptureSession::KEEP_AFTER_CAPTURE_MS + 500);
+    idle.rest.push_back(idle.first);
+    std::printf("hotkey press to dimmed overlay on screen after the overlay was let go: %s\n",
+                spread_text(idle.rest).c_str());
     std::printf("overlay repaint while dragging: median %.2f ms\n", bench_drag_repaint());
     return 0;
 }

@@ -2,14 +2,17 @@
 //   xvfb-run -s "-screen 0 3840x2160x24" build/bench_editor_window):
 //   - memory: resident size of the idle program (controller built), the peak with one 4K
 //     editor as opened and after marking it up (and copying it), and the resident size
-//     after closing it, once without and once with the clipboard;
+//     after closing it, once without and once with the clipboard; nothing trims the heap
+//     here (bench_memory_after_use measures the whole flow from the hotkey);
 //   - a click on the overlay (the whole desktop) to the editor's first canvas paint.
 // Prints medians in milliseconds and sizes in MB.
 #include "editor/editor_window.h"
 #include "app/glimbrel.h"
 #include "bench_scene.h"
+#include "bench_session.h"
 #include "capture/region_selector.h"
 #include "editor/canvas.h"
+#include "platform/heap.h"
 #include "widgets/running_controller.h"
 
 #include <QApplication>
@@ -21,21 +24,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 
 using namespace glimbrel;
+using bench::wait_ms;
 
 namespace {
-
-void wait_ms(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // A line of /proc/self/status in MB ("VmRSS", "VmHWM").
 double status_mb(const char* key) {
@@ -52,13 +48,6 @@ void reset_peak() {
     QFile file("/proc/self/clear_refs");
     if (file.open(QIODevice::WriteOnly))
         file.write("5");
-}
-
-editor::EditorWindow* newest_editor(app::Glimbrel& controller) {
-    for (const auto& window : controller.editors)
-        if (auto* editor = qobject_cast<editor::EditorWindow*>(window.data()))
-            return editor;
-    return nullptr;
 }
 
 // Runs `work` when the canvas of `editor` has finished painting once.
@@ -80,13 +69,12 @@ class PaintWatch : public QObject {
 };
 
 void close_editors(app::Glimbrel& controller) {
-    while (auto* editor = newest_editor(controller)) {
+    while (auto* editor = bench::newest_editor(controller)) {
         editor->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     wait_ms(200);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    malloc_trim(0);
 }
 
 void set_auto_copy(bool on) {
@@ -101,13 +89,12 @@ void set_auto_copy(bool on) {
 void bench_memory(app::Glimbrel& controller, bool use_clipboard) {
     set_auto_copy(use_clipboard);
     wait_ms(300);
-    malloc_trim(0);
     const double idle = status_mb("VmRSS");
     reset_peak();
     controller._open_editor(bench::desktop());
     wait_ms(500);
     const double opened = status_mb("VmHWM");
-    if (auto* editor = newest_editor(controller)) {
+    if (auto* editor = bench::newest_editor(controller)) {
         editor->canvas->annotations = bench::mixed_annotations(3840, 2160);
         // A committed annotation more, so the backing image is rebuilt with all of them.
         editor->canvas->paste_text_annotation("Marked up");
@@ -165,9 +152,9 @@ double bench_release_to_editor(app::Glimbrel& controller) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A profile of its own, so nothing of the user's settings is read or written.
-    QTemporaryDir profile;
-    setenv("APPDATA", QDir(profile.path()).absolutePath().toLocal8Bit().constData(), 1);
+    bench::OwnProfile profile;
+    // As the program's start does.
+    platform::tune_heap();
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     app::Glimbrel controller(&application);

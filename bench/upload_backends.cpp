@@ -1,13 +1,16 @@
 // A 5 MB PNG uploaded to each loopback server by our backend and, in the same run, by the
-// usual command-line client (curl -F, curl -T, sftp -b, aws s3 cp): median wall time of
-// several runs each. The servers are the test fixtures (started here, stopped at the end;
-// needs root like the tests) and the service stand-in for HTTP. The clients' times include
-// starting their process, which is part of what a user of them waits for.
+// usual command-line client: medians of several runs, transfer against transfer. A
+// client's process start and log-in are not its transfer: curl makes two uploads in one
+// process (--next) and the second one's own time_total counts; sftp runs a batch of two
+// puts and the time between the marks around the second one counts. The servers are the
+// test fixtures (started here, stopped on every way out; needs root like the tests) and the
+// service stand-in for HTTP.
 //   bench_upload_backends [runs]
 #include "upload/upload_backends.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -32,7 +35,7 @@ using glimbrel::upload::UploadResult;
 
 namespace {
 
-const fs::path SOURCE_ROOT = fs::path(__FILE__).parent_path().parent_path();
+const fs::path SOURCE_ROOT = GLIMBREL_SOURCE_DIR;
 
 int run(const std::string& program, const std::vector<std::string>& arguments,
         std::string* output = nullptr) {
@@ -81,6 +84,83 @@ std::string five_megabyte_png() {
     image.save(&buffer, "PNG", 100);
     return bytes.toStdString();
 }
+
+// The time of the second of two transfers in one curl process: `transfer` holds the
+// arguments of one.
+double curl_second_transfer_ms(const std::vector<std::string>& transfer) {
+    std::vector<std::string> arguments;
+    for (int i = 0; i < 2; ++i) {
+        if (i)
+            arguments.push_back("--next");
+        arguments.insert(arguments.end(), {"-sSf", "-o", "/dev/null", "-w", "%{time_total}\n"});
+        arguments.insert(arguments.end(), transfer.begin(), transfer.end());
+    }
+    std::string output;
+    if (run("curl", arguments, &output) != 0)
+        throw std::runtime_error("curl failed");
+    std::istringstream lines(output);
+    double first = 0, second = -1;
+    lines >> first >> second;
+    if (second < 0)
+        throw std::runtime_error("curl gave no time for its second transfer");
+    return second * 1000;
+}
+
+// The time of the second of two puts in one sftp batch, between marks printed around it.
+double sftp_second_put_ms(const std::vector<std::string>& login, const fs::path& batch,
+                          const fs::path& file, const std::string& remote) {
+    std::ofstream(batch) << "put " << file.string() << " " << remote << "/cli1.png\n"
+                         << "!date +%s%N\n"
+                         << "put " << file.string() << " " << remote << "/cli2.png\n"
+                         << "!date +%s%N\n";
+    std::vector<std::string> arguments = {"-q", "-b", batch.string()};
+    arguments.insert(arguments.end(), login.begin(), login.end());
+    std::string output;
+    if (run("sftp", arguments, &output) != 0)
+        throw std::runtime_error("sftp failed");
+    // sftp echoes its batch commands; the marks are the lines of digits only.
+    std::vector<long long> marks;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            marks.push_back(std::stoll(line));
+    if (marks.size() != 2 || marks[1] <= marks[0])
+        throw std::runtime_error("sftp gave no marks around its second put");
+    return (marks[1] - marks[0]) / 1e6;
+}
+
+// Median of `runs` values of `sample`.
+double median_of(int runs, const std::function<double()>& sample) {
+    std::vector<double> values;
+    for (int i = 0; i < runs; ++i)
+        values.push_back(sample());
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The loopback servers of the tests, stopped again whichever way the benchmark ends.
+class Fixtures {
+  public:
+    explicit Fixtures(const fs::path& dir) : dir_(dir) {}
+    Fixtures(const Fixtures&) = delete;
+    Fixtures& operator=(const Fixtures&) = delete;
+    ~Fixtures() {
+        for (auto it = started_.rbegin(); it != started_.rend(); ++it)
+            run(script(*it, "stop.sh"), {(dir_ / *it).string()});
+    }
+    void start(const std::string& name) {
+        if (run(script(name, "start.sh"), {(dir_ / name).string()}) != 0)
+            throw std::runtime_error("the " + name + " fixture did not start");
+        started_.push_back(name);
+    }
+
+  private:
+    static std::string script(const std::string& name, const char* file) {
+        return (SOURCE_ROOT / "tests/fixtures" / name / file).string();
+    }
+    fs::path dir_;
+    std::vector<std::string> started_;
+};
 
 void check(const UploadResult& result, const char* what) {
     if (!result.success)
@@ -131,13 +211,11 @@ int main(int argc, char** argv) {
     std::ofstream(image_file, std::ios::binary) << image;
     std::printf("image: %.2f MB, %d runs each, medians\n", image.size() / 1e6, runs);
 
-    const std::vector<std::string> fixtures = {"sshd", "vsftpd", "s3"};
-    for (const auto& name : fixtures)
-        if (run((SOURCE_ROOT / "tests/fixtures" / name / "start.sh").string(),
-                {(dir / name).string()}) != 0)
-            return 1;
     int status = 0;
     try {
+        Fixtures fixtures(dir);
+        for (const char* name : {"sshd", "vsftpd", "s3"})
+            fixtures.start(name);
         StandIn service(dir / "files");
         fs::create_directories(dir / "files");
 
@@ -147,9 +225,8 @@ int main(int argc, char** argv) {
             {"type", "http"}, {"upload_url", http_url}, {"response_url_key", "url"}};
         report("http", "curl -F",
                median_ms(runs, [&] { check(glimbrel::upload::upload(http, image), "http"); }),
-               median_ms(runs, [&] {
-                   run("curl",
-                       {"-sSf", "-o", "/dev/null", "-F", "file=@" + image_file.string(), http_url});
+               median_of(runs, [&] {
+                   return curl_second_transfer_ms({"-F", "file=@" + image_file.string(), http_url});
                }));
 
         // FTP: plain vsftpd, into the login folder.
@@ -169,9 +246,9 @@ int main(int argc, char** argv) {
         const std::string ftp_url = "ftp://127.0.0.1:" + std::to_string(ftp["port"].get<int>());
         report("ftp", "curl -T",
                median_ms(runs, [&] { check(glimbrel::upload::upload(ftp_entry, image), "ftp"); }),
-               median_ms(runs, [&] {
-                   run("curl", {"-sSf", "--netrc-file", netrc.string(), "-T", image_file.string(),
-                                ftp_url + "/cli.png"});
+               median_of(runs, [&] {
+                   return curl_second_transfer_ms({"--netrc-file", netrc.string(), "-T",
+                                                   image_file.string(), ftp_url + "/cli.png"});
                }));
 
         // SFTP: sshd with key log-in.
@@ -183,18 +260,23 @@ int main(int argc, char** argv) {
                                         {"username", ssh["username"]},
                                         {"key_path", ssh["keys"]["ed25519"]},
                                         {"remote_dir", remote}};
-        const fs::path batch = dir / "sftp-batch";
-        std::ofstream(batch) << "put " << image_file.string() << " " << remote << "/cli.png\n";
+        const std::vector<std::string> sftp_login = {"-i",
+                                                     ssh["keys"]["ed25519"],
+                                                     "-o",
+                                                     "StrictHostKeyChecking=no",
+                                                     "-o",
+                                                     "UserKnownHostsFile=/dev/null",
+                                                     "-P",
+                                                     std::to_string(ssh["port"].get<int>()),
+                                                     ssh["username"].get<std::string>() +
+                                                         "@127.0.0.1"};
         report("sftp", "sftp -b",
                median_ms(runs, [&] { check(glimbrel::upload::upload(sftp_entry, image), "sftp"); }),
-               median_ms(runs, [&] {
-                   run("sftp", {"-q", "-b", batch.string(), "-i", ssh["keys"]["ed25519"], "-o",
-                                "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null",
-                                "-P", std::to_string(ssh["port"].get<int>()),
-                                ssh["username"].get<std::string>() + "@127.0.0.1"});
+               median_of(runs, [&] {
+                   return sftp_second_put_ms(sftp_login, dir / "sftp-batch", image_file, remote);
                }));
 
-        // S3: the signature-checking S3 server.
+        // S3: the signature-checking S3 server; curl signs with SigV4 as our backend does.
         const auto s3 = read_json(dir / "s3" / "server.json");
         const ServerEntry s3_entry = {{"type", "s3"},
                                       {"endpoint_url", s3["endpoint_url"]},
@@ -202,23 +284,24 @@ int main(int argc, char** argv) {
                                       {"bucket", s3["bucket"]},
                                       {"s3_key_id", s3["key_id"]},
                                       {"s3_key_secret", s3["key_secret"]}};
-        setenv("AWS_ACCESS_KEY_ID", s3["key_id"].get<std::string>().c_str(), 1);
-        setenv("AWS_SECRET_ACCESS_KEY", s3["key_secret"].get<std::string>().c_str(), 1);
-        setenv("AWS_DEFAULT_REGION", s3["region"].get<std::string>().c_str(), 1);
-        setenv("AWS_CONFIG_FILE", "/dev/null", 1);
-        setenv("AWS_SHARED_CREDENTIALS_FILE", "/dev/null", 1);
-        report("s3", "aws s3 cp",
+        const std::string digest =
+            QCryptographicHash::hash(QByteArray::fromStdString(image), QCryptographicHash::Sha256)
+                .toHex()
+                .toStdString();
+        report("s3", "curl SigV4",
                median_ms(runs, [&] { check(glimbrel::upload::upload(s3_entry, image), "s3"); }),
-               median_ms(runs, [&] {
-                   run("/usr/bin/aws", {"--endpoint-url", s3["endpoint_url"], "s3", "cp",
-                                        "--only-show-errors", image_file.string(),
-                                        "s3://" + s3["bucket"].get<std::string>() + "/cli.png"});
+               median_of(runs, [&] {
+                   return curl_second_transfer_ms(
+                       {"--aws-sigv4", "aws:amz:" + s3["region"].get<std::string>() + ":s3",
+                        "--user",
+                        s3["key_id"].get<std::string>() + ":" + s3["key_secret"].get<std::string>(),
+                        "-H", "x-amz-content-sha256: " + digest, "-T", image_file.string(),
+                        s3["endpoint_url"].get<std::string>() + "/" +
+                            s3["bucket"].get<std::string>() + "/cli.png"});
                }));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         status = 1;
     }
-    for (const auto& name : fixtures)
-        run((SOURCE_ROOT / "tests/fixtures" / name / "stop.sh").string(), {(dir / name).string()});
     return status;
 }

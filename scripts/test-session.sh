@@ -3,6 +3,7 @@
 # gnome-keyring, an Xvfb display on a free number, the trayer tray host, and a fresh HOME
 # so that nothing of the user's own profile is read or written. Stops all of it after.
 #   scripts/test-session.sh ctest --test-dir build
+# GLIMBREL_TEST_SCREEN sets the screen (default 1920x1080x24), e.g. 3840x2160x24 for benchmarks.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -50,7 +51,7 @@ wait_for 10 "gnome-keyring" dbus-send --session --print-reply --dest=org.freedes
 
 # Xvfb picks a free display number itself, so parallel runs never collide.
 exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1920x1080x24 -nolisten tcp -noreset \
+Xvfb -displayfd "$displayfd" -screen 0 "${GLIMBREL_TEST_SCREEN:-1920x1080x24}" -nolisten tcp -noreset \
   >"$session/xvfb.log" 2>&1 &
 pids+=($!)
 read -r -t 10 -u "$displayfd" number || { echo "test-session: Xvfb did not start" >&2; exit 1; }

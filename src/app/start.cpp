@@ -14,6 +14,7 @@
 #include "editor/tooltip_style.h"
 #include "onboarding/start_splash.h"
 #include "platform/current_backend.h"
+#include "platform/heap.h"
 #include "platform/process_signals.h"
 #include "platform/std_streams.h"
 #include "platform/thread_name.h"
@@ -69,6 +70,7 @@ int run(int argc, char** argv) {
     if (start.exit_code)
         return *start.exit_code;
     prepare_process();
+    platform::tune_heap();
     int code = 0;
     {
         GuardedApplication app(argc, argv);

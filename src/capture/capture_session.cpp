@@ -5,7 +5,9 @@
 #include "core/logging.h"
 #include "core/settings_keys.h"
 #include "platform/capture_exclusion.h"
+#include "platform/heap.h"
 #include "platform/native_window.h"
+#include "platform/screen_grab.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -88,7 +90,11 @@ bool selects_region(CaptureMode mode) {
     return row(mode).selects_region;
 }
 
-CaptureSession::CaptureSession(QObject* parent) : QObject(parent) {}
+CaptureSession::CaptureSession(QObject* parent) : QObject(parent) {
+    _release_timer.setSingleShot(true);
+    _release_timer.setInterval(KEEP_AFTER_CAPTURE_MS);
+    connect(&_release_timer, &QTimer::timeout, this, &CaptureSession::_release_kept);
+}
 
 CaptureSession::~CaptureSession() = default;
 
@@ -135,6 +141,7 @@ void CaptureSession::_perform_capture(std::function<void(const QImage&)> on_comp
     if (_refuse_capture())
         return;
     _capture_in_progress = true;
+    _release_timer.stop();
     struct Excluded {
         QPointer<QWidget> window;
         unsigned previous;
@@ -202,6 +209,8 @@ void CaptureSession::_perform_capture(std::function<void(const QImage&)> on_comp
             }
         }
         _capture_in_progress = false;
+        if (!_selecting)
+            _release_timer.start();
     });
 }
 
@@ -224,12 +233,25 @@ void CaptureSession::_show_region_selector(const QImage& image, CaptureRequest r
 void CaptureSession::_on_region_selected(const QImage& image, const std::optional<QRect>& rect) {
     if (rect)
         _last_region = *rect;
+    _release_timer.start();
     if (auto request = std::exchange(_selecting, std::nullopt))
         emit captured(image, *request);
 }
 
 void CaptureSession::_on_cancel() {
     _selecting.reset();
+    _release_timer.start();
+}
+
+void CaptureSession::_release_kept() {
+    try {
+        if (_selector && !_selector->isVisible())
+            _selector.reset();
+        platform::release_grab_buffers();
+        platform::return_free_heap();
+    } catch (const std::exception& e) {
+        log::get("glimbrel")->error("releasing capture memory failed\n{}", log::describe(e));
+    }
 }
 
 } // namespace glimbrel::capture

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -59,6 +60,9 @@ class CaptureSession : public QObject {
     void close_before_grab(QWidget* menu);
 
     bool in_progress() const { return _capture_in_progress; }
+    // How long the overlay and the grab's buffers are kept after a capture ends: a quick
+    // next capture finds them in memory, an idle program does not hold them.
+    static constexpr int KEEP_AFTER_CAPTURE_MS = 4000;
     // The last region selection, in full-resolution screenshot pixels.
     std::optional<QRect> last_region() const { return _last_region; }
 
@@ -78,9 +82,12 @@ class CaptureSession : public QObject {
     void _show_region_selector(const QImage& image, CaptureRequest request);
     void _on_region_selected(const QImage& image, const std::optional<QRect>& rect);
     void _on_cancel();
+    // Lets go of the overlay, the grab's buffers and the heap they leave free.
+    void _release_kept();
 
-    // The region selector; kept when closed, for the next capture.
+    // The region selector; kept when closed, for a capture soon after.
     std::unique_ptr<RegionSelector> _selector;
+    QTimer _release_timer;
     // The request whose selector is on screen.
     std::optional<CaptureRequest> _selecting;
     std::optional<QRect> _last_region;

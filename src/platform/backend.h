@@ -31,6 +31,8 @@ class Backend {
     // that lie on none of the `monitors` are black. Nothing when the desktop cannot be read.
     virtual std::optional<RawImage> grab_desktop(const PixelRect& area,
                                                  const std::vector<PixelRect>& monitors) const = 0;
+    // Lets go of memory kept to make the next grab faster; grabs still held stay valid.
+    virtual void release_grab_buffers() const {}
     // Where the window's top-left corner lies on the desktop, in device pixels.
     virtual std::optional<PixelPoint> window_origin(std::uintptr_t window) const = 0;
 

@@ -25,6 +25,10 @@ std::optional<RawImage> grab_desktop(const PixelRect& area,
     return current_backend().backend->grab_desktop(area, monitors);
 }
 
+void release_grab_buffers() {
+    current_backend().backend->release_grab_buffers();
+}
+
 std::optional<PixelPoint> native_window_origin(std::uintptr_t window) {
     return current_backend().backend->window_origin(window);
 }

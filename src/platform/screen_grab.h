@@ -27,6 +27,8 @@ struct RawImage {
 // Grabs `area` of the desktop (desktop coordinates, device pixels) with the current backend.
 // Pixels that lie on none of the `monitors` are black. Nothing when the desktop cannot be read.
 std::optional<RawImage> grab_desktop(const PixelRect& area, const std::vector<PixelRect>& monitors);
+// Lets go of the memory the backend keeps for the next grab (the next one is slower).
+void release_grab_buffers();
 
 // For backends: a grab of `area` leaves the fourth byte undefined and may read pixels that
 // lie on none of the `monitors`; this sets the byte to 255 and paints those pixels black.

@@ -68,6 +68,22 @@ SegmentPool& pool() {
     return instance;
 }
 
+// Detaches the segments no screenshot holds that `drop` picks; the caller holds the lock.
+// Segments of a connection other than `live` are only unmapped: that connection may be gone.
+template <typename Drop>
+void drop_unused(SegmentPool& p, const Drop& drop, xcb_connection_t* live) {
+    for (auto it = p.segments.begin(); it != p.segments.end();) {
+        if (!it->in_use && drop(*it)) {
+            if (it->connection == live)
+                xcb_shm_detach(it->connection, it->id);
+            shmdt(it->address);
+            it = p.segments.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 // A fresh segment attached to the server; with `keep` false it is detached from the server
 // again after the one grab, so that freeing it needs no request.
 std::optional<Segment> new_segment(xcb_connection_t* connection, std::size_t size) {
@@ -113,16 +129,9 @@ std::optional<RawImage> grab_shm(xcb_connection_t* connection, xcb_window_t root
     {
         std::lock_guard lock(p.mutex);
         // Segments of another size or connection are of no more use.
-        for (auto it = p.segments.begin(); it != p.segments.end();) {
-            if (!it->in_use && (it->connection != connection || it->size != size)) {
-                if (it->connection == connection)
-                    xcb_shm_detach(connection, it->id);
-                shmdt(it->address);
-                it = p.segments.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        drop_unused(
+            p, [&](const Segment& s) { return s.connection != connection || s.size != size; },
+            connection);
         for (auto& s : p.segments)
             if (!s.in_use) {
                 s.in_use = true;
@@ -192,6 +201,14 @@ std::optional<RawImage> grab_root(xcb_connection_t* connection, const PixelRect&
     if (image)
         keep_monitor_pixels(*image, area, monitors);
     return image;
+}
+
+void release_grab_segments(xcb_connection_t* connection) {
+    auto& p = pool();
+    std::lock_guard lock(p.mutex);
+    drop_unused(
+        p, [](const Segment&) { return true; }, connection);
+    xcb_flush(connection);
 }
 
 } // namespace glimbrel::platform::x11

@@ -18,6 +18,7 @@ class X11Backend final : public Backend {
                                          const std::vector<PixelRect>& monitors) const override {
         return x11::grab_root(connection_, area, monitors);
     }
+    void release_grab_buffers() const override { x11::release_grab_segments(connection_); }
     std::optional<PixelPoint> window_origin(std::uintptr_t window) const override {
         return x11::window_origin(connection_, static_cast<xcb_window_t>(window));
     }

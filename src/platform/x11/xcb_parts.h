@@ -17,6 +17,8 @@ namespace glimbrel::platform::x11 {
 std::unique_ptr<GlobalHotkeys> make_hotkeys(xcb_connection_t* connection);
 std::optional<RawImage> grab_root(xcb_connection_t* connection, const PixelRect& area,
                                   const std::vector<PixelRect>& monitors);
+// Detaches the kept shared-memory segments that no screenshot holds.
+void release_grab_segments(xcb_connection_t* connection);
 std::optional<PixelPoint> window_origin(xcb_connection_t* connection, xcb_window_t window);
 
 } // namespace glimbrel::platform::x11

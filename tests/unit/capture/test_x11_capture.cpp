@@ -1,5 +1,6 @@
 // capture_screen and the overlay on the real X server at scale 1.
 #include "capture/capture_screen.h"
+#include "platform/screen_grab.h"
 #include "selector_support.h"
 #include "x11_support.h"
 
@@ -45,6 +46,19 @@ class TestX11Capture : public QObject {
         const QImage qt = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
             QImage::Format_RGB32);
         QCOMPARE(shot.convertToFormat(QImage::Format_RGB32), qt);
+    }
+
+    // The memory kept for the next grab is let go between captures; a screenshot still
+    // held keeps its pixels, and the next grab is as good as before.
+    void released_grab_buffers_leave_held_screenshots_intact() {
+        const QImage held = capture_screen();
+        const QImage pixels = held.copy();
+        glimbrel::platform::release_grab_buffers();
+        QCOMPARE(held, pixels);
+        const QImage next = capture_screen();
+        glimbrel::platform::release_grab_buffers();
+        QCOMPARE(next, pixels);
+        QCOMPARE(held, pixels);
     }
 
     void drag_click_and_escape_with_the_real_mouse() {

@@ -1,0 +1,10 @@
+#include "platform/heap.h"
+
+namespace glimbrel::platform {
+
+// The Windows heap gives large blocks pages of their own and returns them when freed.
+void tune_heap() {}
+
+void return_free_heap() {}
+
+} // namespace glimbrel::platform
