@@ -81,9 +81,9 @@ std::optional<std::string> xml_element(const std::string& body, const std::strin
 
 // "S3 answered 403 SignatureDoesNotMatch: The request signature ..." from the error
 // document, or the status line when there is none.
-std::string error_text(const net::Result& result) {
+std::string error_text(const net::Result& result, const std::string& url) {
     if (result.failure)
-        return result.failure->message;
+        return net::user_message(*result.failure, url);
     std::string text = "S3 answered " + std::to_string(result.status);
     if (const auto code = xml_element(result.body, "Code"))
         text += " " + *code;
@@ -131,7 +131,7 @@ UploadResult upload_s3(const ServerEntry& config, const std::string& image_data,
             result = net::perform(request);
         }
         if (result.failure || result.status >= 300)
-            throw UploadFailure(error_text(result));
+            throw UploadFailure(error_text(result, request.url));
         return upload_succeeded(prefixed_link(config, file_name));
     });
 }

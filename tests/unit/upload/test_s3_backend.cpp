@@ -132,6 +132,8 @@ class TestS3Backend : public QObject {
         QTest::newRow("endpoint that changes the URL")
             << "{\"endpoint_url\": \"http://127.0.0.1:1/x?y\"}"
             << "Invalid endpoint_url: http://127.0.0.1:1/x (an endpoint holds no query";
+        QTest::newRow("nobody listening") << "{\"endpoint_url\": \"http://127.0.0.1:9\"}"
+                                          << "Could not reach 127.0.0.1: connection refused";
         QTest::newRow("region that changes the signature") << R"({"region": "us-east-1:ec2"})"
                                                            << "Invalid region: us-east-1:ec2";
     }
