@@ -172,10 +172,6 @@ void Glimbrel::_capture_previous_area() {
     _capture.start({capture::CaptureMode::previous_area, false, {}});
 }
 
-void Glimbrel::_perform_capture(std::function<void(const QImage&)> on_complete, int delay_ms) {
-    _capture._perform_capture(std::move(on_complete), settings::load_settings(), delay_ms);
-}
-
 void Glimbrel::_hand_over(const QImage& image, const capture::CaptureRequest& request) {
     support::mark_event("captures");
     emit capture_completed(image);

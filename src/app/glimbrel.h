@@ -23,8 +23,6 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-#include <functional>
-
 namespace glimbrel::app {
 
 class Glimbrel : public QObject {
@@ -73,8 +71,6 @@ class Glimbrel : public QObject {
     void capture_completed(const QImage& image);
 
   private:
-    // The capture procedure with fresh settings: on_complete gets the screenshot.
-    void _perform_capture(std::function<void(const QImage&)> on_complete, int delay_ms = 50);
     void _on_hotkey(int id);
 
     std::vector<MenuEntry> _menu_entries();

@@ -144,8 +144,7 @@ EditorWindow::EditorWindow(const QPixmap& screenshot, QWidget* parent)
     connect(toolbar, &AnnotationToolbar::tutorial_clicked, this, &EditorWindow::_open_tutorial);
     connect(toolbar, &AnnotationToolbar::shortcuts_clicked, this, &EditorWindow::_open_shortcuts);
     connect(_upload_flow, &UploadFlow::finished, this, &EditorWindow::upload_finished);
-    connect(this, &EditorWindow::upload_finished, this,
-            qOverload<const upload::UploadResult&>(&EditorWindow::_on_upload_result));
+    connect(this, &EditorWindow::upload_finished, this, &EditorWindow::_on_upload_result);
 
     _install_canvas(screenshot, zoom);
     bind_shortcuts(*this);
@@ -405,16 +404,6 @@ void EditorWindow::_on_upload_result(const upload::UploadResult& result) {
     _upload_flow->report(result);
     if (result.success)
         _title.show(TitleMessage::uploaded);
-}
-
-void EditorWindow::_on_upload_result(bool success, const QString& url, const QString& error,
-                                     qint64 elapsed_ms) {
-    upload::UploadResult result;
-    result.success = success;
-    result.url = url.toStdString();
-    result.error = error.toStdString();
-    result.elapsed_ms = elapsed_ms;
-    _on_upload_result(result);
 }
 
 QString EditorWindow::upload_backend() const {

@@ -80,9 +80,6 @@ class EditorWindow : public QMainWindow {
 
     void _on_crop(const QPixmap& cropped);
     void _on_upload_result(const glimbrel::upload::UploadResult& result);
-    // A result of the fields it names alone.
-    void _on_upload_result(bool success, const QString& url, const QString& error,
-                           qint64 elapsed_ms);
     void _on_zoom_level_changed(double factor);
 
   signals:

@@ -89,6 +89,15 @@ service_result(bool success, const std::string& cta,
     return result;
 }
 
+// An upload outcome with only its success, link or error and time.
+glimbrel::upload::UploadResult plain_result(bool success, const std::string& url,
+                                            const std::string& error, std::int64_t elapsed_ms) {
+    auto result =
+        success ? glimbrel::upload::upload_succeeded(url) : glimbrel::upload::upload_failed(error);
+    result.elapsed_ms = elapsed_ms;
+    return result;
+}
+
 // The toolbar menu's entry whose label starts with `label`.
 QAction* menu_entry(const EditorWindow& editor, const QString& label) {
     for (QAction* action : editor.toolbar->menu()->actions())
@@ -365,7 +374,7 @@ class TestEditorWindow : public QObject {
 
     void success_puts_the_link_on_the_clipboard_and_in_the_title() {
         auto editor = shown_editor(landmark_pixmap(200, 100));
-        editor->_on_upload_result(true, "https://example.com/files/c.png", "", 80);
+        editor->_on_upload_result(plain_result(true, "https://example.com/files/c.png", "", 80));
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("https://example.com/files/c.png"));
         QCOMPARE(editor->windowTitle(), QString::fromUtf8("↑ Uploaded! — ") + editor->_ts);
         QCOMPARE(toasts_titled("Uploaded (80ms)"), 1);
@@ -377,10 +386,10 @@ class TestEditorWindow : public QObject {
         glimbrel::settings::save_settings(record);
         close_all_toasts();
         QGuiApplication::clipboard()->setText("kept");
-        editor->_on_upload_result(true, "https://example.com/files/d.png", "", 80);
+        editor->_on_upload_result(plain_result(true, "https://example.com/files/d.png", "", 80));
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("kept"));
         QVERIFY(ToastNotification::active_toasts().isEmpty());
-        editor->_on_upload_result(false, "", "Connection refused", 80);
+        editor->_on_upload_result(plain_result(false, "", "Connection refused", 80));
         QCOMPARE(toasts_titled("Upload Failed"), 1);
         record["auto_copy_url"] = true;
         record["show_notifications"] = true;
@@ -465,7 +474,7 @@ class TestEditorWindow : public QObject {
         menu_entry(*editor, "Copy to Clipboard")->trigger();
         QCOMPARE(editor->windowTitle(), QString::fromUtf8("✓ Copied! — ") + editor->_ts);
         QTest::qWait(500);
-        editor->_on_upload_result(true, "https://example.com/files/e.png", "", 80);
+        editor->_on_upload_result(plain_result(true, "https://example.com/files/e.png", "", 80));
         const QString uploaded = QString::fromUtf8("↑ Uploaded! — ") + editor->_ts;
         QCOMPARE(editor->windowTitle(), uploaded);
         QTest::qWait(1300); // the copy's time is over, the upload's is not
