@@ -51,16 +51,17 @@ std::string spread_text(std::vector<double> v) {
     return text;
 }
 
-double bench_capture_screen() {
+// The first grab pays for fresh pages in the X server and here: its own figure.
+void bench_capture_screen() {
     std::vector<double> runs;
-    for (int i = 0; i < 35; ++i) {
+    for (int i = 0; i < 31; ++i) {
         QElapsedTimer t;
         t.start();
         const QImage image = capture::capture_screen();
-        if (i >= 5)
-            runs.push_back(t.nsecsElapsed() / 1e6);
+        runs.push_back(t.nsecsElapsed() / 1e6);
     }
-    return median(runs);
+    std::printf("capture_screen: first %.1f ms, then %s\n", runs.front(),
+                spread_text({runs.begin() + 1, runs.end()}).c_str());
 }
 
 // Mean brightness of a small patch of the X server's root window, read back from the
@@ -182,7 +183,7 @@ int main(int argc, char** argv) {
     wait_ms(300);
 
     std::printf("desktop %d x %d\n", device.width(), device.height());
-    std::printf("capture_screen: median %.1f ms\n", bench_capture_screen());
+    bench_capture_screen();
     app::Glimbrel controller(qApp);
     const Spread overlay = bench_hotkey_to_overlay(15, 300);
     std::printf("hotkey press to dimmed overlay on screen: first after start %.1f ms; then, "
