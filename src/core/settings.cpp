@@ -10,6 +10,7 @@
 
 #include <QUuid>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -302,6 +303,24 @@ void remove_server(Record& record, const std::string& id) {
     }
     record[name(Key::upload_servers)] = std::move(kept);
     save_settings(record);
+}
+
+void replace_server(Record& record, Record entry) {
+    std::lock_guard lock(store_lock());
+    Json servers = get_value(record, Key::upload_servers);
+    std::optional<Record> replaced;
+    const auto same = std::find_if(servers.begin(), servers.end(), [&](const Json& existing) {
+        return entry.contains("id") && has_id(existing, entry["id"]);
+    });
+    if (same != servers.end()) {
+        replaced = std::exchange(*same, entry);
+    } else {
+        servers.push_back(entry);
+    }
+    record[name(Key::upload_servers)] = std::move(servers);
+    save_settings(record);
+    if (replaced)
+        secrets::forget_server(*replaced, &entry);
 }
 
 std::optional<Record> get_active_server(const Record& record) {

@@ -52,6 +52,10 @@ std::string add_server(Record& record, Record& entry);
 // Removes every entry with `id` and its credentials; a removed active server hands over to
 // the first remaining entry (null when none is left). Saves; throws as save_settings does.
 void remove_server(Record& record, const std::string& id);
+// Puts `entry` in place of the entry with the same id (appends it when there is none),
+// saves, then deletes the credentials of secret fields the replaced entry had and `entry`
+// lacks (a change of type, a header dropped). Throws as save_settings does.
+void replace_server(Record& record, Record entry);
 // The first entry whose id is active_server_id, or nothing when that is empty or names none.
 std::optional<Record> get_active_server(const Record& record);
 

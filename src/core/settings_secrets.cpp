@@ -211,18 +211,28 @@ void move_to_store(Record& record) {
                      joined(undeleted));
 }
 
-void forget_server(const Record& entry) {
+void forget_server(const Record& entry, const Record* kept) {
     const std::string id = entry.is_object() ? text_of(entry, "id") : "";
     if (id.empty() || id == BUILTIN_SERVER_ID)
         return;
+    const auto has = [](const Record* e, const char* group, const std::string& key) {
+        if (!e || !e->is_object())
+            return false;
+        if (!group)
+            return e->contains(key);
+        const auto it = e->find(group);
+        return it != e->end() && it->is_object() && it->contains(key);
+    };
     // Both keys go even when the entry lacks them: a change of type may have left one behind.
     std::set<std::string> names;
     for (const char* key : SERVER_SECRET_KEYS)
-        names.insert(server_credential(id, key));
+        if (!has(kept, nullptr, key))
+            names.insert(server_credential(id, key));
     if (const auto headers = entry.find("headers");
         headers != entry.end() && headers->is_object()) {
         for (auto it = headers->begin(); it != headers->end(); ++it)
-            names.insert(header_credential(id, it.key()));
+            if (!has(kept, "headers", it.key()))
+                names.insert(header_credential(id, it.key()));
     }
     std::vector<std::string> undeleted;
     std::string error;

@@ -32,7 +32,8 @@ void fill_from_store(Record& record);
 // Stores every secret of `record` in its credential (an empty one deletes it) and empties
 // the field. A secret the store refuses is logged by name, never by value.
 void move_to_store(Record& record);
-// Deletes the credentials of a server entry's secret fields.
-void forget_server(const Record& entry);
+// Deletes the credentials of a server entry's secret fields, except those that `kept` (the
+// entry that replaces it, when there is one) still has.
+void forget_server(const Record& entry, const Record* kept = nullptr);
 
 } // namespace glimbrel::settings::secrets

@@ -214,9 +214,8 @@ void ServerListEditor::_save_server() {
     entry["name"] = name.toStdString();
     entry.update(*config);
     if (!_commit(std::move(fresh), [&](settings::Record& record) {
-            put_server(record, std::move(entry));
             record["active_server_id"] = id;
-            settings::save_settings(record);
+            settings::replace_server(record, std::move(entry));
         }))
         return;
     _refresh_list();

@@ -72,17 +72,4 @@ std::optional<std::string> bad_header_name(const upload::ServerEntry& entry) {
     return std::nullopt;
 }
 
-void put_server(settings::Record& record, upload::ServerEntry entry) {
-    auto& servers = record["upload_servers"];
-    if (!servers.is_array())
-        servers = settings::Record::array();
-    const std::string id = id_of(entry);
-    for (auto& existing : servers)
-        if (existing.is_object() && id_of(existing) == id) {
-            existing = std::move(entry);
-            return;
-        }
-    servers.push_back(std::move(entry));
-}
-
 } // namespace glimbrel::settings_ui

@@ -29,7 +29,4 @@ bool is_auth_header(const std::string& name);
 // The first header name that a request cannot carry (empty, or holding a blank or a colon).
 std::optional<std::string> bad_header_name(const upload::ServerEntry& entry);
 
-// Replaces the entry that has the same id, in its place, or appends it when there is none.
-void put_server(settings::Record& record, upload::ServerEntry entry);
-
 } // namespace glimbrel::settings_ui

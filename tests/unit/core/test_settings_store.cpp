@@ -373,6 +373,33 @@ class TestSettingsStore : public QObject {
         QCOMPARE(stored_secret(secrets::DASHBOARD_KEY_CREDENTIAL), std::nullopt);
     }
 
+    // An entry saved over with another type or fewer headers leaves no secret behind; the
+    // ones it keeps stay.
+    void replacing_a_server_forgets_only_dropped_secrets() {
+        Record record = settings::load_settings();
+        Record http = server("", "http");
+        http["headers"] = {{"Authorization", "Bearer old"}, {"X-Key", "key-1"}};
+        const std::string id = settings::add_server(record, http);
+        Record sftp = server(id, "sftp");
+        sftp["password"] = "pw";
+        sftp["headers"] = {{"X-Key", "key-1"}};
+        settings::replace_server(record, sftp);
+        QCOMPARE(stored_secret(secrets::header_credential(id, "Authorization")), std::nullopt);
+        QCOMPARE(stored_secret(secrets::header_credential(id, "X-Key")), QString("key-1"));
+        QCOMPARE(stored_secret(secrets::server_credential(id, "password")), QString("pw"));
+
+        Record s3 = server(id, "s3");
+        s3["s3_key_secret"] = "s3-secret";
+        settings::replace_server(record, s3);
+        QCOMPARE(stored_secret(secrets::server_credential(id, "password")), std::nullopt);
+        QCOMPARE(stored_secret(secrets::header_credential(id, "X-Key")), std::nullopt);
+        QCOMPARE(stored_secret(secrets::server_credential(id, "s3_key_secret")),
+                 QString("s3-secret"));
+        const Record loaded = settings::load_settings();
+        COMPARE_JSON(loaded["upload_servers"].back()["type"], "s3");
+        QCOMPARE(loaded["upload_servers"].size(), record["upload_servers"].size());
+    }
+
     void credential_names_are_unambiguous_data() {
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
