@@ -1,62 +1,128 @@
-// render_to_bytes("PNG") of a 4K canvas with 50 annotations against Qt's own PNG writer on
-// the same picture: median time and size. Also a few encoder settings for comparison.
-#include "bench_scene.h"
-
+// PNG of a real 4K desktop (bench/fixtures/desktop-3840x2160.png) by our writer, as the
+// editor's save and upload call it, against Qt's default writer on the same picture:
+// median time with its spread, bytes, and whether the file decodes to the same pixels.
+// Run it pinned (taskset -c 6,7) and on all cores; Qt's writer uses one either way.
+//   bench_png_export [runs] [picture.png]
 #include "editor/image_encoder.h"
 
-#include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QImageWriter>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using glimbrel::editor::PngFilter;
+using glimbrel::editor::PngOptions;
+
+// Wall time as the user waits, and the CPU time of all threads, which a loaded machine
+// inflates less.
+struct Timing {
+    double median = 0, low = 0, high = 0, cpu = 0;
+};
+
+double cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+Timing timed(int runs, const std::function<void()>& work) {
+    work(); // warm caches and the thread start-up
+    std::vector<double> wall, cpu;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        const double cpu_start = cpu_ms();
+        timer.start();
+        work();
+        wall.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        cpu.push_back(cpu_ms() - cpu_start);
+    }
+    const double mid = median(wall);
+    return {mid, wall.front(), wall.back(), median(cpu)};
+}
+
+void report(const char* name, const Timing& t, qsizetype bytes, const Timing& qt,
+            qsizetype qt_bytes) {
+    std::printf("%-30s %7.1f ms [%6.1f-%6.1f] cpu %6.1f ms  %6.3f MB  %5.2fx Qt's speed  "
+                "%+5.1f%% bytes\n",
+                name, t.median, t.low, t.high, t.cpu, static_cast<double>(bytes) / 1e6,
+                qt.median / t.median, 100.0 * static_cast<double>(bytes - qt_bytes) / qt_bytes);
+}
+
+bool same_pixels(const QByteArray& png, const QImage& picture) {
+    return QImage::fromData(png, "PNG").convertToFormat(picture.format()) == picture;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QPixmap screenshot = QPixmap::fromImage(bench::desktop());
-    bench::AnnotationCanvas canvas(screenshot);
-    canvas.annotations = bench::mixed_annotations(screenshot.width(), screenshot.height());
-    const QImage picture = canvas.render_image().convertToFormat(QImage::Format_RGB32);
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+    QGuiApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const QString path =
+        argc > 2 ? QString::fromLocal8Bit(argv[2])
+                 : QStringLiteral(GLIMBREL_SOURCE_DIR "/bench/fixtures/desktop-3840x2160.png");
+    const QImage picture = QImage(path).convertToFormat(QImage::Format_RGB32);
+    if (picture.isNull()) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return 1;
+    }
+    std::printf("%s: %dx%d, %d runs, %d CPUs usable\n", qPrintable(path), picture.width(),
+                picture.height(), runs, QThread::idealThreadCount());
 
     QByteArray qt_bytes;
-    const double qt_ms = bench::median_ms(runs, [&] {
+    const Timing qt = timed(runs, [&] {
         qt_bytes.clear();
         QBuffer buffer(&qt_bytes);
         buffer.open(QIODevice::WriteOnly);
-        QImageWriter(&buffer, "PNG").write(picture);
+        QImageWriter(&buffer, "png").write(picture);
     });
-    std::printf("Qt PNG writer (default):      %7.1f ms  %8.3f MB\n", qt_ms, qt_bytes.size() / 1e6);
+    report("Qt's writer (default)", qt, qt_bytes.size(), qt, qt_bytes.size());
 
     QByteArray ours;
-    const double our_ms = bench::median_ms(runs, [&] { ours = canvas.render_to_bytes("PNG"); });
-    std::printf(
-        "render_to_bytes(\"PNG\"):       %7.1f ms  %8.3f MB  (%.1fx faster, %+.1f%% bytes)\n",
-        our_ms, ours.size() / 1e6, qt_ms / our_ms,
-        100.0 * (ours.size() - qt_bytes.size()) / qt_bytes.size());
-    if (QImage::fromData(ours, "PNG").convertToFormat(QImage::Format_RGB32) != picture)
-        std::printf("  MISMATCH: decoded bytes differ from the picture\n");
+    const Timing our = timed(runs, [&] { ours = glimbrel::editor::encode_image(picture, "PNG"); });
+    report("encode_image(\"PNG\")", our, ours.size(), qt, qt_bytes.size());
+    if (!same_pixels(ours, picture)) {
+        std::printf("  MISMATCH: decoded pixels differ from the picture\n");
+        return 1;
+    }
 
-    using glimbrel::editor::PngFilter;
+    // Other settings, to show what each costs and saves.
     struct Variant {
         const char* name;
-        glimbrel::editor::PngOptions options;
+        PngOptions options;
     };
     const Variant variants[] = {
-        {"level 1, sub", {1, PngFilter::Sub, 0}},
-        {"level 2, up", {2, PngFilter::Up, 0}},
-        {"level 3, sub", {3, PngFilter::Sub, 0}},
         {"level 3, up", {3, PngFilter::Up, 0}},
         {"level 3, paeth", {3, PngFilter::Paeth, 0}},
-        {"level 4, up", {4, PngFilter::Up, 0}},
+        {"level 3, adaptive", {3, PngFilter::Adaptive, 0}},
+        {"level 4, paeth", {4, PngFilter::Paeth, 0}},
+        {"level 4, adaptive", {4, PngFilter::Adaptive, 0}},
+        {"level 5, up", {5, PngFilter::Up, 0}},
         {"level 6, up", {6, PngFilter::Up, 0}},
-        {"level 3, up, 1 thread", {3, PngFilter::Up, 1}},
-        {"level 3, up, 2 threads", {3, PngFilter::Up, 2}},
+        {"level 6, adaptive", {6, PngFilter::Adaptive, 0}},
+        {"default, 1 thread", {PngOptions().zlib_level, PngOptions().filter, 1}},
     };
     for (const Variant& v : variants) {
         QByteArray bytes;
-        const double ms = bench::median_ms(
-            runs, [&] { bytes = glimbrel::editor::encode_png(picture, v.options); });
-        std::printf("  encode_png %-24s %7.1f ms  %8.3f MB  (%+.1f%% bytes)\n", v.name, ms,
-                    bytes.size() / 1e6, 100.0 * (bytes.size() - qt_bytes.size()) / qt_bytes.size());
+        const Timing t =
+            timed(runs, [&] { bytes = glimbrel::editor::encode_png(picture, v.options); });
+        report(v.name, t, bytes.size(), qt, qt_bytes.size());
+        if (!same_pixels(bytes, picture))
+            std::printf("  MISMATCH: decoded pixels differ from the picture\n");
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -36,15 +37,60 @@ bool is_opaque(const QImage& image) {
     return true;
 }
 
+// The filters' predictions from the bytes left (a), above (b) and above-left (c).
+struct Predict {
+    static int none(int, int, int) { return 0; }
+    static int sub(int a, int, int) { return a; }
+    static int up(int, int b, int) { return b; }
+    static int average(int a, int b, int) { return (a + b) >> 1; }
+    static int paeth(int a, int b, int c) {
+        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+        return pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+    }
+};
+
+// Filters `n` bytes of `raw` into `out` and returns the sum of the residues taken as signed
+// bytes, the usual estimate of how well a filtered row compresses. The first pixel has no
+// left neighbours, so its loop is apart and the other one vectorises.
+template <int (*predict)(int, int, int)>
+std::uint32_t filter_row(const std::uint8_t* raw, const std::uint8_t* up, std::uint8_t* out,
+                         std::size_t n, std::size_t bpp) {
+    std::uint32_t cost = 0;
+    const auto put = [&](std::size_t i, int predicted) {
+        const auto residue = static_cast<std::uint8_t>(raw[i] - predicted);
+        out[i] = residue;
+        cost += static_cast<std::uint32_t>(std::abs(static_cast<std::int8_t>(residue)));
+    };
+    for (std::size_t i = 0; i < std::min(bpp, n); ++i)
+        put(i, predict(0, up[i], 0));
+    for (std::size_t i = bpp; i < n; ++i)
+        put(i, predict(raw[i - bpp], up[i], up[i - bpp]));
+    return cost;
+}
+
+using RowFilterFn = std::uint32_t (*)(const std::uint8_t*, const std::uint8_t*, std::uint8_t*,
+                                      std::size_t, std::size_t);
+// Indexed by the filter's number in the file.
+constexpr RowFilterFn FILTERS[] = {filter_row<Predict::none>, filter_row<Predict::sub>,
+                                   filter_row<Predict::up>, filter_row<Predict::average>,
+                                   filter_row<Predict::paeth>};
+constexpr int FILTER_COUNT = static_cast<int>(std::size(FILTERS));
+
 // Rows of a 32-bit image (RGB32 or ARGB32) as PNG pixel bytes, filtered.
 class RowFilter {
   public:
     RowFilter(const QImage& image, bool alpha, PngFilter filter)
         : image_(image), channels_(alpha ? 4 : 3), filter_(filter),
           row_bytes_(static_cast<std::size_t>(image.width()) * channels_), prev_(row_bytes_),
-          cur_(row_bytes_), out_(row_bytes_ + 1) {}
+          cur_(row_bytes_) {
+        for (int f = 0; f < FILTER_COUNT; ++f)
+            if (adaptive() || f == static_cast<int>(filter_)) {
+                out_[f].resize(row_bytes_ + 1);
+                out_[f][0] = static_cast<std::uint8_t>(f);
+            }
+    }
 
-    std::size_t filtered_size() const { return out_.size(); }
+    std::size_t filtered_size() const { return row_bytes_ + 1; }
 
     // Filtered bytes of row `y` (its filter byte first); rows must come in order.
     const Bytes& row(int y) {
@@ -53,13 +99,15 @@ class RowFilter {
         else if (y != next_)
             unpack(y - 1, prev_);
         unpack(y, cur_);
-        apply();
+        const Bytes& filtered = apply();
         std::swap(prev_, cur_);
         next_ = y + 1;
-        return out_;
+        return filtered;
     }
 
   private:
+    bool adaptive() const { return filter_ == PngFilter::Adaptive; }
+
     void unpack(int y, Bytes& into) const {
         const auto* pixels = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
         std::uint8_t* p = into.data();
@@ -74,43 +122,32 @@ class RowFilter {
         }
     }
 
-    void apply() {
-        const std::uint8_t* raw = cur_.data();
-        const std::uint8_t* up = prev_.data();
-        std::uint8_t* out = out_.data() + 1;
-        out_[0] = static_cast<std::uint8_t>(filter_);
-        const std::size_t n = row_bytes_;
-        const std::size_t bpp = channels_;
-        switch (filter_) {
-        case PngFilter::None:
-            std::copy(raw, raw + n, out);
-            break;
-        case PngFilter::Sub:
-            for (std::size_t i = 0; i < n; ++i)
-                out[i] = static_cast<std::uint8_t>(raw[i] - (i >= bpp ? raw[i - bpp] : 0));
-            break;
-        case PngFilter::Up:
-            for (std::size_t i = 0; i < n; ++i)
-                out[i] = static_cast<std::uint8_t>(raw[i] - up[i]);
-            break;
-        case PngFilter::Paeth:
-            for (std::size_t i = 0; i < n; ++i) {
-                const int a = i >= bpp ? raw[i - bpp] : 0;
-                const int b = up[i];
-                const int c = i >= bpp ? up[i - bpp] : 0;
-                const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-                const int pred = pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
-                out[i] = static_cast<std::uint8_t>(raw[i] - pred);
-            }
-            break;
+    // Adaptive takes the filter whose residues are smallest.
+    const Bytes& apply() {
+        const auto run = [&](int f) {
+            return FILTERS[f](cur_.data(), prev_.data(), out_[f].data() + 1, row_bytes_, channels_);
+        };
+        if (!adaptive()) {
+            const int f = static_cast<int>(filter_);
+            run(f);
+            return out_[f];
         }
+        int best = 0;
+        std::uint32_t best_cost = run(0);
+        for (int f = 1; f < FILTER_COUNT; ++f)
+            if (const std::uint32_t cost = run(f); cost < best_cost) {
+                best = f;
+                best_cost = cost;
+            }
+        return out_[best];
     }
 
     const QImage& image_;
     const std::size_t channels_;
     const PngFilter filter_;
     const std::size_t row_bytes_;
-    Bytes prev_, cur_, out_;
+    Bytes prev_, cur_;
+    Bytes out_[FILTER_COUNT];
     int next_ = -1;
 };
 
@@ -220,7 +257,9 @@ QByteArray encode_png(const QImage& image, const PngOptions& options) {
         for (int i = 1; i < count; ++i)
             workers.emplace_back([&, i] {
                 set_up_current_thread("png-encoder");
-                compress_band(pixels, alpha, options, i == count - 1, bands[i]);
+                run_guarded("png-encoder", [&] {
+                    compress_band(pixels, alpha, options, i == count - 1, bands[i]);
+                });
             });
         compress_band(pixels, alpha, options, count == 1, bands[0]);
     }

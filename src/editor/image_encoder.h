@@ -1,6 +1,8 @@
-// Image files in memory. PNG is written with zlib directly: one cheap row filter, a fast zlib
+// Image files in memory. PNG is written with zlib directly: one cheap row filter, a light zlib
 // level and bands of rows compressed on several threads, several times quicker than Qt's
-// writer for a few percent more bytes. Other formats use Qt's writers.
+// writer for a few percent more bytes. On screenshots the level gains far more than a
+// per-row filter choice (Adaptive), which costs a fifth more time for under 1 % fewer bytes.
+// Other formats use Qt's writers.
 #pragma once
 
 #include <QByteArray>
@@ -9,10 +11,11 @@
 
 namespace glimbrel::editor {
 
-enum class PngFilter { None = 0, Sub = 1, Up = 2, Paeth = 4 };
+// The format's row filters by their numbers; Adaptive picks the best one for each row.
+enum class PngFilter { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4, Adaptive = 5 };
 
 struct PngOptions {
-    int zlib_level = 3;
+    int zlib_level = 4;
     PngFilter filter = PngFilter::Up;
     // Bands compressed at once; 0 uses every core.
     int threads = 0;

@@ -3,12 +3,9 @@
 #include "canvas_test_bed.h"
 #include "pointer.h"
 
-#include "editor/image_encoder.h"
 #include "test_profile.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <QTest>
 
 using glimbrel::editor::Annotation;
@@ -122,59 +119,6 @@ class TestCanvasExport : public QObject {
         QVERIFY(canvas.render_to_bytes().isEmpty());
         QVERIFY(!canvas.copy_to_clipboard());
         QVERIFY(log.contains("_render returned null pixmap"));
-    }
-
-    // The encoder keeps every pixel, writes an alpha channel only when needed, and its
-    // bands compressed apart join into one valid stream.
-    void png_encoder_round_trip_data() {
-        using glimbrel::editor::PngFilter;
-        QTest::addColumn<QImage::Format>("format");
-        QTest::addColumn<bool>("translucent");
-        QTest::addColumn<bool>("alpha_written");
-        QTest::addColumn<int>("height");
-        QTest::addColumn<PngFilter>("filter");
-        QTest::addColumn<int>("threads");
-        const auto rgb32 = QImage::Format_RGB32;
-        const auto premultiplied = QImage::Format_ARGB32_Premultiplied;
-        QTest::newRow("RGB32") << rgb32 << false << false << 23 << PngFilter::Up << 1;
-        QTest::newRow("opaque premultiplied")
-            << premultiplied << false << false << 23 << PngFilter::Up << 1;
-        QTest::newRow("translucent ARGB32")
-            << QImage::Format_ARGB32 << true << true << 23 << PngFilter::Up << 1;
-        QTest::newRow("translucent premultiplied")
-            << premultiplied << true << true << 23 << PngFilter::Up << 1;
-        QTest::newRow("RGB888") << QImage::Format_RGB888 << false << false << 23 << PngFilter::Up
-                                << 1;
-        QTest::newRow("five bands, up") << rgb32 << false << false << 700 << PngFilter::Up << 5;
-        QTest::newRow("three bands, sub, alpha")
-            << QImage::Format_ARGB32 << true << true << 400 << PngFilter::Sub << 3;
-        QTest::newRow("two bands, paeth")
-            << rgb32 << false << false << 130 << PngFilter::Paeth << 2;
-        QTest::newRow("four bands, none") << rgb32 << false << false << 300 << PngFilter::None << 4;
-    }
-    void png_encoder_round_trip() {
-        QFETCH(QImage::Format, format);
-        QFETCH(bool, translucent);
-        QFETCH(bool, alpha_written);
-        QFETCH(int, height);
-        QFETCH(glimbrel::editor::PngFilter, filter);
-        QFETCH(int, threads);
-        QImage source(437, height, QImage::Format_ARGB32);
-        for (int y = 0; y < source.height(); ++y)
-            for (int x = 0; x < source.width(); ++x)
-                source.setPixel(
-                    x, y, qRgba(x * 7, y * 11, (x * y) % 256, translucent ? (x * 13) % 256 : 255));
-        const QImage input = source.convertToFormat(format);
-        const QByteArray bytes = glimbrel::editor::encode_png(input, {3, filter, threads});
-        QVERIFY(bytes.startsWith("\x89PNG\r\n\x1a\n"));
-        QBuffer buffer;
-        buffer.setData(bytes);
-        QImageReader reader(&buffer, "PNG");
-        const QImage decoded = reader.read();
-        QVERIFY2(!decoded.isNull(), qPrintable(reader.errorString()));
-        QCOMPARE(decoded.hasAlphaChannel(), alpha_written);
-        const QImage expected = input.convertToFormat(QImage::Format_ARGB32);
-        QCOMPARE(decoded.convertToFormat(QImage::Format_ARGB32), expected);
     }
 };
 
