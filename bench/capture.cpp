@@ -32,8 +32,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -80,31 +82,45 @@ double patch_brightness(QScreen* screen, QPoint at) {
     return patch.isNull() ? -1 : sum / (patch.width() * patch.height());
 }
 
-// The X protocol's codes of the events a run starts with; the top bit marks synthetic events.
-constexpr unsigned KEY_PRESS = 2;
-constexpr unsigned BUTTON_RELEASE = 5;
+// The X events a run starts with: a core key press (code 2; the top bit marks synthetic
+// events), or a button release, which the toolkit takes as an XInput 2 event (a generic
+// event, code 35, of type 5).
+struct XEvent {
+    unsigned code;
+    unsigned generic_type = 0;
+    bool matches(const unsigned char* event) const {
+        if ((event[0] & 0x7f) != code)
+            return false;
+        std::uint16_t type = 0;
+        if (generic_type)
+            std::memcpy(&type, event + 8, sizeof type);
+        return type == generic_type;
+    }
+};
+constexpr XEvent KEY_PRESS = {2};
+constexpr XEvent BUTTON_RELEASE = {35, 5};
 
-// Notes when the server's event of `code` (the key press of the hotkey, the click on a menu
-// entry) reaches the program, before the controller's filters take it.
+// Notes when the server's event (the key press of the hotkey, the click on a menu entry)
+// reaches the program, before the controller's filters take it.
 class EventClock : public QAbstractNativeEventFilter {
   public:
-    explicit EventClock(unsigned code) : code_(code) {}
+    explicit EventClock(XEvent event) : event_(event) {}
     QElapsedTimer since_event;
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type == "xcb_generic_event_t" &&
-            (*static_cast<const unsigned char*>(message) & 0x7f) == code_)
+            event_.matches(static_cast<const unsigned char*>(message)))
             since_event.start();
         return false;
     }
 
   private:
-    unsigned code_;
+    XEvent event_;
 };
 
 // How a run asks for the overlay: what it does, and the code of the event it starts with.
 struct Trigger {
     std::function<void()> act;
-    unsigned event;
+    XEvent event;
 };
 
 struct Spread {

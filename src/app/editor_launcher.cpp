@@ -62,8 +62,9 @@ void EditorLauncher::open_editor(const QImage& image, bool auto_upload,
         editors.removeIf([editor](const QPointer<QWidget>& open) {
             return !open || open.data() == static_cast<QWidget*>(editor);
         });
-        // The editor's pictures and caches leave free pages in the heap behind.
-        platform::return_free_heap();
+        // The editor's pictures and caches leave free pages in the heap behind, once its
+        // windows are all gone.
+        QTimer::singleShot(0, this, [] { platform::return_free_heap(); });
     });
     editor->show();
     editor->raise();

@@ -1,6 +1,5 @@
 #include "capture/screen_settle.h"
 
-#include "capture/desktop_layout.h"
 #include "platform/repaint_watch.h"
 
 #include <QEvent>
