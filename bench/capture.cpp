@@ -3,7 +3,9 @@
 //   - capture_screen alone;
 //   - the controller's global hotkey (the key press as it reaches the program) to the dimmed
 //     overlay on the server's screen, found by reading back a patch of the root window; the
-//     first capture after start on its own, then median and spread of the others;
+//     first capture after start on its own (nothing of the capture path in memory yet), then
+//     median and spread of the others, then of captures after the overlay was let go;
+//   - the same from a click on the tray menu's "Capture area", the menu closing before the grab;
 //   - one repaint of the overlay while dragging (mouse move handled, region painted and
 //     flushed to the server).
 // Prints medians in milliseconds. Pin it (taskset -c 0,1) for the figures on 2 cores.
@@ -14,12 +16,14 @@
 #include "capture/capture_session.h"
 #include "capture/region_selector.h"
 #include "platform/qt_glue.h"
+#include "platform/screen_grab.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
@@ -28,8 +32,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,19 +82,45 @@ double patch_brightness(QScreen* screen, QPoint at) {
     return patch.isNull() ? -1 : sum / (patch.width() * patch.height());
 }
 
-// Notes when the server's key press reaches the program, before the controller's hotkey
-// filter takes it.
-class PressClock : public QAbstractNativeEventFilter {
+// The X events a run starts with: a core key press (code 2; the top bit marks synthetic
+// events), or a button release, which the toolkit takes as an XInput 2 event (a generic
+// event, code 35, of type 5).
+struct XEvent {
+    unsigned code;
+    unsigned generic_type = 0;
+    bool matches(const unsigned char* event) const {
+        if ((event[0] & 0x7f) != code)
+            return false;
+        std::uint16_t type = 0;
+        if (generic_type)
+            std::memcpy(&type, event + 8, sizeof type);
+        return type == generic_type;
+    }
+};
+constexpr XEvent KEY_PRESS = {2};
+constexpr XEvent BUTTON_RELEASE = {35, 5};
+
+// Notes when the server's event (the key press of the hotkey, the click on a menu entry)
+// reaches the program, before the controller's filters take it.
+class EventClock : public QAbstractNativeEventFilter {
   public:
-    QElapsedTimer since_press;
+    explicit EventClock(XEvent event) : event_(event) {}
+    QElapsedTimer since_event;
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        // The X protocol's KeyPress event code; the top bit marks synthetic events.
-        constexpr unsigned KEY_PRESS = 2;
         if (type == "xcb_generic_event_t" &&
-            (*static_cast<const unsigned char*>(message) & 0x7f) == KEY_PRESS)
-            since_press.start();
+            event_.matches(static_cast<const unsigned char*>(message)))
+            since_event.start();
         return false;
     }
+
+  private:
+    XEvent event_;
+};
+
+// How a run asks for the overlay: what it does, and the code of the event it starts with.
+struct Trigger {
+    std::function<void()> act;
+    XEvent event;
 };
 
 struct Spread {
@@ -102,31 +135,32 @@ capture::RegionSelector* shown_selector() {
     return nullptr;
 }
 
-// The real controller's path: its global hotkey, the capture session with its settle wait
-// and grab, the overlay. The clock stops when a patch of the root window is dimmed. Between
-// runs `pause_ms`: longer than the session keeps its overlay, every run builds it anew.
-Spread bench_hotkey_to_overlay(int runs, int pause_ms) {
-    PressClock clock;
+// The real controller's path: its global hotkey or its tray menu, the capture session with
+// its settle wait and grab, the overlay. The clock stops when a patch of the root window is
+// dimmed. Between runs `pause_ms`: longer than the session keeps its overlay, every run
+// builds it anew.
+Spread bench_to_overlay(int runs, int pause_ms, const Trigger& trigger) {
+    EventClock clock(trigger.event);
     qApp->installNativeEventFilter(&clock);
     QScreen* screen = QGuiApplication::primaryScreen();
     const QPoint patch(screen->geometry().width() - 12, screen->geometry().height() - 12);
     const double bright = patch_brightness(screen, patch);
     Spread spread;
     for (int i = 0; i < runs; ++i) {
-        clock.since_press.invalidate();
-        QProcess::startDetached(QStringLiteral("xdotool"), {"key", "ctrl+alt+5"});
+        clock.since_event.invalidate();
+        trigger.act();
         QElapsedTimer guard;
         guard.start();
         double ms = -1;
         while (guard.elapsed() < 5000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            if (clock.since_press.isValid() && patch_brightness(screen, patch) < bright * 0.8) {
-                ms = clock.since_press.nsecsElapsed() / 1e6;
+            if (clock.since_event.isValid() && patch_brightness(screen, patch) < bright * 0.8) {
+                ms = clock.since_event.nsecsElapsed() / 1e6;
                 break;
             }
         }
         if (ms < 0) {
-            std::fprintf(stderr, "no dimmed overlay on screen after the hotkey\n");
+            std::fprintf(stderr, "no dimmed overlay on screen after the request\n");
             break;
         }
         (i == 0 ? spread.first : spread.rest.emplace_back()) = ms;
@@ -138,6 +172,30 @@ Spread bench_hotkey_to_overlay(int runs, int pause_ms) {
     }
     qApp->removeNativeEventFilter(&clock);
     return spread;
+}
+
+const Trigger HOTKEY = {
+    [] {
+        QProcess::startDetached(QStringLiteral("xdotool"), {"key", "ctrl+alt+5"});
+    },
+    KEY_PRESS};
+
+// The tray's menu opened in the middle of the screen, its "Capture area" clicked: the menu
+// leaves the screen just before the grab.
+Trigger menu_entry(app::Glimbrel& controller) {
+    return {[&controller] {
+                QMenu* menu = controller.tray->contextMenu();
+                menu->popup(QGuiApplication::primaryScreen()->geometry().center());
+                wait_ms(200);
+                for (QAction* action : menu->actions())
+                    if (action->text().startsWith("Capture area")) {
+                        const QPoint at = menu->mapToGlobal(menu->actionGeometry(action).center());
+                        QProcess::startDetached(QStringLiteral("xdotool"),
+                                                {"mousemove", QString::number(at.x()),
+                                                 QString::number(at.y()), "click", "1"});
+                    }
+            },
+            BUTTON_RELEASE};
 }
 
 double bench_drag_repaint() {
@@ -184,12 +242,20 @@ int main(int argc, char** argv) {
 
     std::printf("desktop %d x %d\n", device.width(), device.height());
     bench_capture_screen();
+    // The controller's first capture finds no grab buffers in memory, as after a real start.
+    platform::release_grab_buffers();
     app::Glimbrel controller(qApp);
-    const Spread overlay = bench_hotkey_to_overlay(15, 300);
+    const Spread overlay = bench_to_overlay(15, 300, HOTKEY);
     std::printf("hotkey press to dimmed overlay on screen: first after start %.1f ms; then, "
                 "one after another, %s\n",
                 overlay.first, spread_text(overlay.rest).c_str());
-    Spread idle = bench_hotkey_to_overlay(4, capture::CaptureSession::KEEP_AFTER_CAPTURE_MS + 500);
+    Spread menu = bench_to_overlay(11, 300, menu_entry(controller));
+    menu.rest.push_back(menu.first);
+    std::printf("click on the tray menu's entry to dimmed overlay on screen: %s\n",
+                spread_text(menu.rest).c_str());
+    const int let_go = capture::CaptureSession::KEEP_AFTER_CAPTURE_MS + 500;
+    wait_ms(let_go);
+    Spread idle = bench_to_overlay(4, let_go, HOTKEY);
     idle.rest.push_back(idle.first);
     std::printf("hotkey press to dimmed overlay on screen after the overlay was let go: %s\n",
                 spread_text(idle.rest).c_str());

@@ -6,11 +6,11 @@
 #include "core/user_folders.h"
 #include "editor/editor_files.h"
 #include "editor/editor_window.h"
+#include "editor/image_export.h"
+#include "platform/heap.h"
 #include "support/diagnostics.h"
 
-#include <QClipboard>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QTimer>
 
 #include <filesystem>
@@ -62,6 +62,9 @@ void EditorLauncher::open_editor(const QImage& image, bool auto_upload,
         editors.removeIf([editor](const QPointer<QWidget>& open) {
             return !open || open.data() == static_cast<QWidget*>(editor);
         });
+        // The editor's pictures and caches leave free pages in the heap behind, once its
+        // windows are all gone.
+        QTimer::singleShot(0, this, [] { platform::return_free_heap(); });
     });
     editor->show();
     editor->raise();
@@ -70,7 +73,7 @@ void EditorLauncher::open_editor(const QImage& image, bool auto_upload,
     if (settings::get_bool(settings, settings::Key::auto_copy_screenshot))
         QTimer::singleShot(0, this, [image] {
             try {
-                QGuiApplication::clipboard()->setImage(image.convertToFormat(QImage::Format_RGB32));
+                editor::copy_image_to_clipboard(image.convertToFormat(QImage::Format_RGB32));
             } catch (const std::exception& e) {
                 log::get("glimbrel")
                     ->warn("Auto-copy screenshot to clipboard failed\n{}", log::describe(e));

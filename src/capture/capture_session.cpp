@@ -18,8 +18,6 @@
 namespace glimbrel::capture {
 namespace {
 
-constexpr int HIDDEN_WINDOWS_DELAY_MS = 120;
-
 struct ModeRow {
     CaptureMode mode;
     const char* capture_type;
@@ -100,6 +98,7 @@ CaptureSession::~CaptureSession() = default;
 
 void CaptureSession::close_before_grab(QWidget* menu) {
     _menus << menu;
+    _settle.watch_hiding(menu);
 }
 
 bool CaptureSession::_refuse_capture() const {
@@ -137,7 +136,7 @@ void CaptureSession::_on_picture(const QImage& image, CaptureRequest request) {
 }
 
 void CaptureSession::_perform_capture(std::function<void(const QImage&)> on_complete,
-                                      const settings::Record& settings, int delay_ms) {
+                                      const settings::Record& settings) {
     if (_refuse_capture())
         return;
     _capture_in_progress = true;
@@ -166,8 +165,10 @@ void CaptureSession::_perform_capture(std::function<void(const QImage&)> on_comp
         for (const QPointer<QWidget>& menu : _menus)
             if (menu && menu->isVisible())
                 menu->hide();
-        if (QWidget* popup = QApplication::activePopupWidget(); popup && popup->isVisible())
+        if (QWidget* popup = QApplication::activePopupWidget(); popup && popup->isVisible()) {
+            _settle.leaving(popup, ScreenSettle::MENU_WAIT_MS);
             popup->close();
+        }
         // Without exclusion the windows leave the screen instead; an overlay still on
         // screen always does, or the new picture would show it.
         for (QWidget* w : windows)
@@ -175,6 +176,8 @@ void CaptureSession::_perform_capture(std::function<void(const QImage&)> on_comp
                 ((!include_own && excluded.empty()) ||
                  (!exclusion && qobject_cast<RegionSelector*>(w)))) {
                 hidden.push_back({w, w->geometry(), w->isActiveWindow()});
+                _settle.leaving(w, qobject_cast<RegionSelector*>(w) ? ScreenSettle::MENU_WAIT_MS
+                                                                    : ScreenSettle::WINDOW_WAIT_MS);
                 w->hide();
             }
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -183,8 +186,7 @@ void CaptureSession::_perform_capture(std::function<void(const QImage&)> on_comp
         log::get("glimbrel")->error("capture preparation failed\n{}", log::describe(e));
     }
 
-    const int wait = hidden.empty() ? delay_ms : std::max(delay_ms, HIDDEN_WINDOWS_DELAY_MS);
-    QTimer::singleShot(wait, this, [this, on_complete = std::move(on_complete), excluded, hidden] {
+    _settle.when_settled([this, on_complete = std::move(on_complete), excluded, hidden] {
         QImage image;
         try {
             image = capture_screen();
@@ -224,6 +226,7 @@ void CaptureSession::_show_region_selector(const QImage& image, CaptureRequest r
         connect(_selector.get(), &RegionSelector::region_selected, this,
                 &CaptureSession::_on_region_selected);
         connect(_selector.get(), &RegionSelector::cancelled, this, &CaptureSession::_on_cancel);
+        _settle.watch_hiding(_selector.get());
     }
     _selecting = std::move(request);
     _selector->show();

@@ -4,6 +4,7 @@
 // area". Everything runs on the GUI thread.
 #pragma once
 
+#include "capture/screen_settle.h"
 #include "core/settings.h"
 
 #include <QImage>
@@ -51,10 +52,10 @@ class CaptureSession : public QObject {
     // loaded here.
     void start(CaptureRequest request);
     // The capture procedure: hides or excludes the program's windows as `settings` say,
-    // waits `delay_ms` (longer when windows were hidden), grabs, restores; on_complete gets
-    // the picture on the GUI thread.
+    // waits until the desktop is drawn again where any window left it, grabs, restores;
+    // on_complete gets the picture on the GUI thread.
     void _perform_capture(std::function<void(const QImage&)> on_complete,
-                          const settings::Record& settings, int delay_ms = 50);
+                          const settings::Record& settings);
     // A menu that is closed before every grab (one the system may show outside the
     // toolkit's popup tracking, such as the tray's).
     void close_before_grab(QWidget* menu);
@@ -85,6 +86,7 @@ class CaptureSession : public QObject {
     // Lets go of the overlay, the grab's buffers and the heap they leave free.
     void _release_kept();
 
+    ScreenSettle _settle;
     // The region selector; kept when closed, for a capture soon after.
     std::unique_ptr<RegionSelector> _selector;
     QTimer _release_timer;

@@ -1,5 +1,6 @@
 #include "editor/image_export.h"
 
+#include "editor/clipboard_image.h"
 #include "editor/guard.h"
 #include "editor/image_encoder.h"
 
@@ -31,7 +32,7 @@ bool copy_image_to_clipboard(const QImage& image) {
             QCoreApplication::processEvents();
         bool stored = false;
         run_quietly([&] {
-            clipboard->setImage(image);
+            clipboard->setMimeData(new ClipboardImage(image));
             stored = clipboard_holds_image(*clipboard);
         });
         if (stored)

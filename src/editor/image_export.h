@@ -7,6 +7,7 @@
 namespace glimbrel::editor {
 
 // Puts `image` on the clipboard, retrying a few times; true once the clipboard holds it.
+// The clipboard keeps it compressed (see clipboard_image.h).
 bool copy_image_to_clipboard(const QImage& image);
 
 // Encodes `image` as `format` and writes it beside `path`, renamed into place, so a failed

@@ -6,6 +6,7 @@
 
 #include "platform/hotkeys.h"
 #include "platform/native_window.h"
+#include "platform/repaint_watch.h"
 #include "platform/screen_grab.h"
 
 #include <cstdint>
@@ -33,6 +34,10 @@ class Backend {
                                                  const std::vector<PixelRect>& monitors) const = 0;
     // Lets go of memory kept to make the next grab faster; grabs still held stay valid.
     virtual void release_grab_buffers() const {}
+    // See repaint_watch.h; a backend that cannot tell keeps this default.
+    virtual std::unique_ptr<RepaintWatch> watch_repaint(const std::vector<PixelRect>&) const {
+        return nullptr;
+    }
     // Where the window's top-left corner lies on the desktop, in device pixels.
     virtual std::optional<PixelPoint> window_origin(std::uintptr_t window) const = 0;
 

@@ -29,6 +29,10 @@ void release_grab_buffers() {
     current_backend().backend->release_grab_buffers();
 }
 
+std::unique_ptr<RepaintWatch> watch_repaint(const std::vector<PixelRect>& areas) {
+    return current_backend().backend->watch_repaint(areas);
+}
+
 std::optional<PixelPoint> native_window_origin(std::uintptr_t window) {
     return current_backend().backend->window_origin(window);
 }

@@ -3,6 +3,7 @@
 
 #include "platform/hotkeys.h"
 #include "platform/native_window.h"
+#include "platform/repaint_watch.h"
 #include "platform/screen_grab.h"
 
 #include <xcb/xcb.h>
@@ -19,6 +20,8 @@ std::optional<RawImage> grab_root(xcb_connection_t* connection, const PixelRect&
                                   const std::vector<PixelRect>& monitors);
 // Detaches the kept shared-memory segments that no screenshot holds.
 void release_grab_segments(xcb_connection_t* connection);
+std::unique_ptr<RepaintWatch> watch_repaint(xcb_connection_t* connection,
+                                            const std::vector<PixelRect>& areas);
 std::optional<PixelPoint> window_origin(xcb_connection_t* connection, xcb_window_t window);
 
 } // namespace glimbrel::platform::x11

@@ -3,6 +3,7 @@
 // hands to its editor is observed through capture_completed.
 #include "app/glimbrel.h"
 #include "capture/region_selector.h"
+#include "clipboard_paste.h"
 #include "editor/editor_dialogs.h"
 #include "hotkeys/hotkey_capture.h"
 #include "selector_support.h"
@@ -14,6 +15,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSocketNotifier>
@@ -76,6 +78,36 @@ class SettingsReads {
     std::string name_;
     QSocketNotifier notifier_;
     int count_ = 0;
+};
+
+// Another program's window below ours (tests/support/slow_window.cpp), which draws itself
+// only `delay_ms` after each exposure; closed with this object.
+class SlowWindow {
+  public:
+    SlowWindow(QRect geometry, QRgb colour, int delay_ms)
+        : colour_(colour), at_(geometry.center()) {
+        program_.start(SLOW_WINDOW,
+                       {QString::number(geometry.x()), QString::number(geometry.y()),
+                        QString::number(geometry.width()), QString::number(geometry.height()),
+                        QString::number(colour & 0xffffff, 16), QString::number(delay_ms)});
+    }
+    ~SlowWindow() {
+        program_.kill();
+        program_.waitForFinished();
+    }
+    bool shown() const {
+        return QTest::qWaitFor([this] {
+            return QGuiApplication::primaryScreen()
+                       ->grabWindow(0, at_.x(), at_.y(), 1, 1)
+                       .toImage()
+                       .pixel(0, 0) == colour_;
+        });
+    }
+
+  private:
+    QProcess program_;
+    QRgb colour_;
+    QPoint at_;
 };
 
 } // namespace
@@ -306,7 +338,16 @@ class TestCaptureController : public QObject {
         QTest::qWait(300);
         const QImage copied = QGuiApplication::clipboard()->image();
         if (auto_copy) {
-            QCOMPARE(copied.size(), QSize(1920, 1080));
+            const QImage shot = completed.at(0).at(0).value<QImage>();
+            QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), shot);
+            // Another program pastes the same picture, also once the editor is closed.
+            for (int pass = 0; pass < 2; ++pass) {
+                QCOMPARE(QImage::fromData(paste("image/png"), "PNG")
+                             .convertToFormat(QImage::Format_RGB32),
+                         shot);
+                close_editors();
+                QTRY_VERIFY(controller_->editors.isEmpty());
+            }
         } else {
             QVERIFY(copied.isNull());
             QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
@@ -367,17 +408,43 @@ class TestCaptureController : public QObject {
         QFETCH(bool, include);
         start(glimbrel::settings::Record::object(), include);
         QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
+        SlowWindow below(QRect(250, 150, 400, 300), qRgb(0x20, 0x40, 0x60), 40);
+        QVERIFY(below.shown());
         Quadrants window;
         QVERIFY(set_scene("#204060", {{&window, QRect(300, 200, 200, 100)}}));
-        QElapsedTimer took;
-        took.start();
         QVERIFY(xdotool({"key", "ctrl+alt+6"}));
         QTRY_COMPARE(completed.count(), 1);
         const QImage shot = completed.at(0).at(0).value<QImage>();
         QCOMPARE(shot.pixel(310, 210), include ? qRgb(255, 0, 0) : qRgb(0x20, 0x40, 0x60));
-        if (!include)
-            QVERIFY(took.elapsed() >= 120); // the longer wait for hidden windows
         QVERIFY(window.isVisible());
+    }
+
+    // An entry of the tray's menu starts a capture as the menu closes: nothing of the menu
+    // is in the picture, which shows the window of another program below, however late
+    // that program draws it again.
+    void the_closed_tray_menu_is_not_in_the_picture() {
+        start();
+        QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
+        SlowWindow below(QRect(100, 100, 800, 480), qRgb(255, 0, 0), 15);
+        QVERIFY(below.shown());
+        QMenu* menu = controller_->tray->contextMenu();
+        menu->popup(QPoint(150, 150));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::qWait(200);
+        QAction* entry = tray_action(*controller_, "Capture fullscreen\tCtrl+Alt+6");
+        QVERIFY(entry);
+        const QRect shown = menu->geometry();
+        const QPoint at = menu->mapToGlobal(menu->actionGeometry(entry).center());
+        QVERIFY(
+            xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
+        QTRY_COMPARE(completed.count(), 1);
+        const QImage shot = completed.at(0).at(0).value<QImage>();
+        QVERIFY(QRect(100, 100, 800, 480).contains(shown));
+        for (int y = shown.top(); y <= shown.bottom(); ++y)
+            for (int x = shown.left(); x <= shown.right(); ++x)
+                if (shot.pixel(x, y) != qRgb(255, 0, 0))
+                    QFAIL(qPrintable(QString("menu pixel at %1, %2").arg(x).arg(y)));
+        close_editors();
     }
 
     // While a recording is under way the combination is recorded, not acted on.

@@ -1,13 +1,29 @@
-// The clipboard image as another program reads it: opaque, over black, without the frame.
+// The clipboard image as another program reads it: opaque, over black, without the frame;
+// offered in every image type the toolkit offers, each with the same pixels.
 #include "canvas_test_bed.h"
+#include "clipboard_paste.h"
+#include "editor/image_export.h"
 #include "test_profile.h"
 
 #include <QApplication>
-#include <QProcess>
-#include <QSignalSpy>
+#include <QClipboard>
 #include <QTest>
 
 using glimbrel::editor::AnnotationCanvas;
+using glimbrel::test::paste;
+
+namespace {
+
+// A picture whose every pixel differs from its neighbours.
+QImage busy_picture() {
+    QImage image(301, 157, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256));
+    return image;
+}
+
+} // namespace
 
 class TestCanvasClipboard : public QObject {
     Q_OBJECT
@@ -15,6 +31,38 @@ class TestCanvasClipboard : public QObject {
     glimbrel::test::TestProfile profile;
   private slots:
     void initTestCase() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb")); }
+
+    // Programs find the types they know, as for any picture the toolkit puts there.
+    void the_copy_offers_the_usual_image_types() {
+        const QImage picture = busy_picture();
+        QGuiApplication::clipboard()->setImage(picture);
+        const QByteArray usual = paste("TARGETS");
+        QVERIFY(usual.contains("image/png"));
+        QVERIFY(glimbrel::editor::copy_image_to_clipboard(picture));
+        QCOMPARE(paste("TARGETS"), usual);
+    }
+
+    // Read at once and again once the copy is kept compressed, in this process too.
+    void another_program_pastes_the_same_pixels_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("png") << "image/png" << QByteArray("PNG");
+        QTest::newRow("bmp") << "image/bmp" << QByteArray("BMP");
+        QTest::newRow("ppm") << "image/ppm" << QByteArray("PPM");
+    }
+    void another_program_pastes_the_same_pixels() {
+        QFETCH(QString, target);
+        QFETCH(QByteArray, format);
+        const QImage picture = busy_picture();
+        QVERIFY(glimbrel::editor::copy_image_to_clipboard(picture));
+        for (int read = 0; read < 2; ++read) {
+            const QImage pasted = QImage::fromData(paste(target), format.constData());
+            QCOMPARE(pasted.convertToFormat(QImage::Format_RGB32), picture);
+            QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+                     picture);
+            QTest::qWait(300);
+        }
+    }
 
     void another_program_reads_an_opaque_image() {
         QImage screenshot(80, 60, QImage::Format_ARGB32);
@@ -28,13 +76,7 @@ class TestCanvasClipboard : public QObject {
         QVERIFY(canvas.copy_to_clipboard());
         QCOMPARE(canvas.selected_index(), -1);
 
-        // The event loop keeps running, so this process can answer xclip's request.
-        QProcess xclip;
-        QSignalSpy finished(&xclip, &QProcess::finished);
-        xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
-        QVERIFY(finished.wait(10000));
-        QCOMPARE(xclip.exitCode(), 0);
-        const QImage image = QImage::fromData(xclip.readAllStandardOutput(), "PNG");
+        const QImage image = QImage::fromData(paste("image/png"), "PNG");
         QVERIFY(!image.isNull());
         QCOMPARE(image.size(), QSize(80, 60));
         QVERIFY(!image.hasAlphaChannel());

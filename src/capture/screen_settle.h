@@ -1,0 +1,65 @@
+// The wait between taking windows off the screen and grabbing it: until the desktop shows
+// again what lay below them, as long as the programs there (or the compositing manager) take
+// to draw it, never longer than a fixed time from the hiding; none when nothing left.
+#pragma once
+
+#include "platform/screen_grab.h"
+
+#include <QDeadlineTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace glimbrel::platform {
+class RepaintWatch;
+}
+
+namespace glimbrel::capture {
+
+class ScreenSettle : public QObject {
+    Q_OBJECT
+
+  public:
+    // Without a way to see the repaint, or when it never comes, the wait after a menu or the
+    // overlay leaves the screen, and after another window does (its frame is the window
+    // manager's to take away).
+    static constexpr int MENU_WAIT_MS = 50;
+    static constexpr int WINDOW_WAIT_MS = 120;
+
+    explicit ScreenSettle(QObject* parent = nullptr);
+    ~ScreenSettle() override;
+
+    // A window that may leave the screen by itself just before a grab (a menu closed by the
+    // toolkit, the overlay): its hiding is noticed whenever it happens.
+    void watch_hiding(QWidget* window);
+    // Notes `window`, about to be hidden for a grab.
+    void leaving(const QWidget* window, int wait_ms);
+    // Calls `then` once what left the screen has been drawn over; at once (from the event
+    // loop) when nothing did. A call while one waits replaces it.
+    void when_settled(std::function<void()> then);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    struct Left {
+        platform::PixelRect area;
+        QDeadlineTimer until;
+    };
+    void _forget_settled();
+    void _poll();
+    void _finish();
+
+    std::vector<Left> _left;
+    std::unique_ptr<platform::RepaintWatch> _watch;
+    QDeadlineTimer _until;
+    QTimer _poll_timer;
+    std::function<void()> _then;
+};
+
+} // namespace glimbrel::capture
