@@ -5,9 +5,9 @@
 
 namespace glimbrel::widgets {
 
-// glimbrel.ico from beside the program (or share/glimbrel of its prefix, or the source
-// tree's resources) when it loads, otherwise a painted 32 x 32 picture. Made once; needs
-// the application object.
+// Rendered from glimbrel-icon.svg, or else glimbrel.ico, from beside the program (or
+// share/glimbrel of its prefix, or the source tree's resources); otherwise a painted
+// 32 x 32 picture. Made once; needs the application object.
 QIcon get_app_icon();
 
 } // namespace glimbrel::widgets
