@@ -9,14 +9,13 @@
 // Arguments name builds of the program to compare (default: this build); their runs
 // alternate, so that each meets the same load.
 #include "bench_desktop.h"
-#include "core/settings.h"
+#include "bench_program.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -24,12 +23,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 using namespace glimbrel;
@@ -136,16 +133,6 @@ double cpu_ms(qint64 pid) {
     return ns / 1e6;
 }
 
-double resident_mb(qint64 pid) {
-    QFile file(QString("/proc/%1/status").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("VmRSS"))
-            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toDouble() / 1024;
-    return -1;
-}
-
 bool under(const X& x, xcb_window_t w, xcb_window_t ancestor) {
     for (xcb_window_t p = x.parent(w); p != XCB_WINDOW_NONE; p = x.parent(p))
         if (p == ancestor)
@@ -188,7 +175,7 @@ Run start_once(const X& x, xcb_window_t panel, const QString& binary) {
     }
     if (run.drawn >= 0) {
         QThread::msleep(IDLE_MS);
-        run.idle_mb = resident_mb(program.processId());
+        run.idle_mb = bench::resident_mb(QString::number(program.processId()));
     }
     QProcess::execute(binary, {"quit"});
     if (!program.waitForFinished(5000)) {
@@ -218,17 +205,7 @@ int main(int argc, char** argv) {
     QStringList binaries = app.arguments().mid(1);
     if (binaries.isEmpty())
         binaries << GLIMBREL_BINARY;
-    // A profile and runtime folder of the run's own: no welcome splash, no other copy's socket.
-    QTemporaryDir scratch;
-    QDir().mkpath(scratch.path() + "/AppData");
-    QDir().mkpath(scratch.path() + "/runtime");
-    chmod(QFile::encodeName(scratch.path() + "/runtime").constData(), 0700);
-    qputenv("APPDATA", (scratch.path() + "/AppData").toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", (scratch.path() + "/runtime").toLocal8Bit());
-    qputenv("GLIMBREL_API_BASE", "http://127.0.0.1:9");
-    auto record = settings::load_settings();
-    record["splash_completed"] = true;
-    settings::save_settings(record);
+    const bench::ProgramProfile profile;
 
     const X x;
     const xcb_window_t panel = x.ok() ? x.panel() : xcb_window_t{XCB_WINDOW_NONE};

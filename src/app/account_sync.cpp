@@ -11,7 +11,7 @@ namespace {
 
 void record_running_version() {
     try {
-        auto record = settings::load_settings();
+        auto record = settings::load_settings_without_secrets();
         record["app_version"] = APP_VERSION;
         settings::save_settings(record);
     } catch (...) {
@@ -27,7 +27,7 @@ void sync_account_tier() {
         if (!account)
             return;
         const auto tier = account->find("tier");
-        auto record = settings::load_settings();
+        auto record = settings::load_settings_without_secrets();
         settings::set(record, settings::Key::account_cached_tier,
                       tier != account->end() && tier->is_string() ? tier->get<std::string>()
                                                                   : "free");

@@ -22,15 +22,8 @@ QIcon rendered_icon() {
         if (!svg.isValid())
             continue;
         QIcon icon;
-        for (const int size : ICON_SIZES) {
-            QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            svg.render(&painter);
-            painter.end();
-            icon.addPixmap(QPixmap::fromImage(image));
-        }
+        for (const int size : ICON_SIZES)
+            icon.addPixmap(QPixmap::fromImage(render_icon(svg, size)));
         return icon;
     }
     return {};
@@ -66,6 +59,16 @@ QIcon painted_icon() {
 }
 
 } // namespace
+
+QImage render_icon(QSvgRenderer& svg, int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    svg.render(&painter);
+    painter.end();
+    return image;
+}
 
 QIcon get_app_icon() {
     static const QIcon icon = [] {

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
+
+class QSvgRenderer;
 
 namespace glimbrel::widgets {
 
@@ -9,5 +12,9 @@ namespace glimbrel::widgets {
 // share/glimbrel of its prefix, or the source tree's resources); otherwise a painted
 // 32 x 32 picture. Made once; needs the application object.
 QIcon get_app_icon();
+
+// `svg` drawn into a transparent square of `size` pixels: the icon at run time, and the
+// icon files the build makes.
+QImage render_icon(QSvgRenderer& svg, int size);
 
 } // namespace glimbrel::widgets
