@@ -29,8 +29,6 @@
 #include <string>
 #include <vector>
 
-using namespace glimbrel;
-
 namespace {
 
 constexpr int RUNS = 12;
@@ -116,7 +114,7 @@ class X {
 
 struct Run {
     double docked = -1;
-    double cpu_ms = -1; // user + system time of all its threads, until docked
+    double cpu_ms = -1; // processor time of all its threads until docked
     double drawn = -1;
     double idle_mb = -1;
 };
