@@ -2,6 +2,7 @@
 
 #include "widgets/resource_files.h"
 
+#include <QFileInfo>
 #include <QFont>
 #include <QImageReader>
 #include <QPainter>
@@ -18,6 +19,9 @@ constexpr int ICON_SIZES[] = {16, 24, 32, 48, 64, 128, 256};
 // image format plugin it has, about a megabyte of the program idle in the tray.
 QIcon rendered_icon() {
     for (const QString& path : resource_candidates("glimbrel-icon.svg")) {
+        // The renderer warns about every file it cannot open.
+        if (!QFileInfo::exists(path))
+            continue;
         QSvgRenderer svg(path);
         if (!svg.isValid())
             continue;
