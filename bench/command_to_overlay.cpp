@@ -5,18 +5,15 @@
 //   xvfb-run -s "-screen 0 1920x1080x24" build/bench_command_to_overlay
 // Prints the first run of each path and the medians of the rest in milliseconds.
 #include "bench_desktop.h"
-#include "core/settings.h"
+#include "bench_program.h"
 #include "platform/qt_glue.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScreen>
-#include <QTemporaryDir>
 
 #include <cstdio>
-#include <sys/stat.h>
 #include <vector>
 
 using namespace glimbrel;
@@ -69,17 +66,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_command_to_overlay needs an X display\n");
         return 1;
     }
-    // A profile and runtime folder of the run's own: no welcome splash, no other copy's socket.
-    QTemporaryDir scratch;
-    QDir().mkpath(scratch.path() + "/AppData");
-    QDir().mkpath(scratch.path() + "/runtime");
-    chmod(QFile::encodeName(scratch.path() + "/runtime").constData(), 0700);
-    qputenv("APPDATA", (scratch.path() + "/AppData").toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", (scratch.path() + "/runtime").toLocal8Bit());
-    qputenv("GLIMBREL_API_BASE", "http://127.0.0.1:9");
-    auto record = settings::load_settings();
-    record["splash_completed"] = true;
-    settings::save_settings(record);
+    const bench::ProgramProfile profile;
 
     bench::Desktop desktop;
     desktop.setGeometry(QGuiApplication::primaryScreen()->geometry());

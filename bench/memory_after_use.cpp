@@ -8,6 +8,7 @@
 //     what the program itself kept (overlay pictures, grab buffers, the clipboard's image).
 // Sizes in MB, the kept-for-a-while time of the capture included in the waits.
 #include "app/glimbrel.h"
+#include "bench_program.h"
 #include "bench_session.h"
 #include "capture/capture_session.h"
 #include "capture/region_selector.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -45,17 +45,6 @@ bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
-}
-
-// VmRSS of a process in MB (shared-memory pages it touched included).
-double resident_mb(const QString& pid = QStringLiteral("self")) {
-    QFile file("/proc/" + pid + "/status");
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("VmRSS"))
-            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toDouble() / 1024;
-    return -1;
 }
 
 void xdotool(const QStringList& arguments) {
@@ -98,7 +87,7 @@ double binary_idle_mb() {
     if (!program.waitForStarted(5000))
         return -1;
     wait_ms(4000);
-    const double rss = resident_mb(QString::number(program.processId()));
+    const double rss = bench::resident_mb(QString::number(program.processId()));
     program.terminate();
     if (!program.waitForFinished(5000))
         program.kill();
@@ -126,20 +115,20 @@ int main(int argc, char** argv) {
                             QVariant::fromValue<QObject*>(&controller));
     const int settle = capture::CaptureSession::KEEP_AFTER_CAPTURE_MS + 1500;
     wait_ms(1500);
-    const double idle = resident_mb();
+    const double idle = bench::resident_mb();
     if (!capture_and_close(controller, {})) {
         std::fprintf(stderr, "the first capture did not reach its editor\n");
         return 1;
     }
     wait_ms(settle);
-    const double after_one = resident_mb();
+    const double after_one = bench::resident_mb();
     for (int i = 0; i < 20; ++i)
         if (!capture_and_close(controller, profile.file_path(QString("shot%1.png").arg(i)))) {
             std::fprintf(stderr, "capture %d did not reach its editor\n", i + 2);
             return 1;
         }
     wait_ms(settle);
-    const double after_twenty = resident_mb();
+    const double after_twenty = bench::resident_mb();
     std::printf("controller idle %.1f MB; after one region capture, editor closed, %.1f MB "
                 "(+%.1f); after 20 more captures saved from the editor %.1f MB (+%.1f)\n",
                 idle, after_one, after_one - idle, after_twenty, after_twenty - idle);

@@ -1,12 +1,13 @@
 // Build step: renders the product icon (an SVG) into the hicolor theme's PNG sizes and into
 // the multi-size glimbrel.ico the program loads for its tray and windows.
 //   render_icons ICON.svg NAME OUT_DIR
+#include "widgets/app_icon.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <QSvgRenderer>
 #include <QtEndian>
 
@@ -15,18 +16,10 @@
 
 namespace {
 
+using glimbrel::widgets::render_icon;
+
 constexpr int THEME_SIZES[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
 constexpr int ICO_SIZES[] = {16, 24, 32, 48, 64, 128, 256};
-
-QImage render(QSvgRenderer& svg, int size) {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    svg.render(&painter);
-    painter.end();
-    return image;
-}
 
 QByteArray png(const QImage& image) {
     QByteArray bytes;
@@ -68,7 +61,7 @@ QByteArray dib(const QImage& picture) {
 QByteArray ico(QSvgRenderer& svg) {
     std::vector<QByteArray> images;
     for (const int size : ICO_SIZES)
-        images.push_back(size >= 256 ? png(render(svg, size)) : dib(render(svg, size)));
+        images.push_back(size >= 256 ? png(render_icon(svg, size)) : dib(render_icon(svg, size)));
     QByteArray out;
     put<quint16>(out, 0);
     put<quint16>(out, 1);
@@ -115,7 +108,8 @@ int main(int argc, char** argv) {
     bool ok = write(out + "/glimbrel.ico", ico(svg));
     for (const int size : THEME_SIZES) {
         const QString dir = QString("%1/hicolor/%2x%2/apps").arg(out).arg(size);
-        ok = QDir().mkpath(dir) && write(dir + "/" + name + ".png", png(render(svg, size))) && ok;
+        ok = QDir().mkpath(dir) && write(dir + "/" + name + ".png", png(render_icon(svg, size))) &&
+             ok;
     }
     if (!ok)
         std::fprintf(stderr, "render_icons: cannot write into %s\n", argv[3]);

@@ -1,5 +1,7 @@
-// The start-up refresh of the signed-in account: it keeps the plan name in the settings
-// (account_cached_tier) current. Background work: every failure is ignored in silence.
+// The start's settings work that the tray icon does not wait for: the running version goes
+// into the settings (app_version), and the refresh of the signed-in account keeps the plan
+// name there (account_cached_tier) current. Background work: every failure is ignored in
+// silence.
 #pragma once
 
 namespace glimbrel::app {
@@ -8,7 +10,8 @@ namespace glimbrel::app {
 // account, stores its tier ("free" when it names none). Blocks until the service answers.
 void sync_account_tier();
 
-// sync_account_tier on a worker thread; nothing is reported back.
+// On a worker thread: the running version saved, then sync_account_tier. One after the
+// other, so that neither save overwrites the other's change; nothing is reported back.
 void start_account_sync();
 
 } // namespace glimbrel::app

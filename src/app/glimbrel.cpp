@@ -1,8 +1,6 @@
 #include "app/glimbrel.h"
 
-#include "core/build_info.h"
 #include "core/logging.h"
-#include "core/settings_keys.h"
 #include "editor/editor_dialogs.h"
 #include "editor/tooltip_manager.h"
 #include "hotkeys/hotkey_ids.h"
@@ -35,8 +33,8 @@ constexpr HotkeyLabel HOTKEY_LABELS[] = {
 } // namespace
 
 Glimbrel::Glimbrel(QApplication* application) : app(application) {
-    _settings = settings::load_settings();
-    _settings["app_version"] = APP_VERSION;
+    // Nothing here needs a secret, and the credential store is slow to answer at first.
+    _settings = settings::load_settings_without_secrets();
     _init_telemetry();
     _start_update_check();
     editor::set_dialog_makers({
@@ -234,8 +232,6 @@ void Glimbrel::_open_editor(const QImage& image) {
 void Glimbrel::_init_telemetry() {
     try {
         telemetry = std::make_unique<support::Telemetry>(_settings);
-        if (!settings::get_text(_settings, settings::Key::install_id).empty())
-            settings::save_settings(_settings);
     } catch (const std::exception& e) {
         log::get("glimbrel")->debug("Telemetry init failed: {}", log::describe(e));
         telemetry.reset();

@@ -19,7 +19,7 @@ namespace {
 
 settings::Record loaded_settings() {
     try {
-        return settings::load_settings();
+        return settings::load_settings_without_secrets();
     } catch (const std::exception& e) {
         log::get("glimbrel")->warn("hotkey settings unreadable: {}", log::describe(e));
     }

@@ -204,7 +204,9 @@ Record builtin_server_entry() {
     return entry;
 }
 
-Record load_settings() {
+namespace {
+
+Record load(bool ask_store) {
     std::lock_guard lock(store_lock());
     Json record = default_settings();
     const auto path = settings_path();
@@ -224,7 +226,10 @@ Record load_settings() {
 
     bool changed = give_servers_ids(record[name(Key::upload_servers)]);
     // Before any save, so that a save never finds a stored secret still empty and deletes it.
-    secrets::fill_from_store(record);
+    if (ask_store)
+        secrets::fill_from_store(record);
+    else
+        secrets::fill_from_known(record);
 
     RunState& run = run_state();
     if (!find_valid(record, Key::install_id)) {
@@ -247,6 +252,16 @@ Record load_settings() {
 
     _ensure_builtin_server(record);
     return record;
+}
+
+} // namespace
+
+Record load_settings() {
+    return load(true);
+}
+
+Record load_settings_without_secrets() {
+    return load(false);
 }
 
 void save_settings(const Record& record) {

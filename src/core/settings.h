@@ -36,6 +36,11 @@ Record builtin_server_entry();
 // Server entries without an id get one, and the file without an install id gets one made
 // once per run; both are saved.
 Record load_settings();
+// As load_settings, without asking the credential store: secret fields hold only the values
+// this process has already read or written. For readers that need no secret, so that they
+// never wait for the store (the start-up, before its tray icon shows). Saving the record
+// leaves the credentials it has not seen as they are.
+Record load_settings_without_secrets();
 // Throws std::filesystem::filesystem_error (or std::runtime_error) when the file cannot be
 // written. Secret fields go to the credential store and are written empty; the caller's
 // record is unchanged.

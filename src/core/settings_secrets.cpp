@@ -28,6 +28,9 @@ struct StoreState {
     // Credentials whose read failed: an empty field then means "not read", not "cleared",
     // so a save must not delete them.
     std::set<std::string> unreadable;
+    // Credentials this process has read, written or deleted, or tried to. An empty field of
+    // any other was never filled in, so it says nothing about the stored value.
+    std::set<std::string> seen;
     Clock::time_point quiet_until;
 };
 
@@ -100,6 +103,7 @@ std::vector<Field> secret_fields(Record& record) {
 // Reads one credential, or nothing with `error` set when the store could not tell.
 std::optional<std::optional<std::string>> read_known(const std::string& name, std::string& error) {
     auto& s = state();
+    s.seen.insert(name);
     if (const auto it = s.known.find(name); it != s.known.end())
         return it->second;
     if (store_quiet()) {
@@ -117,6 +121,7 @@ std::optional<std::optional<std::string>> read_known(const std::string& name, st
 
 bool remove_credential(const std::string& name, std::string& error) {
     auto& s = state();
+    s.seen.insert(name);
     if (const auto it = s.known.find(name); it != s.known.end() && !it->second)
         return true;
     if (store_quiet()) {
@@ -135,6 +140,7 @@ bool remove_credential(const std::string& name, std::string& error) {
 
 bool store_credential(const std::string& name, const std::string& value, std::string& error) {
     auto& s = state();
+    s.seen.insert(name);
     if (const auto it = s.known.find(name); it != s.known.end() && it->second == value)
         return true;
     if (store_quiet()) {
@@ -159,6 +165,16 @@ std::string server_credential(const std::string& server_id, const std::string& k
 
 std::string header_credential(const std::string& server_id, const std::string& header) {
     return "server:" + core::percent_encode(server_id) + ":header:" + core::percent_encode(header);
+}
+
+void fill_from_known(Record& record) {
+    const auto& known = state().known;
+    for (const auto& field : secret_fields(record)) {
+        if (field.credential.empty() || !field.value->get_ref<const std::string&>().empty())
+            continue;
+        if (const auto it = known.find(field.credential); it != known.end() && it->second)
+            *field.value = *it->second;
+    }
 }
 
 void fill_from_store(Record& record) {
@@ -195,7 +211,8 @@ void move_to_store(Record& record) {
         } else if (!value.empty()) {
             if (!store_credential(field.credential, value, refused_error))
                 refused.push_back(field.credential);
-        } else if (!state().unreadable.count(field.credential)) {
+        } else if (state().seen.count(field.credential) &&
+                   !state().unreadable.count(field.credential)) {
             if (!remove_credential(field.credential, delete_error))
                 undeleted.push_back(field.credential);
         }

@@ -29,8 +29,12 @@ inline constexpr const char* DASHBOARD_KEY_CREDENTIAL = "self_host_dashboard:api
 
 // Each secret field that is empty in `record` takes its credential's value, if any.
 void fill_from_store(Record& record);
+// As fill_from_store, with only the values this process has already read or written; the
+// store is not asked.
+void fill_from_known(Record& record);
 // Stores every secret of `record` in its credential (an empty one deletes it) and empties
-// the field. A secret the store refuses is logged by name, never by value.
+// the field. An empty field whose credential this process has never seen is left alone:
+// it was not read, not cleared. A secret the store refuses is logged by name, never by value.
 void move_to_store(Record& record);
 // Deletes the credentials of a server entry's secret fields, except those that `kept` (the
 // entry that replaces it, when there is one) still has.

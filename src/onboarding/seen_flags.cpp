@@ -5,7 +5,7 @@
 namespace glimbrel::onboarding {
 
 bool flag_set(const char* key) {
-    const auto record = settings::load_settings();
+    const auto record = settings::load_settings_without_secrets();
     const auto it = record.find(key);
     return it != record.end() && it->is_boolean() && it->get<bool>();
 }

@@ -2,13 +2,36 @@
 
 #include "widgets/resource_files.h"
 
+#include <QFileInfo>
 #include <QFont>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <QSvgRenderer>
 
 namespace glimbrel::widgets {
 namespace {
+
+// The sizes of glimbrel.ico, which the build renders from the same picture.
+constexpr int ICON_SIZES[] = {16, 24, 32, 48, 64, 128, 256};
+
+// Rendered from the SVG: reading any image file, the .ico included, makes Qt load every
+// image format plugin it has, about a megabyte of the program idle in the tray.
+QIcon rendered_icon() {
+    for (const QString& path : resource_candidates("glimbrel-icon.svg")) {
+        // The renderer warns about every file it cannot open.
+        if (!QFileInfo::exists(path))
+            continue;
+        QSvgRenderer svg(path);
+        if (!svg.isValid())
+            continue;
+        QIcon icon;
+        for (const int size : ICON_SIZES)
+            icon.addPixmap(QPixmap::fromImage(render_icon(svg, size)));
+        return icon;
+    }
+    return {};
+}
 
 QIcon icon_file() {
     for (const QString& path : resource_candidates("glimbrel.ico")) {
@@ -41,8 +64,20 @@ QIcon painted_icon() {
 
 } // namespace
 
+QImage render_icon(QSvgRenderer& svg, int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    svg.render(&painter);
+    painter.end();
+    return image;
+}
+
 QIcon get_app_icon() {
     static const QIcon icon = [] {
+        if (QIcon rendered = rendered_icon(); !rendered.isNull())
+            return rendered;
         QIcon file = icon_file();
         return file.isNull() ? painted_icon() : file;
     }();

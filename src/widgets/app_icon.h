@@ -2,12 +2,19 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
+
+class QSvgRenderer;
 
 namespace glimbrel::widgets {
 
-// glimbrel.ico from beside the program (or share/glimbrel of its prefix, or the source
-// tree's resources) when it loads, otherwise a painted 32 x 32 picture. Made once; needs
-// the application object.
+// Rendered from glimbrel-icon.svg, or else glimbrel.ico, from beside the program (or
+// share/glimbrel of its prefix, or the source tree's resources); otherwise a painted
+// 32 x 32 picture. Made once; needs the application object.
 QIcon get_app_icon();
+
+// `svg` drawn into a transparent square of `size` pixels: the icon at run time, and the
+// icon files the build makes.
+QImage render_icon(QSvgRenderer& svg, int size);
 
 } // namespace glimbrel::widgets

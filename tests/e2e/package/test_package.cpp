@@ -111,7 +111,8 @@ class TestPackage : public QObject {
             QCOMPARE(icon.size(), QSize(size, size));
             QVERIFY(gold_pixels(icon) > size * size / 3);
         }
-        for (const char* file : {"glimbrel.ico", "glimbrel-logo.svg", "glimbrel-autostart.desktop"})
+        for (const char* file : {"glimbrel.ico", "glimbrel-icon.svg", "glimbrel-logo.svg",
+                                 "glimbrel-autostart.desktop"})
             QVERIFY2(QFile::exists(installed(QString("share/glimbrel/") + file)), file);
     }
 

@@ -1,5 +1,6 @@
 // The settings store against real files and the real keyring of the test session.
 #include "core/build_info.h"
+#include "core/credentials.h"
 #include "core/settings.h"
 #include "core/settings_secrets.h"
 #include "test_profile.h"
@@ -315,6 +316,31 @@ class TestSettingsStore : public QObject {
         const Record next = settings::load_settings();
         QCOMPARE(ids_of(next), ids);
         COMPARE_JSON(next["upload_servers"][1]["password"], "hand-written");
+    }
+
+    // A reader that needs no secret does not get them from the store, and a save of its
+    // record leaves the credentials it never saw in place.
+    void record_without_secrets_keeps_stored_ones() {
+        Record entry = server("5ec0f111", "sftp");
+        entry["password"] = "";
+        Record content = Record::object();
+        content["upload_servers"] = Record::array({entry});
+        write_settings_file(content);
+        const std::string credential = secrets::server_credential("5ec0f111", "password");
+        QVERIFY(!glimbrel::core::write_credential(settings::CREDENTIAL_SERVICE, credential,
+                                                  "stored before"));
+
+        Record plain = settings::load_settings_without_secrets();
+        COMPARE_JSON(plain["upload_servers"][1]["password"], "");
+        plain["save_dir"] = "/elsewhere";
+        settings::save_settings(plain);
+        QCOMPARE(stored_secret(credential), QString("stored before"));
+        COMPARE_JSON(file_content()["save_dir"], "/elsewhere");
+
+        // Once read, the value is known to this process and no store call is needed for it.
+        COMPARE_JSON(settings::load_settings()["upload_servers"][1]["password"], "stored before");
+        COMPARE_JSON(settings::load_settings_without_secrets()["upload_servers"][1]["password"],
+                     "stored before");
     }
 
     void non_ascii_save_dir_escaped_and_read_back() {
