@@ -1,6 +1,7 @@
 #include "capture/region_selector.h"
 
 #include "platform/native_window.h"
+#include "widgets/frame_threads.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -213,6 +214,7 @@ QRegion RegionSelector::changed_region(const std::optional<QRect>& before,
 }
 
 void RegionSelector::paintEvent(QPaintEvent* event) {
+    const widgets::FrameThreads frame;
     QPainter painter(this);
     const double f = devicePixelRatioF();
     const auto drag = drag_rect();

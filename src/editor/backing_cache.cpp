@@ -3,6 +3,23 @@
 #include <QPainter>
 
 namespace glimbrel::editor {
+namespace {
+
+// Opaque, like every export, so copies and saves share it instead of converting it: an
+// opaque screenshot as it is (painting on it copies its pixels), one with alpha over black.
+QImage opaque_copy(const QPixmap& screenshot) {
+    if (!screenshot.hasAlphaChannel())
+        return screenshot.toImage().convertToFormat(QImage::Format_RGB32);
+    QImage image(screenshot.size(), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, screenshot);
+    return image;
+}
+
+} // namespace
 
 const QImage& BackingCache::ensure(const QPixmap& screenshot, bool nothing_drawn,
                                    const Painting& paint) {
@@ -19,14 +36,11 @@ const QImage& BackingCache::ensure(const QPixmap& screenshot, bool nothing_drawn
         _image = screenshot.toImage();
         return _image;
     }
-    // Opaque, like every export, so copies and saves share it instead of converting it.
-    QImage image(screenshot.size(), QImage::Format_RGB32);
-    image.fill(QColor(0, 0, 0, 255));
+    QImage image = opaque_copy(screenshot);
     QPainter painter;
     if (image.isNull() || !painter.begin(&image))
         return _image;
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.drawPixmap(0, 0, screenshot);
     paint(painter);
     painter.end();
     _image = std::move(image);

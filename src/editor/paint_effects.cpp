@@ -1,7 +1,7 @@
 #include "editor/paint_effects.h"
 
 #include "editor/annotation.h"
-
+#include "editor/annotation_sprites.h"
 #include "editor/guard.h"
 
 #include <QFontMetrics>
@@ -36,16 +36,25 @@ void paint_blur(QPainter& painter, const Annotation& ann, const PaintScene& scen
         for (const Annotation& earlier : scene.annotations) {
             if (&earlier == &ann)
                 break;
-            run_quietly([&] { earlier.info().paint(below, earlier, scene); });
+            run_quietly([&] {
+                if (scene.sprites)
+                    scene.sprites->draw(below, earlier, scene);
+                else
+                    earlier.info().paint(below, earlier, scene);
+            });
         }
         below.end();
         const QImage cells =
             work.scaled(std::max(1, area.width() / 8), std::max(1, area.height() / 8),
                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QImage blurred =
-            cells.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (!blurred.isNull())
-            painter.drawImage(area.topLeft(), blurred);
+        if (cells.isNull())
+            return;
+        // The cells are spread over the area as they are drawn: only the pixels shown are
+        // interpolated, at whatever zoom the painter has.
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(area), cells);
+        painter.restore();
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/annotation_geometry.h"
 #include "editor/guard.h"
+#include "widgets/frame_threads.h"
 
 #include <QPainter>
 
@@ -12,19 +13,16 @@ bool is_index_of(int index, const std::vector<Annotation>& annotations) {
     return index >= 0 && index < static_cast<int>(annotations.size());
 }
 
-void draw(QPainter& painter, const Annotation& ann, const SceneState& scene) {
-    ann.info().paint(painter, ann, scene.paint_scene());
-}
-
 } // namespace
 
-void draw_annotations(QPainter& painter, const SceneState& scene, int skip) {
+void draw_annotations(QPainter& painter, const SceneState& scene, int skip, SpriteCache& sprites) {
+    const PaintScene paint_scene = scene.paint_scene(&sprites);
     for (int i = 0; i < static_cast<int>(scene.annotations.size()); ++i) {
         if (i == skip)
             continue;
         const Annotation& ann = scene.annotations[i];
         run_logged(canvas_log(), "Draw error for " + kind_name(ann.tool).toStdString(),
-                   [&] { draw(painter, ann, scene); });
+                   [&] { sprites.draw(painter, ann, paint_scene); });
     }
 }
 
@@ -44,16 +42,28 @@ void draw_selection(QPainter& painter, const Annotation& ann, double zoom) {
 
 const QImage& SceneView::_ensure(const SceneState& scene) {
     return _cache.ensure(scene.screenshot, scene.annotations.empty(), [&](QPainter& painter) {
-        draw_annotations(painter, scene, scene.excluded);
+        draw_annotations(painter, scene, scene.excluded, _sprites);
+        _sprites.sweep();
     });
+}
+
+// Live layers are painted afresh at the view's zoom; a blur among them takes what lies
+// below from the sprites.
+void SceneView::_draw(QPainter& painter, const Annotation& ann, const SceneState& scene) {
+    ann.info().paint(painter, ann, scene.paint_scene(&_sprites));
 }
 
 void SceneView::paint(QPainter& painter, const QRect& exposed, QSize size,
                       const SceneState& scene) {
     const double zoom = scene.zoom;
+    // The backing image and its scaled copy are one-off work, done with the whole pool.
     const QImage& backing = _ensure(scene);
+    const QImage& view = !backing.isNull() && zoom < 1.0 ? _cache.view(size) : backing;
+    const widgets::FrameThreads frame;
+    // Clipped, so that painters can leave out what lies outside a small repaint.
+    painter.setClipRect(exposed);
     if (!backing.isNull() && zoom < 1.0) {
-        painter.drawImage(exposed, _cache.view(size), exposed);
+        painter.drawImage(exposed, view, exposed);
         painter.scale(zoom, zoom);
     } else if (!backing.isNull()) {
         painter.scale(zoom, zoom);
@@ -63,13 +73,13 @@ void SceneView::paint(QPainter& painter, const QRect& exposed, QSize size,
         run_quietly([&] {
             painter.drawPixmap(0, 0, scene.screenshot);
             for (const Annotation& ann : scene.annotations)
-                run_quietly([&] { draw(painter, ann, scene); });
+                run_quietly([&] { _draw(painter, ann, scene); });
         });
     }
     if (is_index_of(scene.excluded, scene.annotations))
-        run_quietly([&] { draw(painter, scene.annotations[scene.excluded], scene); });
+        run_quietly([&] { _draw(painter, scene.annotations[scene.excluded], scene); });
     if (scene.drawn)
-        run_quietly([&] { draw(painter, *scene.drawn, scene); });
+        run_quietly([&] { _draw(painter, *scene.drawn, scene); });
     if (is_index_of(scene.selected, scene.annotations))
         run_quietly([&] { draw_selection(painter, scene.annotations[scene.selected], zoom); });
 }
@@ -91,7 +101,7 @@ QImage SceneView::render(const SceneState& scene) {
         return {};
     painter.setRenderHint(QPainter::Antialiasing);
     painter.drawPixmap(0, 0, scene.screenshot);
-    draw_annotations(painter, scene, -1);
+    draw_annotations(painter, scene, -1, _sprites);
     return image;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "editor/annotation_kinds.h"
+#include "editor/annotation_sprites.h"
 #include "editor/backing_cache.h"
 
 #include <QRect>
@@ -26,11 +27,14 @@ struct SceneState {
     // Being dragged out, not yet stored.
     const std::optional<Annotation>& drawn;
 
-    PaintScene paint_scene() const { return {screenshot, annotations, zoom}; }
+    PaintScene paint_scene(SpriteCache* sprites) const {
+        return {screenshot, annotations, zoom, sprites};
+    }
 };
 
-// Draws every annotation of `scene` in list order but the one at `skip`, logging failures.
-void draw_annotations(QPainter& painter, const SceneState& scene, int skip);
+// Draws every annotation of `scene` in list order but the one at `skip`, from `sprites`,
+// logging failures.
+void draw_annotations(QPainter& painter, const SceneState& scene, int skip, SpriteCache& sprites);
 // The dashed frame and the handles of a selected annotation, of the same screen size at
 // every zoom.
 void draw_selection(QPainter& painter, const Annotation& ann, double zoom);
@@ -51,8 +55,10 @@ class SceneView {
 
   private:
     const QImage& _ensure(const SceneState& scene);
+    void _draw(QPainter& painter, const Annotation& ann, const SceneState& scene);
 
     BackingCache _cache;
+    SpriteCache _sprites;
 };
 
 } // namespace glimbrel::editor
