@@ -23,16 +23,16 @@ void paint_blur(QPainter& painter, const Annotation& ann, const PaintScene& scen
     if (area.isEmpty() || area.width() < 4 || area.height() < 4)
         return;
     run_quietly([&] {
-        QImage work(area.size(), QImage::Format_ARGB32_Premultiplied);
-        if (work.isNull())
-            return;
-        work.fill(Qt::transparent);
+        // The screenshot's own pixels, copied rather than drawn.
+        QImage work = scene.screenshot.toImage().copy(area);
+        if (work.format() != QImage::Format_RGB32 &&
+            work.format() != QImage::Format_ARGB32_Premultiplied)
+            work.convertTo(QImage::Format_ARGB32_Premultiplied);
         QPainter below;
-        if (!below.begin(&work))
+        if (work.isNull() || !below.begin(&work))
             return;
         below.setRenderHint(QPainter::Antialiasing);
         below.translate(-area.topLeft());
-        below.drawPixmap(area.topLeft(), scene.screenshot, area);
         for (const Annotation& earlier : scene.annotations) {
             if (&earlier == &ann)
                 break;
