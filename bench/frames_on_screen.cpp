@@ -71,12 +71,29 @@ QImage on_screen(const QRect& area) {
         .toImage();
 }
 
-// Runs `xdotool args`, then waits until the event has reached the program and `area` of the
+// One xdotool for the whole run, reading its commands line by line: no process is started
+// (nor a large one forked) while a frame is timed.
+QProcess& xdotool() {
+    static QProcess* process = [] {
+        auto* p = new QProcess;
+        p->start(QStringLiteral("xdotool"), {QStringLiteral("-")});
+        p->waitForStarted(3000);
+        return p;
+    }();
+    return *process;
+}
+
+void send(const QStringList& command) {
+    xdotool().write((command.join(' ') + '\n').toUtf8());
+    xdotool().waitForBytesWritten(1000);
+}
+
+// Sends `command`, then waits until the event has reached the program and `area` of the
 // screen differs from what it showed before. Milliseconds, or -1 when nothing changed.
-double timed_step(const QStringList& args, const QRect& area) {
+double timed_step(const QStringList& command, const QRect& area) {
     const QImage before = on_screen(area);
     input_clock()->arm();
-    QProcess::startDetached(QStringLiteral("xdotool"), args);
+    send(command);
     QElapsedTimer guard;
     guard.start();
     while (guard.elapsed() < 3000) {
@@ -87,11 +104,9 @@ double timed_step(const QStringList& args, const QRect& area) {
     return -1;
 }
 
-// Runs `xdotool args` and lets the program handle what it caused.
-void untimed_step(const QStringList& args) {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), args);
-    xdotool.waitForFinished(3000);
+// Sends `command` and lets the program handle what it caused.
+void untimed_step(const QStringList& command) {
+    send(command);
     wait_ms(150);
 }
 
@@ -262,5 +277,7 @@ int main(int argc, char** argv) {
     const QImage picture = bench::desktop(screen.width(), screen.height());
     bench_overlay_drag(picture);
     bench_editor(picture);
+    xdotool().closeWriteChannel();
+    xdotool().waitForFinished(3000);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <vector>
 
+class QImage;
 class QPainter;
 class QPixmap;
 
@@ -50,6 +51,9 @@ struct PaintScene {
     double zoom;
     // Where the blur takes the annotations below it from; null paints them afresh.
     SpriteCache* sprites = nullptr;
+    // The screenshot with everything below the annotation painted, composed already; null
+    // composes it from the screenshot and the annotations before it.
+    const QImage* below = nullptr;
 };
 
 // Each painter paints one annotation in image coordinates and sets its own pen and brush;

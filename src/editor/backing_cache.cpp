@@ -3,10 +3,7 @@
 #include <QPainter>
 
 namespace glimbrel::editor {
-namespace {
 
-// Opaque, like every export, so copies and saves share it instead of converting it: an
-// opaque screenshot as it is (painting on it copies its pixels), one with alpha over black.
 QImage opaque_copy(const QPixmap& screenshot) {
     if (!screenshot.hasAlphaChannel())
         return screenshot.toImage().convertToFormat(QImage::Format_RGB32);
@@ -18,8 +15,6 @@ QImage opaque_copy(const QPixmap& screenshot) {
     painter.drawPixmap(0, 0, screenshot);
     return image;
 }
-
-} // namespace
 
 const QImage& BackingCache::ensure(const QPixmap& screenshot, bool nothing_drawn,
                                    const Painting& paint) {

@@ -24,7 +24,7 @@ void paint_blur(QPainter& painter, const Annotation& ann, const PaintScene& scen
         return;
     run_quietly([&] {
         // The screenshot's own pixels, copied rather than drawn.
-        QImage work = scene.screenshot.toImage().copy(area);
+        QImage work = (scene.below ? *scene.below : scene.screenshot.toImage()).copy(area);
         if (work.format() != QImage::Format_RGB32 &&
             work.format() != QImage::Format_ARGB32_Premultiplied)
             work.convertTo(QImage::Format_ARGB32_Premultiplied);
@@ -34,7 +34,7 @@ void paint_blur(QPainter& painter, const Annotation& ann, const PaintScene& scen
         below.setRenderHint(QPainter::Antialiasing);
         below.translate(-area.topLeft());
         for (const Annotation& earlier : scene.annotations) {
-            if (&earlier == &ann)
+            if (&earlier == &ann || scene.below)
                 break;
             run_quietly([&] {
                 if (scene.sprites)

@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace glimbrel::editor {
 namespace {
 
@@ -44,13 +46,42 @@ const QImage& SceneView::_ensure(const SceneState& scene) {
     return _cache.ensure(scene.screenshot, scene.annotations.empty(), [&](QPainter& painter) {
         draw_annotations(painter, scene, scene.excluded, _sprites);
         _sprites.sweep();
+        // A drag has ended or begun.
+        _below = QImage();
+        _below_of.clear();
     });
 }
 
 // Live layers are painted afresh at the view's zoom; a blur among them takes what lies
-// below from the sprites.
-void SceneView::_draw(QPainter& painter, const Annotation& ann, const SceneState& scene) {
-    ann.info().paint(painter, ann, scene.paint_scene(&_sprites));
+// below from `below` or else from the sprites.
+void SceneView::_draw(QPainter& painter, const Annotation& ann, const SceneState& scene,
+                      const QImage* below) {
+    ann.info().paint(painter, ann, scene.paint_scene(&_sprites, below));
+}
+
+// A dragged annotation that reads the scene (a blur) finds what lies below it composed once
+// per drag, so that a frame copies it instead of painting all of it again.
+const QImage* SceneView::_below_dragged(const SceneState& scene) {
+    if (!is_index_of(scene.excluded, scene.annotations) ||
+        !scene.annotations[scene.excluded].info().reads_scene)
+        return nullptr;
+    const auto begin = scene.annotations.begin();
+    const auto end = begin + scene.excluded;
+    if (!_below.isNull() && std::equal(_below_of.begin(), _below_of.end(), begin, end))
+        return &_below;
+    _below = QImage();
+    _below_of.assign(begin, end);
+    QImage image = opaque_copy(scene.screenshot);
+    QPainter painter;
+    if (image.isNull() || !painter.begin(&image))
+        return nullptr;
+    painter.setRenderHint(QPainter::Antialiasing);
+    const PaintScene paint_scene = scene.paint_scene(&_sprites);
+    for (auto it = begin; it != end; ++it)
+        run_quietly([&] { _sprites.draw(painter, *it, paint_scene); });
+    painter.end();
+    _below = std::move(image);
+    return &_below;
 }
 
 void SceneView::paint(QPainter& painter, const QRect& exposed, QSize size,
@@ -77,7 +108,9 @@ void SceneView::paint(QPainter& painter, const QRect& exposed, QSize size,
         });
     }
     if (is_index_of(scene.excluded, scene.annotations))
-        run_quietly([&] { _draw(painter, scene.annotations[scene.excluded], scene); });
+        run_quietly([&] {
+            _draw(painter, scene.annotations[scene.excluded], scene, _below_dragged(scene));
+        });
     if (scene.drawn)
         run_quietly([&] { _draw(painter, *scene.drawn, scene); });
     if (is_index_of(scene.selected, scene.annotations))

@@ -27,8 +27,8 @@ struct SceneState {
     // Being dragged out, not yet stored.
     const std::optional<Annotation>& drawn;
 
-    PaintScene paint_scene(SpriteCache* sprites) const {
-        return {screenshot, annotations, zoom, sprites};
+    PaintScene paint_scene(SpriteCache* sprites, const QImage* below = nullptr) const {
+        return {screenshot, annotations, zoom, sprites, below};
     }
 };
 
@@ -55,10 +55,15 @@ class SceneView {
 
   private:
     const QImage& _ensure(const SceneState& scene);
-    void _draw(QPainter& painter, const Annotation& ann, const SceneState& scene);
+    void _draw(QPainter& painter, const Annotation& ann, const SceneState& scene,
+               const QImage* below = nullptr);
+    const QImage* _below_dragged(const SceneState& scene);
 
     BackingCache _cache;
     SpriteCache _sprites;
+    // What lies below a dragged blur, and the annotations it was composed of.
+    QImage _below;
+    std::vector<Annotation> _below_of;
 };
 
 } // namespace glimbrel::editor

@@ -171,6 +171,29 @@ class TestCanvasCaches : public QObject, glimbrel::test::CanvasTestBed {
         QCOMPARE(canvas.render_image().pixel(200, 150), qRgb(0, 0, 0));
     }
 
+    // While a blur is dragged, what lies below it is composed once; its frames must still
+    // show what the finished picture shows at the blur's new place.
+    void a_dragged_blur_shows_what_the_finished_picture_does() {
+        AnnotationCanvas canvas(gradient(400, 300));
+        canvas.annotations.emplace_back("ellipse", BLUE, 14, Points{{60, 60}, {340, 240}});
+        canvas.annotations.emplace_back("blur", BLUE, 2, Points{{40, 40}, {160, 140}});
+        glimbrel::test::Pointer pointer(canvas);
+        pointer.press({100, 90});
+        QImage frame;
+        for (const QPointF to : {QPointF(150, 120), QPointF(200, 150), QPointF(240, 170)}) {
+            pointer.move(to);
+            frame = painted(canvas);
+        }
+        pointer.release({240, 170});
+        // Inside the selection frame and its handles.
+        const QRect inside = QRect(180, 120, 120, 100).adjusted(10, 10, -10, -10);
+        const auto [difference, at] =
+            largest_difference(frame.copy(inside), canvas.render_image().copy(inside));
+        QVERIFY2(difference <= 2,
+                 qPrintable(
+                     QString("differs by %1 at (%2, %3)").arg(difference).arg(at.x()).arg(at.y())));
+    }
+
     // A small repaint of a long stroke being drawn strokes only the part near it; what it
     // shows must be what a repaint of everything shows there.
     void a_small_repaint_of_a_stroke_shows_what_a_full_one_does_data() {
