@@ -12,9 +12,44 @@
 
 namespace glimbrel::editor {
 
-// Pixelates what lies below the blur: the screenshot and every annotation before it in the
-// list (found by identity, so one not in the list sees them all). The working copy covers
-// only the blur's own rectangle, drawn with the image's coordinates shifted onto it.
+namespace {
+
+// What lies below `ann` within `area`: the screenshot and every annotation before it in the
+// list (found by identity, so one not in the list sees them all), drawn with the image's
+// coordinates shifted onto the area; or, when the scene has it composed, that part of it,
+// its pixels shared.
+QImage below_blur(const Annotation& ann, const PaintScene& scene, const QRect& area) {
+    const QImage& below = scene.below ? *scene.below : QImage();
+    if (below.depth() == 32)
+        return QImage(below.constScanLine(area.top()) + area.left() * 4, area.width(),
+                      area.height(), below.bytesPerLine(), below.format());
+    // The screenshot's own pixels, copied rather than drawn.
+    QImage work = scene.screenshot.toImage().copy(area);
+    if (work.format() != QImage::Format_RGB32 &&
+        work.format() != QImage::Format_ARGB32_Premultiplied)
+        work.convertTo(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter;
+    if (work.isNull() || !painter.begin(&work))
+        return {};
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-area.topLeft());
+    for (const Annotation& earlier : scene.annotations) {
+        if (&earlier == &ann)
+            break;
+        run_quietly([&] {
+            if (scene.sprites)
+                scene.sprites->draw(painter, earlier, scene);
+            else
+                earlier.info().paint(painter, earlier, scene);
+        });
+    }
+    painter.end();
+    return work;
+}
+
+} // namespace
+
+// Pixelates what lies below the blur, within the blur's own rectangle.
 void paint_blur(QPainter& painter, const Annotation& ann, const PaintScene& scene) {
     if (ann.points.size() < 2)
         return;
@@ -23,29 +58,9 @@ void paint_blur(QPainter& painter, const Annotation& ann, const PaintScene& scen
     if (area.isEmpty() || area.width() < 4 || area.height() < 4)
         return;
     run_quietly([&] {
-        // The screenshot's own pixels, copied rather than drawn.
-        QImage work = (scene.below ? *scene.below : scene.screenshot.toImage()).copy(area);
-        if (work.format() != QImage::Format_RGB32 &&
-            work.format() != QImage::Format_ARGB32_Premultiplied)
-            work.convertTo(QImage::Format_ARGB32_Premultiplied);
-        QPainter below;
-        if (work.isNull() || !below.begin(&work))
-            return;
-        below.setRenderHint(QPainter::Antialiasing);
-        below.translate(-area.topLeft());
-        for (const Annotation& earlier : scene.annotations) {
-            if (&earlier == &ann || scene.below)
-                break;
-            run_quietly([&] {
-                if (scene.sprites)
-                    scene.sprites->draw(below, earlier, scene);
-                else
-                    earlier.info().paint(below, earlier, scene);
-            });
-        }
-        below.end();
         const QImage cells =
-            work.scaled(std::max(1, area.width() / 8), std::max(1, area.height() / 8),
+            below_blur(ann, scene, area)
+                .scaled(std::max(1, area.width() / 8), std::max(1, area.height() / 8),
                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (cells.isNull())
             return;
