@@ -60,7 +60,7 @@ void SceneView::_draw(QPainter& painter, const Annotation& ann, const SceneState
 }
 
 // A dragged annotation that reads the scene (a blur) finds what lies below it composed once
-// per drag, so that a frame copies it instead of painting all of it again.
+// per drag, so that a frame reads it instead of painting all of it again.
 const QImage* SceneView::_below_dragged(const SceneState& scene) {
     if (!is_index_of(scene.excluded, scene.annotations) ||
         !scene.annotations[scene.excluded].info().reads_scene)
