@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QLineF>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -33,16 +34,22 @@ inline void send(QWidget& widget, QEvent::Type type, QPointF image_pos, double z
     QApplication::sendEvent(&widget, &event);
 }
 
-// A point on annotation `index` that picks it, found along its first segment.
-inline QPointF grip_of(const AnnotationCanvas& canvas, int index) {
-    const auto& points = canvas.annotations[index].points;
-    for (double t = 0.5; t < 1.0; t += 0.02)
-        for (const double u : {t, 1 - t}) {
-            const QPointF p = points.first() + (points[1] - points.first()) * u;
-            if (glimbrel::editor::topmost_at(canvas.annotations, p, canvas.zoom()) == index)
-                return p;
+// A point inside annotation `index` that picks it, the one nearest its centre on a grid.
+inline QPointF inside_of(const AnnotationCanvas& canvas, int index) {
+    const QRectF box = glimbrel::editor::bounding_rect(canvas.annotations[index]);
+    QPointF best = box.center();
+    double nearest = -1;
+    for (double y = box.top(); y < box.bottom(); y += 8)
+        for (double x = box.left(); x < box.right(); x += 8) {
+            const QPointF p(x, y);
+            const double d = QLineF(p, box.center()).length();
+            if ((nearest < 0 || d < nearest) &&
+                glimbrel::editor::topmost_at(canvas.annotations, p, canvas.zoom()) == index) {
+                best = p;
+                nearest = d;
+            }
         }
-    return points.first();
+    return best;
 }
 
 inline QImage desktop(int width = 3840, int height = 2160) {
@@ -83,10 +90,20 @@ inline QImage desktop(int width = 3840, int height = 2160) {
     return image;
 }
 
+// Annotation BLUR_OVER_15 of `mixed_annotations` is a blur over the 15 before it; FREE_ARROW
+// is an arrow with nothing on top of it.
+inline constexpr int BLUR_OVER_15 = 15;
+inline constexpr int FREE_ARROW = 20;
+
+// 50 annotations of every kind, texts among them, over a `width` x `height` picture; the
+// first 15 lie in one area with the blur BLUR_OVER_15 over them.
 inline std::vector<Annotation> mixed_annotations(int width, int height) {
     std::vector<Annotation> list;
     QRandomGenerator rng(7);
+    const QRectF blurred(width * 0.3, height * 0.3, 1000, 600);
     const auto point = [&] {
+        if (list.size() < BLUR_OVER_15)
+            return blurred.topLeft() + QPointF(rng.bounded(700) + 100, rng.bounded(400) + 100);
         return QPointF(rng.bounded(width - 200) + 100, rng.bounded(height - 200) + 100);
     };
     static const char* kinds[] = {"arrow",  "rect", "line",      "ellipse", "pen",
@@ -97,7 +114,12 @@ inline std::vector<Annotation> mixed_annotations(int width, int height) {
         const QPointF b = a + QPointF(rng.bounded(600) - 300, rng.bounded(400) - 200);
         const int w = glimbrel::editor::WIDTH_PRESETS[i % 5];
         const QColor color = colors[i % 3];
-        if (i == 15 || i == 40) {
+        if (i == BLUR_OVER_15) {
+            list.emplace_back("blur", color, w,
+                              QList<QPointF>{blurred.topLeft(), blurred.bottomRight()});
+            continue;
+        }
+        if (i == 40) {
             list.emplace_back("blur", color, w, QList<QPointF>{a, a + QPointF(500, 300)});
             continue;
         }

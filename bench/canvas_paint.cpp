@@ -1,6 +1,8 @@
 // One paint of a 4K canvas with 50 annotations while one of them is dragged, at fit zoom and
-// at 1.0, and one rebuild of the backing image. Prints medians in milliseconds.
+// at 1.0, and one rebuild of the backing image: the paint calls alone, offscreen. What the
+// user sees on screen is bench_frames_on_screen's. Prints medians in milliseconds.
 #include "bench_scene.h"
+#include "widgets/frame_threads.h"
 
 #include <QApplication>
 
@@ -11,17 +13,24 @@ int main(int argc, char** argv) {
     bench::AnnotationCanvas canvas(screenshot, 0.42);
     canvas.annotations = bench::mixed_annotations(screenshot.width(), screenshot.height());
 
-    std::printf("backing image rebuild (50 annotations, 2 blurs): %.1f ms\n",
-                bench::median_ms(15, [&] {
-                    // A nudge by nothing still counts as a change of the selected annotation.
-                    canvas.select(0);
-                    canvas.nudge_selected(0, 0);
-                    canvas.render_image();
-                }));
+    // A nudge moves one annotation: the backing image is rebuilt with it painted anew.
+    int nudges = 0;
+    const auto rebuild = [&] {
+        canvas.select(bench::FREE_ARROW);
+        canvas.nudge_selected(++nudges % 2 ? 1 : -1, 0);
+        canvas.render_image();
+    };
+    const double first = bench::median_ms(1, rebuild);
+    std::printf("backing image rebuild (50 annotations, 2 blurs): first %.1f ms (every "
+                "annotation painted), then %.1f ms; with the pool at one thread %.1f ms\n",
+                first, bench::median_ms(15, rebuild), [&] {
+                    const glimbrel::widgets::FrameThreads one_thread;
+                    return bench::median_ms(15, rebuild);
+                }());
 
-    // Press on the first arrow: it leaves the backing image and is drawn live.
-    const int dragged = 0;
-    bench::send(canvas, QEvent::MouseButtonPress, bench::grip_of(canvas, dragged), canvas.zoom());
+    // Press on an arrow: it leaves the backing image and is drawn live.
+    const int dragged = bench::FREE_ARROW;
+    bench::send(canvas, QEvent::MouseButtonPress, bench::inside_of(canvas, dragged), canvas.zoom());
     int step = 0;
     const auto drag_frame = [&](const QRegion& region, QImage& target) {
         ++step;

@@ -1,6 +1,7 @@
 // Handling one pointer move, repaint included, on a 4K canvas with 50 annotations at fit
 // zoom: while a 2 000-point pen stroke is drawn, and while an annotation is moved. Prints
-// medians in milliseconds.
+// medians in milliseconds. The calls alone, offscreen; what the user sees on screen is
+// bench_frames_on_screen's.
 #include "bench_scene.h"
 
 #include <QApplication>
@@ -71,8 +72,8 @@ int main(int argc, char** argv) {
 
     // Moving picks the annotation up, then every move repaints the whole canvas.
     canvas.set_tool("arrow");
-    for (const int index : {0, 15}) {
-        const QPointF grip = bench::grip_of(canvas, index);
+    for (const int index : {bench::FREE_ARROW, bench::BLUR_OVER_15}) {
+        const QPointF grip = bench::inside_of(canvas, index);
         bench::send(canvas, QEvent::MouseButtonPress, grip, fit);
         QCoreApplication::processEvents();
         const auto along = [&](int i) {

@@ -1,6 +1,7 @@
 #include "capture/region_selector.h"
 
 #include "platform/native_window.h"
+#include "widgets/frame_threads.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -15,6 +16,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <optional>
 
 namespace glimbrel::capture {
 namespace {
@@ -213,6 +215,10 @@ QRegion RegionSelector::changed_region(const std::optional<QRect>& before,
 }
 
 void RegionSelector::paintEvent(QPaintEvent* event) {
+    // The first paint, the whole desktop, is one-off work the user waits for: the whole pool.
+    std::optional<widgets::FrameThreads> frame;
+    if (selecting_)
+        frame.emplace();
     QPainter painter(this);
     const double f = devicePixelRatioF();
     const auto drag = drag_rect();

@@ -43,6 +43,7 @@ struct Annotation {
 
     const KindInfo& info() const { return kind_info(tool); }
     Family family() const { return info().family; }
+    bool operator==(const Annotation&) const = default;
 
     Kind tool;
     QColor color;

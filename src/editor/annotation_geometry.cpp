@@ -62,6 +62,11 @@ QRectF bounding_rect(const Annotation& ann) {
     return ann.info().bounds(ann);
 }
 
+QRectF painted_rect(const Annotation& ann) {
+    const QRectF frame = bounding_rect(ann);
+    return frame.isNull() ? frame : grown(frame, 2.0 * ann.width + 2 * OUTLINE + 6);
+}
+
 QRectF segment_bounds(const Annotation& ann) {
     if (ann.points.size() < 2)
         return {};

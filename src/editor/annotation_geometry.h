@@ -26,6 +26,9 @@ QRectF text_bounding_rect(const Annotation& ann);
 QRectF arrow_label_rect(const Annotation& ann);
 // The selection frame of any kind.
 QRectF bounding_rect(const Annotation& ann);
+// Everything painting `ann` may touch: its frame grown by the widest rim, arrow head,
+// highlighter stroke or shadow any kind paints around it.
+QRectF painted_rect(const Annotation& ann);
 
 // Chosen by family: segment ends, box corners, a text's size grip.
 std::vector<Handle> handles_of(const Annotation& ann);

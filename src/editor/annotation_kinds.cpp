@@ -45,10 +45,10 @@ const std::array<KindInfo, 12> TOOLS{{
      icon_bold_text},
     {Kind::blur, "blur", Family::box, "Blur", "B",
      "Pixelate sensitive information. Hold Shift for square.", paint_blur, hit_inside_box,
-     box_bounds, icon_blur},
+     box_bounds, icon_blur, true},
     {Kind::crop, "crop", Family::effect, "Crop", "C",
      "Crop the screenshot to a region. Hold Shift for square.", paint_crop_preview, hit_nothing,
-     no_bounds, icon_crop},
+     no_bounds, icon_crop, true},
     {Kind::number, "number", Family::marker, "Numbering", "N", "Add numbered step markers.",
      paint_step_marker, hit_marker, marker_bounds, icon_step_marker},
 }};

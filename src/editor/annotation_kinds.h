@@ -12,12 +12,14 @@
 #include <cstddef>
 #include <vector>
 
+class QImage;
 class QPainter;
 class QPixmap;
 
 namespace glimbrel::editor {
 
 struct Annotation;
+class SpriteCache;
 
 // In toolbar order; `none` stands for a name that is no kind.
 enum class Kind {
@@ -47,6 +49,11 @@ struct PaintScene {
     const QPixmap& screenshot;
     const std::vector<Annotation>& annotations;
     double zoom;
+    // Where the blur takes the annotations below it from; null paints them afresh.
+    SpriteCache* sprites = nullptr;
+    // The screenshot with everything below the annotation painted, composed already; null
+    // composes it from the screenshot and the annotations before it.
+    const QImage* below = nullptr;
 };
 
 // Each painter paints one annotation in image coordinates and sets its own pen and brush;
@@ -70,6 +77,9 @@ struct KindInfo {
     HitTest hit;
     Bounds bounds;
     IconPainter icon;
+    // Paints from the scene (what lies below, the screenshot's size), not from the
+    // annotation alone: never kept as a sprite.
+    bool reads_scene = false;
 };
 
 extern const std::array<KindInfo, 12> TOOLS;

@@ -4,6 +4,18 @@
 
 namespace glimbrel::editor {
 
+QImage opaque_copy(const QPixmap& screenshot) {
+    if (!screenshot.hasAlphaChannel())
+        return screenshot.toImage().convertToFormat(QImage::Format_RGB32);
+    QImage image(screenshot.size(), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, screenshot);
+    return image;
+}
+
 const QImage& BackingCache::ensure(const QPixmap& screenshot, bool nothing_drawn,
                                    const Painting& paint) {
     if (is_current())
@@ -19,14 +31,11 @@ const QImage& BackingCache::ensure(const QPixmap& screenshot, bool nothing_drawn
         _image = screenshot.toImage();
         return _image;
     }
-    // Opaque, like every export, so copies and saves share it instead of converting it.
-    QImage image(screenshot.size(), QImage::Format_RGB32);
-    image.fill(QColor(0, 0, 0, 255));
+    QImage image = opaque_copy(screenshot);
     QPainter painter;
     if (image.isNull() || !painter.begin(&image))
         return _image;
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.drawPixmap(0, 0, screenshot);
     paint(painter);
     painter.end();
     _image = std::move(image);

@@ -10,6 +10,10 @@
 
 namespace glimbrel::editor {
 
+// Opaque, like every export, so copies and saves share it instead of converting it: an
+// opaque screenshot as it is (painting on it copies its pixels), one with alpha over black.
+QImage opaque_copy(const QPixmap& screenshot);
+
 class BackingCache {
   public:
     // Paints the annotations of the backing image over the screenshot.

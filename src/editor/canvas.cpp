@@ -238,13 +238,15 @@ void AnnotationCanvas::mouseMoveEvent(QMouseEvent* event) {
                 _save_undo();
             if (!ann || _drag.mode() == SelectionDrag::Mode::pending)
                 return;
+            const QRect before = _on_widget(*ann);
             if (_drag.mode() == SelectionDrag::Mode::move) {
                 _drag.move(*ann, pos, event->modifiers());
                 setCursor(Qt::SizeAllCursor);
             } else {
                 _drag.resize(*ann, pos);
             }
-            update();
+            // Only where it was and where it is now, selection frame and handles included.
+            update(QRegion(before).united(_on_widget(*ann)));
         } else if (drawing && current_ann) {
             // The modifiers are read afresh at every move.
             const QPointF anchor = _draw_anchor.value_or(
@@ -474,6 +476,14 @@ void AnnotationCanvas::paste_text_annotation(const QString& text) {
 } // namespace glimbrel::editor
 
 namespace glimbrel::editor {
+
+QRect AnnotationCanvas::_on_widget(const Annotation& ann) const {
+    const QRectF painted = painted_rect(ann);
+    const int handles = HANDLE_RADIUS + 3;
+    return QRectF(painted.topLeft() * _zoom, painted.bottomRight() * _zoom)
+        .toAlignedRect()
+        .adjusted(-handles, -handles, handles, handles);
+}
 
 SceneState AnnotationCanvas::_scene() const {
     return {screenshot, annotations, _zoom, _drag.excluded(), _drag.selected(), current_ann};

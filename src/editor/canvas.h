@@ -135,6 +135,8 @@ class AnnotationCanvas : public QWidget {
     void _restore(std::optional<Snapshot> snapshot);
     void _changed();
     SceneState _scene() const;
+    // What painting `ann` may touch on the widget, its selection handles included.
+    QRect _on_widget(const Annotation& ann) const;
 
     double _zoom = 1.0;
     int _next_number = 1;

@@ -1,7 +1,7 @@
 #include "editor/paint_effects.h"
 
 #include "editor/annotation.h"
-
+#include "editor/annotation_sprites.h"
 #include "editor/guard.h"
 
 #include <QFontMetrics>
@@ -12,9 +12,44 @@
 
 namespace glimbrel::editor {
 
-// Pixelates what lies below the blur: the screenshot and every annotation before it in the
-// list (found by identity, so one not in the list sees them all). The working copy covers
-// only the blur's own rectangle, drawn with the image's coordinates shifted onto it.
+namespace {
+
+// What lies below `ann` within `area`: the screenshot and every annotation before it in the
+// list (found by identity, so one not in the list sees them all), drawn with the image's
+// coordinates shifted onto the area; or, when the scene has it composed, that part of it,
+// its pixels shared.
+QImage below_blur(const Annotation& ann, const PaintScene& scene, const QRect& area) {
+    const QImage& below = scene.below ? *scene.below : QImage();
+    if (below.depth() == 32)
+        return QImage(below.constScanLine(area.top()) + area.left() * 4, area.width(),
+                      area.height(), below.bytesPerLine(), below.format());
+    // The screenshot's own pixels, copied rather than drawn.
+    QImage work = scene.screenshot.toImage().copy(area);
+    if (work.format() != QImage::Format_RGB32 &&
+        work.format() != QImage::Format_ARGB32_Premultiplied)
+        work.convertTo(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter;
+    if (work.isNull() || !painter.begin(&work))
+        return {};
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-area.topLeft());
+    for (const Annotation& earlier : scene.annotations) {
+        if (&earlier == &ann)
+            break;
+        run_quietly([&] {
+            if (scene.sprites)
+                scene.sprites->draw(painter, earlier, scene);
+            else
+                earlier.info().paint(painter, earlier, scene);
+        });
+    }
+    painter.end();
+    return work;
+}
+
+} // namespace
+
+// Pixelates what lies below the blur, within the blur's own rectangle.
 void paint_blur(QPainter& painter, const Annotation& ann, const PaintScene& scene) {
     if (ann.points.size() < 2)
         return;
@@ -23,29 +58,18 @@ void paint_blur(QPainter& painter, const Annotation& ann, const PaintScene& scen
     if (area.isEmpty() || area.width() < 4 || area.height() < 4)
         return;
     run_quietly([&] {
-        QImage work(area.size(), QImage::Format_ARGB32_Premultiplied);
-        if (work.isNull())
-            return;
-        work.fill(Qt::transparent);
-        QPainter below;
-        if (!below.begin(&work))
-            return;
-        below.setRenderHint(QPainter::Antialiasing);
-        below.translate(-area.topLeft());
-        below.drawPixmap(area.topLeft(), scene.screenshot, area);
-        for (const Annotation& earlier : scene.annotations) {
-            if (&earlier == &ann)
-                break;
-            run_quietly([&] { earlier.info().paint(below, earlier, scene); });
-        }
-        below.end();
         const QImage cells =
-            work.scaled(std::max(1, area.width() / 8), std::max(1, area.height() / 8),
+            below_blur(ann, scene, area)
+                .scaled(std::max(1, area.width() / 8), std::max(1, area.height() / 8),
                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QImage blurred =
-            cells.scaled(area.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (!blurred.isNull())
-            painter.drawImage(area.topLeft(), blurred);
+        if (cells.isNull())
+            return;
+        // The cells are spread over the area as they are drawn: only the pixels shown are
+        // interpolated, at whatever zoom the painter has.
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(area), cells);
+        painter.restore();
     });
 }
 

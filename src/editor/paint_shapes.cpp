@@ -18,10 +18,31 @@ QPen stroke_pen(const QColor& color, double width, Qt::PenCapStyle cap, Qt::PenJ
     return QPen(color, width, Qt::SolidLine, cap, join);
 }
 
-QPainterPath polyline_path(const QList<QPointF>& points) {
-    QPainterPath path(points.first());
-    for (qsizetype i = 1; i < points.size(); ++i)
-        path.lineTo(points[i]);
+// With the painter clipped (a small repaint of a long stroke) only the segments within
+// `reach` of the clip are stroked. Both strokes have round caps and joins, so a run cut off
+// ends in the same disc its join would have drawn.
+QPainterPath polyline_path(const QPainter& painter, const QList<QPointF>& points, double reach) {
+    if (!painter.hasClipping()) {
+        QPainterPath path(points.first());
+        for (qsizetype i = 1; i < points.size(); ++i)
+            path.lineTo(points[i]);
+        return path;
+    }
+    const QRectF clip = painter.clipBoundingRect().adjusted(-reach, -reach, reach, reach);
+    QPainterPath path;
+    bool running = false;
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        const QPointF from = points[i - 1], to = points[i];
+        const bool near = std::max(from.x(), to.x()) >= clip.left() &&
+                          std::min(from.x(), to.x()) <= clip.right() &&
+                          std::max(from.y(), to.y()) >= clip.top() &&
+                          std::min(from.y(), to.y()) <= clip.bottom();
+        if (near && !running)
+            path.moveTo(from);
+        if (near)
+            path.lineTo(to);
+        running = near;
+    }
     return path;
 }
 
@@ -139,7 +160,7 @@ void paint_ellipse(QPainter& painter, const Annotation& ann, const PaintScene&) 
 void paint_pen(QPainter& painter, const Annotation& ann, const PaintScene&) {
     if (ann.points.size() < 2)
         return;
-    const QPainterPath path = polyline_path(ann.points);
+    const QPainterPath path = polyline_path(painter, ann.points, ann.width / 2.0 + OUTLINE + 1);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(stroke_pen(Qt::white, ann.width + 2 * OUTLINE, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(path);
@@ -155,7 +176,7 @@ void paint_highlighter(QPainter& painter, const Annotation& ann, const PaintScen
     color.setAlpha(90);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(stroke_pen(color, 4.0 * ann.width, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(polyline_path(ann.points));
+    painter.drawPath(polyline_path(painter, ann.points, 2.0 * ann.width + 1));
 }
 
 void paint_step_marker(QPainter& painter, const Annotation& ann, const PaintScene&) {

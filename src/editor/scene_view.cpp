@@ -2,8 +2,11 @@
 
 #include "editor/annotation_geometry.h"
 #include "editor/guard.h"
+#include "widgets/frame_threads.h"
 
 #include <QPainter>
+
+#include <algorithm>
 
 namespace glimbrel::editor {
 namespace {
@@ -12,19 +15,16 @@ bool is_index_of(int index, const std::vector<Annotation>& annotations) {
     return index >= 0 && index < static_cast<int>(annotations.size());
 }
 
-void draw(QPainter& painter, const Annotation& ann, const SceneState& scene) {
-    ann.info().paint(painter, ann, scene.paint_scene());
-}
-
 } // namespace
 
-void draw_annotations(QPainter& painter, const SceneState& scene, int skip) {
+void draw_annotations(QPainter& painter, const SceneState& scene, int skip, SpriteCache& sprites) {
+    const PaintScene paint_scene = scene.paint_scene(&sprites);
     for (int i = 0; i < static_cast<int>(scene.annotations.size()); ++i) {
         if (i == skip)
             continue;
         const Annotation& ann = scene.annotations[i];
         run_logged(canvas_log(), "Draw error for " + kind_name(ann.tool).toStdString(),
-                   [&] { draw(painter, ann, scene); });
+                   [&] { sprites.draw(painter, ann, paint_scene); });
     }
 }
 
@@ -44,16 +44,57 @@ void draw_selection(QPainter& painter, const Annotation& ann, double zoom) {
 
 const QImage& SceneView::_ensure(const SceneState& scene) {
     return _cache.ensure(scene.screenshot, scene.annotations.empty(), [&](QPainter& painter) {
-        draw_annotations(painter, scene, scene.excluded);
+        draw_annotations(painter, scene, scene.excluded, _sprites);
+        _sprites.sweep();
+        // A drag has ended or begun.
+        _below = QImage();
+        _below_of.clear();
     });
+}
+
+// Live layers are painted afresh at the view's zoom; a blur among them takes what lies
+// below from `below` or else from the sprites.
+void SceneView::_draw(QPainter& painter, const Annotation& ann, const SceneState& scene,
+                      const QImage* below) {
+    ann.info().paint(painter, ann, scene.paint_scene(&_sprites, below));
+}
+
+// A dragged annotation that reads the scene (a blur) finds what lies below it composed once
+// per drag, so that a frame reads it instead of painting all of it again.
+const QImage* SceneView::_below_dragged(const SceneState& scene) {
+    if (!is_index_of(scene.excluded, scene.annotations) ||
+        !scene.annotations[scene.excluded].info().reads_scene)
+        return nullptr;
+    const auto begin = scene.annotations.begin();
+    const auto end = begin + scene.excluded;
+    if (!_below.isNull() && std::equal(_below_of.begin(), _below_of.end(), begin, end))
+        return &_below;
+    _below = QImage();
+    _below_of.assign(begin, end);
+    QImage image = opaque_copy(scene.screenshot);
+    QPainter painter;
+    if (image.isNull() || !painter.begin(&image))
+        return nullptr;
+    painter.setRenderHint(QPainter::Antialiasing);
+    const PaintScene paint_scene = scene.paint_scene(&_sprites);
+    for (auto it = begin; it != end; ++it)
+        run_quietly([&] { _sprites.draw(painter, *it, paint_scene); });
+    painter.end();
+    _below = std::move(image);
+    return &_below;
 }
 
 void SceneView::paint(QPainter& painter, const QRect& exposed, QSize size,
                       const SceneState& scene) {
     const double zoom = scene.zoom;
+    // The backing image and its scaled copy are one-off work, done with the whole pool.
     const QImage& backing = _ensure(scene);
+    const QImage& view = !backing.isNull() && zoom < 1.0 ? _cache.view(size) : backing;
+    const widgets::FrameThreads frame;
+    // Clipped, so that painters can leave out what lies outside a small repaint.
+    painter.setClipRect(exposed);
     if (!backing.isNull() && zoom < 1.0) {
-        painter.drawImage(exposed, _cache.view(size), exposed);
+        painter.drawImage(exposed, view, exposed);
         painter.scale(zoom, zoom);
     } else if (!backing.isNull()) {
         painter.scale(zoom, zoom);
@@ -63,13 +104,15 @@ void SceneView::paint(QPainter& painter, const QRect& exposed, QSize size,
         run_quietly([&] {
             painter.drawPixmap(0, 0, scene.screenshot);
             for (const Annotation& ann : scene.annotations)
-                run_quietly([&] { draw(painter, ann, scene); });
+                run_quietly([&] { _draw(painter, ann, scene); });
         });
     }
     if (is_index_of(scene.excluded, scene.annotations))
-        run_quietly([&] { draw(painter, scene.annotations[scene.excluded], scene); });
+        run_quietly([&] {
+            _draw(painter, scene.annotations[scene.excluded], scene, _below_dragged(scene));
+        });
     if (scene.drawn)
-        run_quietly([&] { draw(painter, *scene.drawn, scene); });
+        run_quietly([&] { _draw(painter, *scene.drawn, scene); });
     if (is_index_of(scene.selected, scene.annotations))
         run_quietly([&] { draw_selection(painter, scene.annotations[scene.selected], zoom); });
 }
@@ -91,7 +134,7 @@ QImage SceneView::render(const SceneState& scene) {
         return {};
     painter.setRenderHint(QPainter::Antialiasing);
     painter.drawPixmap(0, 0, scene.screenshot);
-    draw_annotations(painter, scene, -1);
+    draw_annotations(painter, scene, -1, _sprites);
     return image;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "editor/annotation_kinds.h"
+#include "editor/annotation_sprites.h"
 #include "editor/backing_cache.h"
 
 #include <QRect>
@@ -26,11 +27,14 @@ struct SceneState {
     // Being dragged out, not yet stored.
     const std::optional<Annotation>& drawn;
 
-    PaintScene paint_scene() const { return {screenshot, annotations, zoom}; }
+    PaintScene paint_scene(SpriteCache* sprites, const QImage* below = nullptr) const {
+        return {screenshot, annotations, zoom, sprites, below};
+    }
 };
 
-// Draws every annotation of `scene` in list order but the one at `skip`, logging failures.
-void draw_annotations(QPainter& painter, const SceneState& scene, int skip);
+// Draws every annotation of `scene` in list order but the one at `skip`, from `sprites`,
+// logging failures.
+void draw_annotations(QPainter& painter, const SceneState& scene, int skip, SpriteCache& sprites);
 // The dashed frame and the handles of a selected annotation, of the same screen size at
 // every zoom.
 void draw_selection(QPainter& painter, const Annotation& ann, double zoom);
@@ -51,8 +55,15 @@ class SceneView {
 
   private:
     const QImage& _ensure(const SceneState& scene);
+    void _draw(QPainter& painter, const Annotation& ann, const SceneState& scene,
+               const QImage* below = nullptr);
+    const QImage* _below_dragged(const SceneState& scene);
 
     BackingCache _cache;
+    SpriteCache _sprites;
+    // What lies below a dragged blur, and the annotations it was composed of.
+    QImage _below;
+    std::vector<Annotation> _below_of;
 };
 
 } // namespace glimbrel::editor

@@ -1,0 +1,283 @@
+// Interactive frames as the user sees them, on the current X display; run it on a 4K one:
+//   GLIMBREL_TEST_SCREEN=3840x2160x24 scripts/test-session.sh build/bench/bench_frames_on_screen
+// (under taskset for the figures on 1 or 2 cores). Every step is a real pointer or key event
+// sent through the X server (xdotool); its clock starts when the event reaches the program
+// and stops when the changed pixels are read back from the server's root window:
+//   - the overlay while a region is dragged out;
+//   - the editor on a 4K picture with 50 annotations: moving an arrow, moving a blur with 15
+//     annotations below it, the first moves of a pen stroke and the last ones of a stroke of
+//     4 000 points, and an undo (the backing image rebuilt and shown).
+// The first frame of each is its own figure; then median and spread of the others.
+#include "bench_desktop.h"
+#include "bench_scene.h"
+#include "bench_session.h"
+#include "capture/region_selector.h"
+#include "editor/editor_window.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QScreen>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace glimbrel;
+using bench::median;
+using bench::wait_ms;
+
+namespace {
+
+// Starts its clock at the first key, button or motion event (core or XInput 2) that reaches
+// the program after it is armed.
+class InputClock : public QAbstractNativeEventFilter {
+  public:
+    void arm() {
+        _armed = true;
+        since.invalidate();
+    }
+    QElapsedTimer since;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        // X protocol codes: KeyPress 2, ButtonPress 4, ButtonRelease 5, MotionNotify 6 and
+        // GenericEvent 35, which carries XInput 2's pointer events. The top bit marks
+        // synthetic events.
+        if (!_armed || type != "xcb_generic_event_t")
+            return false;
+        const unsigned code = *static_cast<const unsigned char*>(message) & 0x7f;
+        if (code == 2 || code == 4 || code == 5 || code == 6 || code == 35) {
+            since.start();
+            _armed = false;
+        }
+        return false;
+    }
+
+  private:
+    bool _armed = false;
+};
+
+InputClock* input_clock() {
+    static InputClock clock;
+    return &clock;
+}
+
+QImage on_screen(const QRect& area) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage();
+}
+
+// One xdotool for the whole run, reading its commands line by line: no process is started
+// (nor a large one forked) while a frame is timed.
+QProcess& xdotool() {
+    static QProcess* process = [] {
+        auto* p = new QProcess;
+        p->start(QStringLiteral("xdotool"), {QStringLiteral("-")});
+        p->waitForStarted(3000);
+        return p;
+    }();
+    return *process;
+}
+
+void send(const QStringList& command) {
+    xdotool().write((command.join(' ') + '\n').toUtf8());
+    xdotool().waitForBytesWritten(1000);
+}
+
+// Sends `command`, then waits until the event has reached the program and `area` of the
+// screen differs from what it showed before. Milliseconds, or -1 when nothing changed.
+double timed_step(const QStringList& command, const QRect& area) {
+    const QImage before = on_screen(area);
+    input_clock()->arm();
+    send(command);
+    QElapsedTimer guard;
+    guard.start();
+    while (guard.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (input_clock()->since.isValid() && on_screen(area) != before)
+            return input_clock()->since.nsecsElapsed() / 1e6;
+    }
+    return -1;
+}
+
+// Sends `command` and lets the program handle what it caused.
+void untimed_step(const QStringList& command) {
+    send(command);
+    wait_ms(150);
+}
+
+QStringList move_to(QPoint p) {
+    return {"mousemove", QString::number(p.x()), QString::number(p.y())};
+}
+
+QRect around(QPointF p, int radius) {
+    return QRect(p.toPoint() - QPoint(radius, radius), QSize(2 * radius, 2 * radius));
+}
+
+// "first F ms; median M ms (min A, max B, N frames)"; missed frames are counted apart.
+void report(const char* what, const std::vector<double>& frames) {
+    std::vector<double> seen;
+    for (const double ms : frames)
+        if (ms >= 0)
+            seen.push_back(ms);
+    const std::size_t missed = frames.size() - seen.size();
+    if (seen.size() < 2) {
+        std::printf("%s: no frames seen on screen (%zu missed)\n", what, missed);
+        return;
+    }
+    const double first = frames.front();
+    std::vector<double> rest(seen.begin() + (frames.front() >= 0 ? 1 : 0), seen.end());
+    std::sort(rest.begin(), rest.end());
+    std::printf("%s: first %.1f ms; then median %.1f ms (min %.1f, max %.1f, %zu frames)", what,
+                first, median(rest), rest.front(), rest.back(), rest.size());
+    if (missed)
+        std::printf(", %zu not seen", missed);
+    std::printf("\n");
+}
+
+void bench_overlay_drag(const QImage& picture) {
+    capture::RegionSelector selector(picture);
+    selector.setAttribute(Qt::WA_DeleteOnClose, false);
+    selector.show();
+    wait_ms(600);
+    const QPoint origin = selector.mapToGlobal(QPoint(300, 300));
+    const QPoint end =
+        selector.mapToGlobal(QPoint(selector.width() - 600, selector.height() - 500));
+    untimed_step(move_to(origin) << "mousedown"
+                                 << "1");
+    untimed_step(move_to(end));
+    // The pointer swings between two corners; the strip between them turns bright and dim.
+    std::vector<double> frames;
+    for (int i = 0; i < 60; ++i) {
+        const QPoint corner = end + (i % 2 ? QPoint(0, 0) : QPoint(120, 120));
+        frames.push_back(timed_step(move_to(corner), around(end + QPoint(60, -300), 4)));
+    }
+    untimed_step({"mouseup", "1"});
+    report("overlay, dragging out a region", frames);
+}
+
+QRectF spanned(const QList<QPointF>& box) {
+    return QRectF(box.first(), box.last()).normalized();
+}
+
+struct Editor {
+    editor::EditorWindow window;
+    editor::AnnotationCanvas& canvas;
+
+    explicit Editor(const QImage& picture, std::vector<editor::Annotation> annotations)
+        : window(QPixmap::fromImage(picture)), canvas(*window.canvas) {
+        canvas.annotations = std::move(annotations);
+        window.move(0, 0);
+        window.show();
+        wait_ms(800);
+    }
+    QPoint global(QPointF image_pos) const {
+        return canvas.mapToGlobal((image_pos * canvas.zoom()).toPoint());
+    }
+};
+
+// Moves the annotation at `grip` to and fro by `offset` image pixels; the frame is seen in
+// the square of `radius` screen pixels around `watch` (image coordinates).
+std::vector<double> move_annotation(Editor& editor, QPointF grip, QPointF offset, QPointF watch,
+                                    int radius, int frames_wanted) {
+    untimed_step(move_to(editor.global(grip)) << "mousedown"
+                                              << "1");
+    // Past the drag threshold first.
+    untimed_step(move_to(editor.global(grip + offset / 10)));
+    std::vector<double> frames;
+    for (int i = 0; i < frames_wanted; ++i) {
+        const QPointF to = grip + (i % 2 ? QPointF() : offset);
+        frames.push_back(
+            timed_step(move_to(editor.global(to)), around(editor.global(watch), radius)));
+    }
+    untimed_step(move_to(editor.global(grip)) << "mouseup"
+                                              << "1");
+    return frames;
+}
+
+void bench_editor(const QImage& picture) {
+    Editor editor(picture, bench::mixed_annotations(picture.width(), picture.height()));
+    std::printf("editor: canvas %d x %d at zoom %.2f, %zu annotations\n", editor.canvas.width(),
+                editor.canvas.height(), editor.canvas.zoom(), editor.canvas.annotations.size());
+    editor.canvas.set_tool(QStringLiteral("arrow"));
+
+    const QPointF arrow_grip = bench::inside_of(editor.canvas, bench::FREE_ARROW);
+    const QPointF arrow_tip = editor.canvas.annotations[bench::FREE_ARROW].points.last();
+    report("editor, moving an arrow",
+           move_annotation(editor, arrow_grip, QPointF(40, 30), arrow_tip, 6, 60));
+
+    const int blur = bench::BLUR_OVER_15;
+    const auto& box = editor.canvas.annotations[blur].points;
+    const QPointF blur_grip = bench::inside_of(editor.canvas, blur);
+    // Over the annotations it blurs, away from the pointer.
+    const QPointF blurred = spanned(box).center() + QPointF(150, 100);
+    report("editor, moving a blur over 15 annotations",
+           move_annotation(editor, blur_grip, QPointF(30, 0), blurred, 24, 40));
+
+    // Undo puts the blur back where it was: the backing image is rebuilt and shown.
+    std::vector<double> undos;
+    for (int i = 0; i < 12; ++i) {
+        untimed_step(move_to(editor.global(blur_grip)) << "mousedown"
+                                                       << "1");
+        untimed_step(move_to(editor.global(blur_grip + QPointF(60, 40))) << "mouseup"
+                                                                         << "1");
+        undos.push_back(timed_step({"key", "ctrl+z"}, around(editor.global(blurred), 24)));
+    }
+    report("editor, undo (backing image rebuilt)", undos);
+
+    // Pen strokes over the picture from a spot where nothing is picked.
+    editor.canvas.set_tool(QStringLiteral("pen"));
+    QPointF start(300, 1400);
+    while (glimbrel::editor::topmost_at(editor.canvas.annotations, start, editor.canvas.zoom()) >=
+           0)
+        start += QPointF(37, -23);
+    const auto stroke = [&](int i) { return start + QPointF(i * 0.8, 300 * std::sin(i / 60.0)); };
+    const auto pen_frames = [&](int from, int count) {
+        std::vector<double> frames;
+        for (int i = from; i < from + count; ++i) {
+            // Far enough apart to be one pointer step each at this zoom.
+            const QPointF to = stroke(i * 4);
+            frames.push_back(timed_step(move_to(editor.global(to)), around(editor.global(to), 3)));
+        }
+        return frames;
+    };
+    untimed_step(move_to(editor.global(start)) << "mousedown"
+                                               << "1");
+    report("editor, pen: the first moves of a stroke", pen_frames(1, 60));
+    untimed_step({"mouseup", "1"});
+    editor.canvas.undo();
+
+    untimed_step(move_to(editor.global(start)) << "mousedown"
+                                               << "1");
+    // The stroke drawn so far is laid down at once; the moves that follow are real.
+    if (editor.canvas.current_ann)
+        for (int i = 1; i < 3940; ++i)
+            editor.canvas.current_ann->points.append(stroke(i));
+    const std::vector<double> last = pen_frames(3940 / 4 + 1, 60);
+    const long long points =
+        editor.canvas.current_ann ? editor.canvas.current_ann->points.size() : 0;
+    report("editor, pen: the last moves of a stroke", last);
+    std::printf("  stroke of %lld points\n", points);
+    untimed_step({"mouseup", "1"});
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::OwnProfile profile;
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    app.installNativeEventFilter(input_clock());
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    std::printf("screen %d x %d\n", screen.width(), screen.height());
+    const QImage picture = bench::desktop(screen.width(), screen.height());
+    bench_overlay_drag(picture);
+    bench_editor(picture);
+    xdotool().closeWriteChannel();
+    xdotool().waitForFinished(3000);
+    return 0;
+}
