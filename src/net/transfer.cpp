@@ -1,6 +1,7 @@
 #include "net/transfer.h"
 
 #include "net/extra_ca.h"
+#include "net/idle_pool.h"
 #include "net/url_text.h"
 
 #include "glimbrel/build_config.h"
@@ -15,6 +16,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+
+#include <sys/socket.h>
 
 namespace glimbrel::net {
 namespace {
@@ -85,9 +89,62 @@ struct MimeDeleter {
     void operator()(curl_mime* mime) const { curl_mime_free(mime); }
 };
 
+// A handle keeps the connections of its transfers. Ending it would say goodbye to an FTP
+// server and wait for its answer; the connection is cut first, so it never waits.
 struct EasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURL* handle) const {
+        curl_socket_t socket = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(handle, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
+            socket != CURL_SOCKET_BAD)
+            shutdown(socket, SHUT_RDWR);
+        curl_easy_cleanup(handle);
+    }
 };
+using Easy = std::unique_ptr<CURL, EasyDeleter>;
+
+IdlePool<Easy>& kept_handles() {
+    return IdlePool<Easy>::process_wide();
+}
+
+// What a kept connection must match to serve a request: the server, the log-in and the
+// certificates trusted. The library matches these itself; keeping apart what it must never
+// mix does not depend on that. Empty when nothing is to be kept: an address that does not
+// read, and FTP over TLS, whose servers may ask every data connection to resume the control
+// connection's TLS session, which the library's next data connection on a kept control
+// connection does not do under TLS 1.3 (vsftpd answers 522).
+std::string connection_key(const Request& request, const ExtraCa* extra_ca) {
+    if (request.require_tls)
+        return {};
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, request.url.c_str(), 0) != CURLUE_OK)
+        return {};
+    std::string parts[3];
+    const CURLUPart names[3] = {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT};
+    for (int i = 0; i < 3; ++i) {
+        char* part = nullptr;
+        if (curl_url_get(url.get(), names[i], &part, CURLU_DEFAULT_PORT) != CURLUE_OK)
+            return {};
+        parts[i] = part;
+        curl_free(part);
+    }
+    std::optional<std::string> trusted = std::string();
+    if (extra_ca)
+        trusted = extra_ca->fingerprint();
+    if (!trusted)
+        return {};
+    return pool_key({parts[0], parts[1], parts[2], request.username, request.password, *trusted});
+}
+
+// Hands a handle with a live connection to the next request to the same server; its options
+// are cleared first, so nothing of this request (buffers, callbacks) outlives it there.
+void keep_for_next(Easy easy, std::string key) {
+    curl_easy_reset(easy.get());
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (key.empty() || curl_easy_getinfo(easy.get(), CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
+        socket == CURL_SOCKET_BAD)
+        return;
+    kept_handles().keep(std::move(key), std::move(easy));
+}
 
 void append(Slist& list, const std::string& line) {
     curl_slist* grown = curl_slist_append(list.get(), line.c_str());
@@ -237,7 +294,11 @@ Result perform(const Request& request) {
     Result result;
     Exchange ex(request, result);
 
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    const auto extra_ca = ExtraCa::from_environment();
+    const std::string key = connection_key(request, extra_ca.get());
+    Easy easy = key.empty() ? nullptr : kept_handles().take(key).value_or(nullptr);
+    if (!easy)
+        easy.reset(curl_easy_init());
     if (!easy) {
         result.failure = local_failure("could not create a network handle");
         return result;
@@ -311,6 +372,7 @@ Result perform(const Request& request) {
     curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                      static_cast<long>(request.data_timeout.count()));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count()));
+    curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, static_cast<long>(CONNECTION_IDLE_TIME.count()));
 
     if (request.follow_redirects) {
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
@@ -320,7 +382,6 @@ Result perform(const Request& request) {
 
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    const auto extra_ca = ExtraCa::from_environment();
     if (extra_ca) {
         curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, on_ssl_context);
         curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, extra_ca.get());
@@ -352,6 +413,7 @@ Result perform(const Request& request) {
     long status = 0;
     if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status)
         result.status = status;
+    keep_for_next(std::move(easy), key);
     if (ex.file) {
         std::fclose(ex.file);
         ex.file = nullptr;
