@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -66,22 +67,18 @@ template <typename Value> class IdlePool {
         return std::nullopt;
     }
 
-    // Keeps `value` under `key` for the idle time. Once closed the value is dropped at once.
+    // Keeps `value` under `key` for the idle time. Once closed, or when the pool's thread
+    // cannot start, the value is dropped at once.
     void keep(std::string key, Value value) {
+        std::vector<Kept> dropped;
         std::unique_lock lock(mutex_);
-        if (closed_)
+        if (closed_ || !start_reaper())
             return;
         kept_.push_back({std::move(key), std::move(value), Clock::now() + idle_time_});
-        std::vector<Kept> dropped;
         if (kept_.size() > MAX_KEPT) {
             dropped.push_back(std::move(kept_.front()));
             kept_.erase(kept_.begin());
         }
-        if (!reaper_.joinable())
-            reaper_ = std::thread([this] {
-                set_up_current_thread("connection-reaper");
-                run_guarded("connection-reaper", [this] { reap(); });
-            });
         lock.unlock();
         changed_.notify_one();
     }
@@ -109,6 +106,20 @@ template <typename Value> class IdlePool {
         Value value;
         Clock::time_point expires;
     };
+
+    bool start_reaper() {
+        if (reaper_.joinable())
+            return true;
+        try {
+            reaper_ = std::thread([this] {
+                set_up_current_thread("connection-reaper");
+                run_guarded("connection-reaper", [this] { reap(); });
+            });
+            return true;
+        } catch (const std::system_error&) {
+            return false;
+        }
+    }
 
     void reap() {
         std::unique_lock lock(mutex_);

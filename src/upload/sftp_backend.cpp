@@ -3,9 +3,9 @@
 // deleting a host's line there makes the next upload record it anew.
 //
 // The logged-in session is kept for a short while (net/idle_pool.h) under everything that
-// decided the log-in, and serves the next upload with the same log-in. Before it does, the
-// host key it was opened with is checked against the file again, as a new connection's
-// would be; a kept session that turns out dead gives way to a new log-in, once.
+// decided the log-in, and serves the next upload with the same log-in while the file still
+// holds the host key it was opened with; a kept session that turns out dead gives way to a
+// new log-in, once.
 
 #include "upload/sftp_known_hosts.h"
 #include "upload/upload_backends.h"
@@ -143,6 +143,12 @@ Session connect(const std::string& host, int port, const std::string& username) 
     return session;
 }
 
+// Uploads on other threads read and record in the same file.
+std::mutex& known_hosts_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
 std::string host_key_refusal(const std::string& host, int port, const std::string& why,
                              const std::vector<int>& lines, const std::string& advice) {
     std::string numbers;
@@ -158,9 +164,7 @@ std::string host_key_refusal(const std::string& host, int port, const std::strin
 // names the host; libssh's own "unknown" is not enough, since it also says so when a
 // damaged line kept it from reading the host's entry.
 void check_host_key(ssh_session session, const std::string& host, int port) {
-    // Uploads on other threads read and record in the same file.
-    static std::mutex file_lock;
-    const std::lock_guard lock(file_lock);
+    const std::lock_guard lock(known_hosts_lock());
     const auto recorded = find_known_host(sftp_known_hosts_path(), host, port);
     if (!recorded.problem.empty())
         throw UploadFailure(recorded.problem);
@@ -179,6 +183,16 @@ void check_host_key(ssh_session session, const std::string& host, int port) {
     throw UploadFailure(host_key_refusal(host, port, "cannot be checked", recorded.lines,
                                          "The recorded entry does not read; to record the "
                                          "key anew,"));
+}
+
+// A kept session serves only while the file still holds the key it was opened with. Anything
+// else (the line removed, another key, a damaged file) goes to a new connection, whose check
+// records, refuses or explains as on any first connection.
+bool still_trusted(ssh_session session, const std::string& host, int port) {
+    const std::lock_guard lock(known_hosts_lock());
+    const auto recorded = find_known_host(sftp_known_hosts_path(), host, port);
+    return recorded.problem.empty() && !recorded.lines.empty() &&
+           ssh_session_is_known_server(session) == SSH_KNOWN_HOSTS_OK;
 }
 
 void authenticate(ssh_session session, const ServerEntry& config) {
@@ -281,8 +295,8 @@ UploadResult upload_sftp(const ServerEntry& config, const std::string& image_dat
         std::optional<Connection> connection;
         if (!key.empty())
             connection = kept.take(key);
-        if (connection && connection->alive()) {
-            check_host_key(connection->session.get(), host, port);
+        if (connection && connection->alive() &&
+            still_trusted(connection->session.get(), host, port)) {
             try {
                 store(*connection, folder, remote_path, image_data);
             } catch (const UploadFailure&) {
