@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include <sys/socket.h>
 
@@ -247,6 +248,29 @@ size_t on_upload_read(char* buffer, size_t size, size_t count, void* user) {
     return bytes;
 }
 
+// A form part read straight from the request, so a large file part is never copied.
+struct PartReader {
+    const std::string* data = nullptr;
+    size_t offset = 0;
+};
+
+size_t on_part_read(char* buffer, size_t size, size_t count, void* user) {
+    auto& reader = *static_cast<PartReader*>(user);
+    const size_t bytes = std::min(size * count, reader.data->size() - reader.offset);
+    std::memcpy(buffer, reader.data->data() + reader.offset, bytes);
+    reader.offset += bytes;
+    return bytes;
+}
+
+// The library rewinds a body it has to send again (after a redirect or an auth challenge).
+int on_part_seek(void* user, curl_off_t offset, int origin) {
+    auto& reader = *static_cast<PartReader*>(user);
+    if (origin != SEEK_SET || offset < 0 || static_cast<size_t>(offset) > reader.data->size())
+        return CURL_SEEKFUNC_CANTSEEK;
+    reader.offset = static_cast<size_t>(offset);
+    return CURL_SEEKFUNC_OK;
+}
+
 CURLcode on_ssl_context(CURL*, void* ssl_ctx, void* user) {
     static_cast<const ExtraCa*>(user)->add_to(ssl_ctx);
     return CURLE_OK;
@@ -340,13 +364,17 @@ Result perform(const Request& request) {
                          (std::string("Glimbrel/") + build::APP_VERSION).c_str());
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
+    std::vector<PartReader> part_readers(request.form.size());
     std::unique_ptr<curl_mime, MimeDeleter> mime;
     if (!request.form.empty()) {
         mime.reset(curl_mime_init(h));
-        for (const auto& part : request.form) {
+        for (size_t i = 0; i < request.form.size(); ++i) {
+            const FormPart& part = request.form[i];
+            part_readers[i].data = &part.data;
             curl_mimepart* p = curl_mime_addpart(mime.get());
             curl_mime_name(p, part.name.c_str());
-            curl_mime_data(p, part.data.data(), part.data.size());
+            curl_mime_data_cb(p, static_cast<curl_off_t>(part.data.size()), on_part_read,
+                              on_part_seek, nullptr, &part_readers[i]);
             if (!part.file_name.empty())
                 curl_mime_filename(p, part.file_name.c_str());
             if (!part.content_type.empty())
