@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace glimbrel::net {
@@ -136,6 +137,25 @@ std::string connection_key(const Request& request, const ExtraCa* extra_ca) {
     return pool_key({parts[0], parts[1], parts[2], request.username, request.password, *trusted});
 }
 
+// A kept connection that the server closed meanwhile, or sent anything on (which it never
+// does on an idle one), is no use. The library checks this too, but at most once a second.
+bool still_open(CURL* handle) {
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(handle, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
+        socket == CURL_SOCKET_BAD)
+        return false;
+    pollfd events{socket, POLLIN, 0};
+    return poll(&events, 1, 0) == 0;
+}
+
+// A kept handle for the request's server and log-in, or a new one.
+Easy handle_for(const std::string& key) {
+    if (!key.empty())
+        if (auto kept = kept_handles().take(key); kept && still_open(kept->get()))
+            return std::move(*kept);
+    return Easy(curl_easy_init());
+}
+
 // Hands a handle with a live connection to the next request to the same server; its options
 // are cleared first, so nothing of this request (buffers, callbacks) outlives it there.
 void keep_for_next(Easy easy, std::string key) {
@@ -155,6 +175,12 @@ void append(Slist& list, const std::string& line) {
     }
 }
 
+// A body or form part read straight from the request, so a large one is never copied.
+struct BodyReader {
+    const std::string* data = nullptr;
+    size_t offset = 0;
+};
+
 // State the library's callbacks share during one transfer.
 struct Exchange {
     Exchange(const Request& r, Result& out) : request(r), result(out) {}
@@ -166,7 +192,7 @@ struct Exchange {
     std::string file_error;
     std::uint64_t written = 0;
     bool body_too_large = false;
-    size_t upload_offset = 0;
+    BodyReader upload;
 
     ~Exchange() {
         if (file)
@@ -239,32 +265,18 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-size_t on_upload_read(char* buffer, size_t size, size_t count, void* user) {
-    auto& ex = *static_cast<Exchange*>(user);
-    const std::string& data = *ex.request.upload;
-    const size_t bytes = std::min(size * count, data.size() - ex.upload_offset);
-    std::memcpy(buffer, data.data() + ex.upload_offset, bytes);
-    ex.upload_offset += bytes;
-    return bytes;
-}
-
-// A form part read straight from the request, so a large file part is never copied.
-struct PartReader {
-    const std::string* data = nullptr;
-    size_t offset = 0;
-};
-
-size_t on_part_read(char* buffer, size_t size, size_t count, void* user) {
-    auto& reader = *static_cast<PartReader*>(user);
+size_t on_body_read(char* buffer, size_t size, size_t count, void* user) {
+    auto& reader = *static_cast<BodyReader*>(user);
     const size_t bytes = std::min(size * count, reader.data->size() - reader.offset);
     std::memcpy(buffer, reader.data->data() + reader.offset, bytes);
     reader.offset += bytes;
     return bytes;
 }
 
-// The library rewinds a body it has to send again (after a redirect or an auth challenge).
-int on_part_seek(void* user, curl_off_t offset, int origin) {
-    auto& reader = *static_cast<PartReader*>(user);
+// The library rewinds a form it has to send again (after a redirect or an auth challenge), as
+// it would one it holds a copy of.
+int on_body_seek(void* user, curl_off_t offset, int origin) {
+    auto& reader = *static_cast<BodyReader*>(user);
     if (origin != SEEK_SET || offset < 0 || static_cast<size_t>(offset) > reader.data->size())
         return CURL_SEEKFUNC_CANTSEEK;
     reader.offset = static_cast<size_t>(offset);
@@ -294,8 +306,9 @@ void set_body(CURL* h, const Request& request, Exchange& ex, curl_mime* mime) {
         implied = "POST";
     } else if (request.upload) {
         curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(h, CURLOPT_READFUNCTION, on_upload_read);
-        curl_easy_setopt(h, CURLOPT_READDATA, &ex);
+        ex.upload.data = &*request.upload;
+        curl_easy_setopt(h, CURLOPT_READFUNCTION, on_body_read);
+        curl_easy_setopt(h, CURLOPT_READDATA, &ex.upload);
         curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE,
                          static_cast<curl_off_t>(request.upload->size()));
         implied = "PUT";
@@ -320,9 +333,7 @@ Result perform(const Request& request) {
 
     const auto extra_ca = ExtraCa::from_environment();
     const std::string key = connection_key(request, extra_ca.get());
-    Easy easy = key.empty() ? nullptr : kept_handles().take(key).value_or(nullptr);
-    if (!easy)
-        easy.reset(curl_easy_init());
+    Easy easy = handle_for(key);
     if (!easy) {
         result.failure = local_failure("could not create a network handle");
         return result;
@@ -364,7 +375,7 @@ Result perform(const Request& request) {
                          (std::string("Glimbrel/") + build::APP_VERSION).c_str());
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
-    std::vector<PartReader> part_readers(request.form.size());
+    std::vector<BodyReader> part_readers(request.form.size());
     std::unique_ptr<curl_mime, MimeDeleter> mime;
     if (!request.form.empty()) {
         mime.reset(curl_mime_init(h));
@@ -373,8 +384,8 @@ Result perform(const Request& request) {
             part_readers[i].data = &part.data;
             curl_mimepart* p = curl_mime_addpart(mime.get());
             curl_mime_name(p, part.name.c_str());
-            curl_mime_data_cb(p, static_cast<curl_off_t>(part.data.size()), on_part_read,
-                              on_part_seek, nullptr, &part_readers[i]);
+            curl_mime_data_cb(p, static_cast<curl_off_t>(part.data.size()), on_body_read,
+                              on_body_seek, nullptr, &part_readers[i]);
             if (!part.file_name.empty())
                 curl_mime_filename(p, part.file_name.c_str());
             if (!part.content_type.empty())
