@@ -36,7 +36,10 @@
 namespace glimbrel::upload {
 namespace {
 
-// Small enough for any server's packet limit (OpenSSH's is 256 KiB per message).
+// Each write waits for the server's answer, so fewer and larger ones are faster. OpenSSH
+// takes messages of up to 256 KiB and announces 255 KiB of data per write; 128 KiB is small
+// enough for any other server seen.
+constexpr std::size_t OPENSSH_WRITE_CHUNK = 255 * 1024;
 constexpr std::size_t WRITE_CHUNK = 128 * 1024;
 constexpr long TIMEOUT_SECONDS = 30;
 
@@ -223,10 +226,12 @@ void write_file(ssh_session session, sftp_session sftp, const std::string& path,
         fail_with_session_error(session, "Cannot open " + path);
     const auto deadline = std::chrono::steady_clock::now() +
                           net::upload_deadline(data.size(), std::chrono::seconds(TIMEOUT_SECONDS));
+    const std::size_t largest_write =
+        ssh_get_openssh_version(session) > 0 ? OPENSSH_WRITE_CHUNK : WRITE_CHUNK;
     for (std::size_t offset = 0; offset < data.size();) {
         if (std::chrono::steady_clock::now() > deadline)
             throw UploadFailure("Writing " + path + " timed out");
-        const std::size_t chunk = std::min(WRITE_CHUNK, data.size() - offset);
+        const std::size_t chunk = std::min(largest_write, data.size() - offset);
         const ssize_t written = sftp_write(file.get(), data.data() + offset, chunk);
         if (written <= 0)
             fail_with_session_error(session, "Cannot write " + path);

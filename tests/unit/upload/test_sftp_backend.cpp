@@ -198,6 +198,18 @@ class TestSftpBackend : public QObject {
         QCOMPARE(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
     }
 
+    // Written in the largest pieces the server takes: several of them, and a short last one.
+    void large_file_arrives_whole() {
+        std::string data(1300 * 1024 + 17, '\0');
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<char>((i * 131) >> 7);
+        const ServerEntry config = entry_in_new_folder(false);
+        const UploadResult result = upload_sftp(config, data, "png");
+        QVERIFY2(result.success, result.error.c_str());
+        QVERIFY(read_file(config["remote_dir"].get<std::string>() + "/" +
+                          file_name_of(result.url)) == data);
+    }
+
     void missing_grandparent_is_not_created() {
         const std::string grandparent = new_remote_folder();
         ServerEntry config = entry();
