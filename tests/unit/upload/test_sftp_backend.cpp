@@ -111,6 +111,19 @@ class TestSftpBackend : public QObject {
     void keep_a_session(bool kept) {
         if (kept) {
             QVERIFY(upload_sftp(entry_in_new_folder(false), image_, "png").success);
+            // sshd writes its log lines of the log-in a little later; they must not fall
+            // into the next upload's part of the log.
+            const auto ports = own_connections();
+            QCOMPARE(ports.size(), std::size_t(1));
+            const std::string accepted = "Accepted password for " +
+                                         server_["username"].get<std::string>() +
+                                         " from 127.0.0.1 port " + std::to_string(ports[0]) + " ";
+            for (int i = 0; i < 200; ++i) {
+                if (read_file(server_["log"].get<std::string>()).find(accepted) !=
+                    std::string::npos)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
         } else {
             QVERIFY(end_kept_sessions());
         }
