@@ -1,8 +1,9 @@
 // A 5 MB PNG uploaded to each loopback server by our backend and, in the same run, by the
-// usual command-line client: medians of several runs, transfer against transfer. A
-// client's process start and log-in are not its transfer: curl makes two uploads in one
-// process (--next) and the second one's own time_total counts; sftp runs a batch of two
-// puts and the time between the marks around the second one counts. The servers are the
+// usual command-line client: medians (with the fastest and slowest run) of several runs,
+// transfer against transfer. A client's process start and log-in are not its transfer: curl
+// makes two uploads in one process (--next) and the second one's own time_total counts;
+// sftp runs a batch of two puts and the time between the marks around the second one
+// counts; ours is the second of two uploads to the same server in this process. The servers are the
 // test fixtures (started here, stopped on every way out; needs root like the tests) and the
 // service stand-in for HTTP.
 //   bench_upload_backends [runs]
@@ -59,17 +60,25 @@ nlohmann::json read_json(const fs::path& file) {
     return nlohmann::json::parse(in);
 }
 
-double median_ms(int runs, const std::function<void()>& body) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
+// Sorted values of `runs` samples.
+std::vector<double> samples(int runs, const std::function<double()>& sample) {
+    std::vector<double> values;
+    for (int i = 0; i < runs; ++i)
+        values.push_back(sample());
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+// Our upload as the second of two to the same server, the way the clients' second transfer
+// is timed: the first one may leave a logged-in connection behind.
+std::vector<double> our_second_uploads(int runs, const std::function<void()>& upload) {
+    return samples(runs, [&] {
+        upload();
         const auto start = std::chrono::steady_clock::now();
-        body();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+        upload();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    });
 }
 
 // Noise compresses badly, so a 1300 x 1300 picture makes a PNG of about 5 MB.
@@ -129,15 +138,6 @@ double sftp_second_put_ms(const std::vector<std::string>& login, const fs::path&
     return (marks[1] - marks[0]) / 1e6;
 }
 
-// Median of `runs` values of `sample`.
-double median_of(int runs, const std::function<double()>& sample) {
-    std::vector<double> values;
-    for (int i = 0; i < runs; ++i)
-        values.push_back(sample());
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // The loopback servers of the tests, stopped again whichever way the benchmark ends.
 class Fixtures {
   public:
@@ -167,9 +167,15 @@ void check(const UploadResult& result, const char* what) {
         throw std::runtime_error(std::string(what) + ": " + result.error);
 }
 
-void report(const char* name, const char* client, double ours, double theirs) {
-    std::printf("%-5s ours %8.1f ms   %-12s %8.1f ms   ratio %.2f\n", name, ours, client, theirs,
-                ours / theirs);
+double median(const std::vector<double>& sorted) {
+    return sorted[sorted.size() / 2];
+}
+
+void report(const char* name, const char* client, const std::vector<double>& ours,
+            const std::vector<double>& theirs) {
+    std::printf("%-5s ours %7.1f ms (%.1f-%.1f)   %-11s %7.1f ms (%.1f-%.1f)   ratio %.2f\n", name,
+                median(ours), ours.front(), ours.back(), client, median(theirs), theirs.front(),
+                theirs.back(), median(ours) / median(theirs));
 }
 
 // The stand-in for the web service, for the custom HTTP endpoint.
@@ -209,7 +215,7 @@ int main(int argc, char** argv) {
     const std::string image = five_megabyte_png();
     const fs::path image_file = dir / "shot.png";
     std::ofstream(image_file, std::ios::binary) << image;
-    std::printf("image: %.2f MB, %d runs each, medians\n", image.size() / 1e6, runs);
+    std::printf("image: %.2f MB, %d runs each, medians (min-max)\n", image.size() / 1e6, runs);
 
     int status = 0;
     try {
@@ -223,11 +229,12 @@ int main(int argc, char** argv) {
         const std::string http_url = service.url() + "/custom/upload";
         const ServerEntry http = {
             {"type", "http"}, {"upload_url", http_url}, {"response_url_key", "url"}};
-        report("http", "curl -F",
-               median_ms(runs, [&] { check(glimbrel::upload::upload(http, image), "http"); }),
-               median_of(runs, [&] {
-                   return curl_second_transfer_ms({"-F", "file=@" + image_file.string(), http_url});
-               }));
+        report(
+            "http", "curl -F",
+            our_second_uploads(runs, [&] { check(glimbrel::upload::upload(http, image), "http"); }),
+            samples(runs, [&] {
+                return curl_second_transfer_ms({"-F", "file=@" + image_file.string(), http_url});
+            }));
 
         // FTP: plain vsftpd, into the login folder.
         const auto ftp_server = read_json(dir / "vsftpd" / "server.json");
@@ -245,8 +252,9 @@ int main(int argc, char** argv) {
         fs::permissions(netrc, fs::perms::owner_read | fs::perms::owner_write);
         const std::string ftp_url = "ftp://127.0.0.1:" + std::to_string(ftp["port"].get<int>());
         report("ftp", "curl -T",
-               median_ms(runs, [&] { check(glimbrel::upload::upload(ftp_entry, image), "ftp"); }),
-               median_of(runs, [&] {
+               our_second_uploads(
+                   runs, [&] { check(glimbrel::upload::upload(ftp_entry, image), "ftp"); }),
+               samples(runs, [&] {
                    return curl_second_transfer_ms({"--netrc-file", netrc.string(), "-T",
                                                    image_file.string(), ftp_url + "/cli.png"});
                }));
@@ -271,8 +279,9 @@ int main(int argc, char** argv) {
                                                      ssh["username"].get<std::string>() +
                                                          "@127.0.0.1"};
         report("sftp", "sftp -b",
-               median_ms(runs, [&] { check(glimbrel::upload::upload(sftp_entry, image), "sftp"); }),
-               median_of(runs, [&] {
+               our_second_uploads(
+                   runs, [&] { check(glimbrel::upload::upload(sftp_entry, image), "sftp"); }),
+               samples(runs, [&] {
                    return sftp_second_put_ms(sftp_login, dir / "sftp-batch", image_file, remote);
                }));
 
@@ -289,8 +298,9 @@ int main(int argc, char** argv) {
                 .toHex()
                 .toStdString();
         report("s3", "curl SigV4",
-               median_ms(runs, [&] { check(glimbrel::upload::upload(s3_entry, image), "s3"); }),
-               median_of(runs, [&] {
+               our_second_uploads(runs,
+                                  [&] { check(glimbrel::upload::upload(s3_entry, image), "s3"); }),
+               samples(runs, [&] {
                    return curl_second_transfer_ms(
                        {"--aws-sigv4", "aws:amz:" + s3["region"].get<std::string>() + ":s3",
                         "--user",

@@ -3,6 +3,7 @@
 #include "core/logging.h"
 
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -49,6 +50,18 @@ void ExtraCa::add_to(void* ssl_ctx) const {
     for (X509* cert : certificates_->list)
         X509_STORE_add_cert(store, cert); // a certificate already there is fine
     ERR_clear_error();
+}
+
+std::optional<std::string> ExtraCa::fingerprint() const {
+    std::string digests;
+    for (X509* cert : certificates_->list) {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (!X509_digest(cert, EVP_sha256(), digest, &length))
+            return std::nullopt;
+        digests.append(reinterpret_cast<const char*>(digest), length);
+    }
+    return digests;
 }
 
 } // namespace glimbrel::net

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace glimbrel::net {
 
@@ -15,6 +17,10 @@ class ExtraCa {
 
     // Adds the certificates to the trust store of `ssl_ctx` (an OpenSSL SSL_CTX*).
     void add_to(void* ssl_ctx) const;
+
+    // The SHA-256 digests of the certificates, one after the other: what tells two sets
+    // apart. Nothing when a digest cannot be computed.
+    std::optional<std::string> fingerprint() const;
 
   private:
     struct Certificates;

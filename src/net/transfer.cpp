@@ -1,6 +1,7 @@
 #include "net/transfer.h"
 
 #include "net/extra_ca.h"
+#include "net/idle_pool.h"
 #include "net/url_text.h"
 
 #include "glimbrel/build_config.h"
@@ -15,6 +16,11 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace glimbrel::net {
 namespace {
@@ -85,9 +91,81 @@ struct MimeDeleter {
     void operator()(curl_mime* mime) const { curl_mime_free(mime); }
 };
 
+// A handle keeps the connections of its transfers. Ending it would say goodbye to an FTP
+// server and wait for its answer; the connection is cut first, so it never waits.
 struct EasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURL* handle) const {
+        curl_socket_t socket = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(handle, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
+            socket != CURL_SOCKET_BAD)
+            shutdown(socket, SHUT_RDWR);
+        curl_easy_cleanup(handle);
+    }
 };
+using Easy = std::unique_ptr<CURL, EasyDeleter>;
+
+IdlePool<Easy>& kept_handles() {
+    return IdlePool<Easy>::process_wide();
+}
+
+// What a kept connection must match to serve a request: the server, the log-in and the
+// certificates trusted. The library matches these itself; keeping apart what it must never
+// mix does not depend on that. Empty when nothing is to be kept: an address that does not
+// read, and FTP over TLS, whose servers may ask every data connection to resume the control
+// connection's TLS session, which the library's next data connection on a kept control
+// connection does not do under TLS 1.3 (vsftpd answers 522).
+std::string connection_key(const Request& request, const ExtraCa* extra_ca) {
+    if (request.require_tls)
+        return {};
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, request.url.c_str(), 0) != CURLUE_OK)
+        return {};
+    std::string parts[3];
+    const CURLUPart names[3] = {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT};
+    for (int i = 0; i < 3; ++i) {
+        char* part = nullptr;
+        if (curl_url_get(url.get(), names[i], &part, CURLU_DEFAULT_PORT) != CURLUE_OK)
+            return {};
+        parts[i] = part;
+        curl_free(part);
+    }
+    std::optional<std::string> trusted = std::string();
+    if (extra_ca)
+        trusted = extra_ca->fingerprint();
+    if (!trusted)
+        return {};
+    return pool_key({parts[0], parts[1], parts[2], request.username, request.password, *trusted});
+}
+
+// A kept connection that the server closed meanwhile, or sent anything on (which it never
+// does on an idle one), is no use. The library checks this too, but at most once a second.
+bool still_open(CURL* handle) {
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(handle, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
+        socket == CURL_SOCKET_BAD)
+        return false;
+    pollfd events{socket, POLLIN, 0};
+    return poll(&events, 1, 0) == 0;
+}
+
+// A kept handle for the request's server and log-in, or a new one.
+Easy handle_for(const std::string& key) {
+    if (!key.empty())
+        if (auto kept = kept_handles().take(key); kept && still_open(kept->get()))
+            return std::move(*kept);
+    return Easy(curl_easy_init());
+}
+
+// Hands a handle with a live connection to the next request to the same server; its options
+// are cleared first, so nothing of this request (buffers, callbacks) outlives it there.
+void keep_for_next(Easy easy, std::string key) {
+    curl_easy_reset(easy.get());
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (key.empty() || curl_easy_getinfo(easy.get(), CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
+        socket == CURL_SOCKET_BAD)
+        return;
+    kept_handles().keep(std::move(key), std::move(easy));
+}
 
 void append(Slist& list, const std::string& line) {
     curl_slist* grown = curl_slist_append(list.get(), line.c_str());
@@ -96,6 +174,12 @@ void append(Slist& list, const std::string& line) {
         list.reset(grown);
     }
 }
+
+// A body or form part read straight from the request, so a large one is never copied.
+struct BodyReader {
+    const std::string* data = nullptr;
+    size_t offset = 0;
+};
 
 // State the library's callbacks share during one transfer.
 struct Exchange {
@@ -108,7 +192,7 @@ struct Exchange {
     std::string file_error;
     std::uint64_t written = 0;
     bool body_too_large = false;
-    size_t upload_offset = 0;
+    BodyReader upload;
 
     ~Exchange() {
         if (file)
@@ -181,13 +265,22 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-size_t on_upload_read(char* buffer, size_t size, size_t count, void* user) {
-    auto& ex = *static_cast<Exchange*>(user);
-    const std::string& data = *ex.request.upload;
-    const size_t bytes = std::min(size * count, data.size() - ex.upload_offset);
-    std::memcpy(buffer, data.data() + ex.upload_offset, bytes);
-    ex.upload_offset += bytes;
+size_t on_body_read(char* buffer, size_t size, size_t count, void* user) {
+    auto& reader = *static_cast<BodyReader*>(user);
+    const size_t bytes = std::min(size * count, reader.data->size() - reader.offset);
+    std::memcpy(buffer, reader.data->data() + reader.offset, bytes);
+    reader.offset += bytes;
     return bytes;
+}
+
+// The library rewinds a form it has to send again (after a redirect or an auth challenge), as
+// it would one it holds a copy of.
+int on_body_seek(void* user, curl_off_t offset, int origin) {
+    auto& reader = *static_cast<BodyReader*>(user);
+    if (origin != SEEK_SET || offset < 0 || static_cast<size_t>(offset) > reader.data->size())
+        return CURL_SEEKFUNC_CANTSEEK;
+    reader.offset = static_cast<size_t>(offset);
+    return CURL_SEEKFUNC_OK;
 }
 
 CURLcode on_ssl_context(CURL*, void* ssl_ctx, void* user) {
@@ -213,8 +306,9 @@ void set_body(CURL* h, const Request& request, Exchange& ex, curl_mime* mime) {
         implied = "POST";
     } else if (request.upload) {
         curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(h, CURLOPT_READFUNCTION, on_upload_read);
-        curl_easy_setopt(h, CURLOPT_READDATA, &ex);
+        ex.upload.data = &*request.upload;
+        curl_easy_setopt(h, CURLOPT_READFUNCTION, on_body_read);
+        curl_easy_setopt(h, CURLOPT_READDATA, &ex.upload);
         curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE,
                          static_cast<curl_off_t>(request.upload->size()));
         implied = "PUT";
@@ -237,7 +331,9 @@ Result perform(const Request& request) {
     Result result;
     Exchange ex(request, result);
 
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    const auto extra_ca = ExtraCa::from_environment();
+    const std::string key = connection_key(request, extra_ca.get());
+    Easy easy = handle_for(key);
     if (!easy) {
         result.failure = local_failure("could not create a network handle");
         return result;
@@ -279,13 +375,17 @@ Result perform(const Request& request) {
                          (std::string("Glimbrel/") + build::APP_VERSION).c_str());
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
+    std::vector<BodyReader> part_readers(request.form.size());
     std::unique_ptr<curl_mime, MimeDeleter> mime;
     if (!request.form.empty()) {
         mime.reset(curl_mime_init(h));
-        for (const auto& part : request.form) {
+        for (size_t i = 0; i < request.form.size(); ++i) {
+            const FormPart& part = request.form[i];
+            part_readers[i].data = &part.data;
             curl_mimepart* p = curl_mime_addpart(mime.get());
             curl_mime_name(p, part.name.c_str());
-            curl_mime_data(p, part.data.data(), part.data.size());
+            curl_mime_data_cb(p, static_cast<curl_off_t>(part.data.size()), on_body_read,
+                              on_body_seek, nullptr, &part_readers[i]);
             if (!part.file_name.empty())
                 curl_mime_filename(p, part.file_name.c_str());
             if (!part.content_type.empty())
@@ -311,6 +411,7 @@ Result perform(const Request& request) {
     curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                      static_cast<long>(request.data_timeout.count()));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count()));
+    curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, static_cast<long>(CONNECTION_IDLE_TIME.count()));
 
     if (request.follow_redirects) {
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
@@ -320,7 +421,6 @@ Result perform(const Request& request) {
 
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    const auto extra_ca = ExtraCa::from_environment();
     if (extra_ca) {
         curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, on_ssl_context);
         curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, extra_ca.get());
@@ -352,6 +452,7 @@ Result perform(const Request& request) {
     long status = 0;
     if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status)
         result.status = status;
+    keep_for_next(std::move(easy), key);
     if (ex.file) {
         std::fclose(ex.file);
         ex.file = nullptr;

@@ -9,8 +9,12 @@
 // and keeps at most Request::max_body bytes of an answer in memory; failure texts never show
 // the query string or the user name and password of a URL.
 //
-// Blocking; safe to call from any thread at the same time (each call has its own handle,
-// no signals are used).
+// A connection left open by a call (HTTP keep-alive, a plain FTP log-in) is kept for
+// CONNECTION_IDLE_TIME (idle_pool.h) and serves the next call to the same server with the
+// same log-in and the same trusted certificates, one call at a time; the library checks that
+// it is still alive first. FTP over TLS logs in anew every time (see transfer.cpp).
+//
+// Blocking; safe to call from any thread at the same time (no signals are used).
 #pragma once
 
 #include "net/request.h"

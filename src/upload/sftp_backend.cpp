@@ -1,6 +1,11 @@
 // SFTP over libssh. Host keys are trusted on first use and recorded in the OpenSSH
 // known-hosts file `sftp_known_hosts` of the per-user folder (see sftp_known_hosts.h);
 // deleting a host's line there makes the next upload record it anew.
+//
+// The logged-in session is kept for a short while (net/idle_pool.h) under everything that
+// decided the log-in, and serves the next upload with the same log-in while the file still
+// holds the host key it was opened with; a kept session that turns out dead gives way to a
+// new log-in, once.
 
 #include "upload/sftp_known_hosts.h"
 #include "upload/upload_backends.h"
@@ -8,10 +13,12 @@
 #include "upload/backend_frame.h"
 #include "upload/upload_naming.h"
 
+#include "net/idle_pool.h"
 #include "net/request.h"
 
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,12 +26,20 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <sys/socket.h>
 
 namespace glimbrel::upload {
 namespace {
 
-// Small enough for any server's packet limit (OpenSSH's is 256 KiB per message).
+// Each write waits for the server's answer, so fewer and larger ones are faster. OpenSSH
+// takes messages of up to 256 KiB and announces 255 KiB of data per write; 128 KiB is small
+// enough for any other server seen.
+constexpr std::size_t OPENSSH_WRITE_CHUNK = 255 * 1024;
 constexpr std::size_t WRITE_CHUNK = 128 * 1024;
 constexpr long TIMEOUT_SECONDS = 30;
 
@@ -51,6 +66,29 @@ using Sftp = std::unique_ptr<std::remove_pointer_t<sftp_session>, SftpDeleter>;
 using File = std::unique_ptr<std::remove_pointer_t<sftp_file>, FileDeleter>;
 using Key = std::unique_ptr<std::remove_pointer_t<ssh_key>, KeyDeleter>;
 using Attributes = std::unique_ptr<std::remove_pointer_t<sftp_attributes>, AttributesDeleter>;
+
+// A logged-in session with its SFTP channel. Ending it cuts the connection first, so the
+// goodbye never waits on the server.
+struct Connection {
+    Session session;
+    Sftp sftp;
+
+    Connection(Session s, Sftp f) : session(std::move(s)), sftp(std::move(f)) {}
+    Connection(Connection&&) = default;
+    Connection& operator=(Connection&&) = default;
+    ~Connection() {
+        if (session && ssh_get_fd(session.get()) >= 0)
+            shutdown(ssh_get_fd(session.get()), SHUT_RDWR);
+    }
+
+    // Reads what the server sent meanwhile without waiting: a closed connection or channel
+    // shows here.
+    bool alive() const {
+        return ssh_is_connected(session.get()) && ssh_channel_is_open(sftp->channel) &&
+               !ssh_channel_is_eof(sftp->channel) &&
+               ssh_channel_poll_timeout(sftp->channel, 0, 0) >= 0;
+    }
+};
 
 // libssh keeps one error text per session and the next call replaces it: read it at once.
 [[noreturn]] void fail_with_session_error(ssh_session session, const std::string& fallback) {
@@ -108,6 +146,12 @@ Session connect(const std::string& host, int port, const std::string& username) 
     return session;
 }
 
+// Uploads on other threads read and record in the same file.
+std::mutex& known_hosts_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
 std::string host_key_refusal(const std::string& host, int port, const std::string& why,
                              const std::vector<int>& lines, const std::string& advice) {
     std::string numbers;
@@ -123,6 +167,7 @@ std::string host_key_refusal(const std::string& host, int port, const std::strin
 // names the host; libssh's own "unknown" is not enough, since it also says so when a
 // damaged line kept it from reading the host's entry.
 void check_host_key(ssh_session session, const std::string& host, int port) {
+    const std::lock_guard lock(known_hosts_lock());
     const auto recorded = find_known_host(sftp_known_hosts_path(), host, port);
     if (!recorded.problem.empty())
         throw UploadFailure(recorded.problem);
@@ -141,6 +186,16 @@ void check_host_key(ssh_session session, const std::string& host, int port) {
     throw UploadFailure(host_key_refusal(host, port, "cannot be checked", recorded.lines,
                                          "The recorded entry does not read; to record the "
                                          "key anew,"));
+}
+
+// A kept session serves only while the file still holds the key it was opened with. Anything
+// else (the line removed, another key, a damaged file) goes to a new connection, whose check
+// records, refuses or explains as on any first connection.
+bool still_trusted(ssh_session session, const std::string& host, int port) {
+    const std::lock_guard lock(known_hosts_lock());
+    const auto recorded = find_known_host(sftp_known_hosts_path(), host, port);
+    return recorded.problem.empty() && !recorded.lines.empty() &&
+           ssh_session_is_known_server(session) == SSH_KNOWN_HOSTS_OK;
 }
 
 void authenticate(ssh_session session, const ServerEntry& config) {
@@ -171,10 +226,12 @@ void write_file(ssh_session session, sftp_session sftp, const std::string& path,
         fail_with_session_error(session, "Cannot open " + path);
     const auto deadline = std::chrono::steady_clock::now() +
                           net::upload_deadline(data.size(), std::chrono::seconds(TIMEOUT_SECONDS));
+    const std::size_t largest_write =
+        ssh_get_openssh_version(session) > 0 ? OPENSSH_WRITE_CHUNK : WRITE_CHUNK;
     for (std::size_t offset = 0; offset < data.size();) {
         if (std::chrono::steady_clock::now() > deadline)
             throw UploadFailure("Writing " + path + " timed out");
-        const std::size_t chunk = std::min(WRITE_CHUNK, data.size() - offset);
+        const std::size_t chunk = std::min(largest_write, data.size() - offset);
         const ssize_t written = sftp_write(file.get(), data.data() + offset, chunk);
         if (written <= 0)
             fail_with_session_error(session, "Cannot write " + path);
@@ -182,6 +239,45 @@ void write_file(ssh_session session, sftp_session sftp, const std::string& path,
     }
     if (sftp_close(file.release()) != SSH_OK)
         fail_with_session_error(session, "Cannot write " + path);
+}
+
+Connection log_in(const ServerEntry& config, const std::string& host, int port,
+                  const std::string& username) {
+    Session session = connect(host, port, username);
+    check_host_key(session.get(), host, port);
+    authenticate(session.get(), config);
+    Sftp sftp(sftp_new(session.get()));
+    if (!sftp || sftp_init(sftp.get()) != SSH_OK)
+        fail_with_session_error(session.get(), "Cannot start SFTP");
+    return Connection(std::move(session), std::move(sftp));
+}
+
+// What decides the log-in, digested. Empty when the key file does not read: the log-in then
+// fails on its own, and nothing is kept.
+std::string login_key(const ServerEntry& config, const std::string& host, int port,
+                      const std::string& username) {
+    const std::string key_path = text_or(config, "key_path", "");
+    std::string secret;
+    std::string method = "password";
+    if (key_path.empty()) {
+        secret = text_or(config, "password", "");
+    } else {
+        method = "key:" + expand_home(key_path);
+        std::ifstream file(expand_home(key_path), std::ios::binary);
+        secret.assign(std::istreambuf_iterator<char>(file), {});
+        if (!file.good() && !file.eof())
+            return {};
+    }
+    const std::string key = net::pool_key(
+        {host, std::to_string(port), username, method, secret, sftp_known_hosts_path().string()});
+    OPENSSL_cleanse(secret.data(), secret.size());
+    return key;
+}
+
+void store(const Connection& connection, const std::string& folder, const std::string& path,
+           const std::string& data) {
+    ensure_folder(connection.session.get(), connection.sftp.get(), folder);
+    write_file(connection.session.get(), connection.sftp.get(), path, data);
 }
 
 } // namespace
@@ -194,20 +290,34 @@ UploadResult upload_sftp(const ServerEntry& config, const std::string& image_dat
         const int port = port_or(config, "port", 22);
         const std::string username = required_text(config, "username");
 
-        const Session session = connect(host, port, username);
-        check_host_key(session.get(), host, port);
-        authenticate(session.get(), config);
-
-        const Sftp sftp(sftp_new(session.get()));
-        if (!sftp || sftp_init(sftp.get()) != SSH_OK)
-            fail_with_session_error(session.get(), "Cannot start SFTP");
-
         const std::string remote_dir = text_or(config, "remote_dir", "/var/www/html");
         const std::string parent(without_trailing_slashes(remote_dir));
+        const std::string folder = parent.empty() ? "/" : parent;
         const std::string remote_path = join_with_slash(remote_dir, file_name);
-        ensure_folder(session.get(), sftp.get(), parent.empty() ? "/" : parent);
-        write_file(session.get(), sftp.get(), remote_path, image_data);
 
+        auto& kept = net::IdlePool<Connection>::process_wide();
+        const std::string key = login_key(config, host, port, username);
+        std::optional<Connection> connection;
+        if (!key.empty())
+            connection = kept.take(key);
+        if (connection && connection->alive() &&
+            still_trusted(connection->session.get(), host, port)) {
+            try {
+                store(*connection, folder, remote_path, image_data);
+            } catch (const UploadFailure&) {
+                if (ssh_is_connected(connection->session.get()))
+                    throw;
+                connection.reset();
+            }
+        } else {
+            connection.reset();
+        }
+        if (!connection) {
+            connection = log_in(config, host, port, username);
+            store(*connection, folder, remote_path, image_data);
+        }
+        if (!key.empty())
+            kept.keep(key, std::move(*connection));
         return upload_succeeded(prefixed_link(config, file_name));
     });
 }

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -71,6 +72,59 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     run.output = process.readAllStandardOutput().toStdString();
     run.errors = process.readAllStandardError().toStdString();
     return run;
+}
+
+namespace {
+
+struct Socket {
+    int local_port = 0;
+    int peer_port = 0;
+    std::vector<int> pids;
+};
+
+int port_of(const std::string& address) {
+    return std::atoi(address.substr(address.rfind(':') + 1).c_str());
+}
+
+// Established TCP sockets on loopback with `side` ("sport" or "dport") equal to `port`.
+std::vector<Socket> sockets(const char* side, int port) {
+    const auto run =
+        run_program("ss", {"-Htnp", "state", "established",
+                           "( " + std::string(side) + " = :" + std::to_string(port) + " )"});
+    if (run.exit_code != 0)
+        throw std::runtime_error("ss failed: " + run.errors);
+    std::vector<Socket> found;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string receive_queue, send_queue, local, peer;
+        fields >> receive_queue >> send_queue >> local >> peer;
+        Socket socket{port_of(local), port_of(peer), {}};
+        for (auto at = line.find("pid="); at != std::string::npos; at = line.find("pid=", at + 4))
+            socket.pids.push_back(std::atoi(line.c_str() + at + 4));
+        found.push_back(socket);
+    }
+    return found;
+}
+
+} // namespace
+
+std::vector<int> connections_of(int pid, int port) {
+    std::vector<int> ports;
+    for (const auto& socket : sockets("dport", port))
+        if (std::find(socket.pids.begin(), socket.pids.end(), pid) != socket.pids.end())
+            ports.push_back(socket.local_port);
+    std::sort(ports.begin(), ports.end());
+    return ports;
+}
+
+std::vector<int> server_ends_of(int pid, int port) {
+    const auto ours = connections_of(pid, port);
+    std::vector<int> pids;
+    for (const auto& socket : sockets("sport", port))
+        if (std::find(ours.begin(), ours.end(), socket.peer_port) != ours.end())
+            pids.insert(pids.end(), socket.pids.begin(), socket.pids.end());
+    return pids;
 }
 
 } // namespace glimbrel::test

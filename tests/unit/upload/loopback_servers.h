@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace glimbrel::test {
 
@@ -27,5 +28,12 @@ struct ProgramRun {
     std::string errors;
 };
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& arguments);
+
+// The local ports of the established TCP connections that process `pid` holds to
+// 127.0.0.1:`port`, sorted.
+std::vector<int> connections_of(int pid, int port);
+
+// The processes that serve those connections at the server's end.
+std::vector<int> server_ends_of(int pid, int port);
 
 } // namespace glimbrel::test

@@ -6,15 +6,21 @@
 #include "loopback_servers.h"
 #include "test_profile.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 using namespace glimbrel::upload;
+using glimbrel::test::connections_of;
 using glimbrel::test::read_file;
+using glimbrel::test::server_ends_of;
 namespace fs = std::filesystem;
 
 namespace {
@@ -49,6 +55,16 @@ class TestFtpBackend : public QObject {
                 {"password", server_["password"]},
                 {"use_tls", tls},
                 {"url_prefix", "https://img.test/ftp/"}};
+    }
+
+    int port(bool tls) const { return instance(tls)["port"]; }
+
+    // This process's connections to the server, by their local ports.
+    std::vector<int> own_connections(bool tls) const { return connections_of(getpid(), port(tls)); }
+
+    static ServerEntry with_remote_dir(ServerEntry config, const std::string& dir) {
+        config["remote_dir"] = dir;
+        return config;
     }
 
     void trust_test_ca(bool trust) {
@@ -100,8 +116,9 @@ class TestFtpBackend : public QObject {
         took.start();
         const UploadResult result = upload(config, image_, "jpg");
         QVERIFY2(result.success, result.error.c_str());
-        // A log-in and a transfer take time; the upload's own count of it is not longer.
-        QVERIFY2(result.elapsed_ms > 0 && result.elapsed_ms <= took.elapsed(),
+        // The upload's own count of its time (whole milliseconds, truncated: a reused log-in
+        // may take less than one) is not longer.
+        QVERIFY2(result.elapsed_ms >= 0 && result.elapsed_ms <= took.elapsed(),
                  qPrintable(QString::number(result.elapsed_ms)));
         const QRegularExpression link("^https://img\\.test/ftp/(gl_[a-z0-9]{10}\\.jpg)$");
         const auto match = link.match(q(result.url));
@@ -131,6 +148,8 @@ class TestFtpBackend : public QObject {
                "certificate";
         QTest::newRow("nothing listens") << false << true << R"({"port": 1})"
                                          << "Could not reach 127.0.0.1: connection refused";
+        QTest::newRow("other user") << false << true << R"({"username": "nobody-here"})"
+                                    << "530 Login incorrect.";
         // Costs the server's delay after a failed log-in (about 3 s).
         QTest::newRow("wrong password") << false << true << R"({"password": "wrong"})"
                                         << "530 Login incorrect.";
@@ -140,6 +159,10 @@ class TestFtpBackend : public QObject {
         QFETCH(bool, trust_ca);
         QFETCH(QString, changes);
         QFETCH(QString, error);
+        // A log-in kept from a good upload is at hand, and must not serve what differs.
+        trust_test_ca(true);
+        const UploadResult good = upload(with_remote_dir(entry(tls), ""), image_, "jpg");
+        QVERIFY2(good.success, good.error.c_str());
         trust_test_ca(trust_ca);
         const std::string missing = login_dir(tls) + "/" + unique("missing");
         const ServerEntry config = glimbrel::test::with_changes(
@@ -150,6 +173,68 @@ class TestFtpBackend : public QObject {
         QVERIFY(result.url.empty());
         QVERIFY2(q(result.error).startsWith(error), result.error.c_str());
         QVERIFY(!fs::exists(missing));
+    }
+
+    // A plain FTP log-in serves the next upload; an FTPS one is not kept (see transfer.cpp).
+    void second_upload_reuses_the_log_in_data() {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("ftp") << false;
+        QTest::newRow("ftps") << true;
+    }
+    void second_upload_reuses_the_log_in() {
+        QFETCH(bool, tls);
+        trust_test_ca(true);
+        const ServerEntry config = with_remote_dir(entry(tls), "");
+        const UploadResult first = upload(config, image_, "jpg");
+        QVERIFY2(first.success, first.error.c_str());
+        const auto connections = own_connections(tls);
+        QCOMPARE(connections.size(), std::size_t(tls ? 0 : 1));
+        const UploadResult second = upload(config, image_, "jpg");
+        QVERIFY2(second.success, second.error.c_str());
+        QCOMPARE(own_connections(tls), connections);
+        const std::string name = second.url.substr(second.url.rfind('/') + 1);
+        QVERIFY(read_file(fs::path(login_dir(tls)) / name) == image_);
+    }
+
+    // The server ends the kept session (as when it restarts): the next upload logs in anew.
+    void upload_after_the_server_ended_the_session() {
+        const ServerEntry config = with_remote_dir(entry(false), "");
+        const UploadResult first = upload(config, image_, "jpg");
+        QVERIFY2(first.success, first.error.c_str());
+        const auto before = own_connections(false);
+        QVERIFY(!before.empty());
+        for (const int pid : server_ends_of(getpid(), port(false)))
+            kill(pid, SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(own_connections(false).empty(), 10000);
+
+        const UploadResult result = upload(config, image_, "jpg");
+        QVERIFY2(result.success, result.error.c_str());
+        const auto after = own_connections(false);
+        QCOMPARE(after.size(), std::size_t(1));
+        QVERIFY(after != before);
+    }
+
+    // A process that exits while it keeps a log-in to a server that no longer answers does
+    // not wait for an answer to its goodbye (the server would be given 30 s).
+    void exit_does_not_wait_on_a_kept_connection() {
+        const ServerEntry config = with_remote_dir(entry(false), "");
+        QProcess helper;
+        helper.start(QCoreApplication::applicationDirPath() + "/upload_and_wait",
+                     {q(config.dump())});
+        QVERIFY(helper.waitForReadyRead(30000));
+        QCOMPARE(helper.readLine().trimmed(), QByteArray("uploaded"));
+        const auto server = server_ends_of(static_cast<int>(helper.processId()), port(false));
+        QVERIFY(!server.empty());
+        for (const int pid : server)
+            kill(pid, SIGSTOP);
+        helper.write("\n");
+        helper.closeWriteChannel();
+        const bool exited = helper.waitForFinished(20000);
+        for (const int pid : server)
+            kill(pid, SIGKILL); // they served the helper's session only
+        QVERIFY2(exited, "the process waited on its kept connection at exit");
+        QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(helper.exitCode(), 0);
     }
 };
 
