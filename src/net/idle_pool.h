@@ -35,6 +35,23 @@ std::string pool_key(std::initializer_list<std::string_view> parts);
 // connection may still use it.
 void close_at_exit(void (*close)());
 
+// While one lives on a thread, no pool hands that thread a kept connection: a connection
+// test has to prove the log-in itself, not one made a few seconds before.
+class FreshLogins {
+  public:
+    FreshLogins() { ++depth(); }
+    ~FreshLogins() { --depth(); }
+    FreshLogins(const FreshLogins&) = delete;
+    FreshLogins& operator=(const FreshLogins&) = delete;
+    static bool active() { return depth() > 0; }
+
+  private:
+    static int& depth() {
+        thread_local int count = 0;
+        return count;
+    }
+};
+
 // `Value` is movable and ends its connection when destroyed, without waiting on the peer.
 template <typename Value> class IdlePool {
   public:
@@ -54,8 +71,11 @@ template <typename Value> class IdlePool {
         return *pool;
     }
 
-    // The most recently kept value under `key`, now the caller's alone.
+    // The most recently kept value under `key`, now the caller's alone; nothing while the
+    // thread asks for fresh log-ins.
     std::optional<Value> take(const std::string& key) {
+        if (FreshLogins::active())
+            return std::nullopt;
         const std::lock_guard lock(mutex_);
         for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
             if (it->key == key) {

@@ -1,6 +1,7 @@
 #include "settings_ui/connection_test.h"
 
 #include "core/worker_thread.h"
+#include "net/idle_pool.h"
 #include "upload/upload_backends.h"
 
 #include <QBuffer>
@@ -25,6 +26,7 @@ bool ConnectionTest::start(const upload::ServerEntry& config) {
     QPointer<ConnectionTest> self(this);
     const bool started =
         start_worker("connection test", [self, run, config, image = test_image_png()] {
+            const net::FreshLogins fresh;
             const upload::UploadResult result = upload::upload(config, image, "png");
             // The check of `self` runs on the GUI thread, where the object lives and dies.
             QMetaObject::invokeMethod(

@@ -1,6 +1,7 @@
 // FTP and FTPS uploads against vsftpd on loopback (fixture "vsftpd"). The FTPS server
 // requires TLS on the control and the data connection, so a finished upload there shows
 // that AUTH TLS, PBSZ 0 and PROT P were sent.
+#include "net/idle_pool.h"
 #include "upload/upload_backends.h"
 
 #include "loopback_servers.h"
@@ -194,6 +195,10 @@ class TestFtpBackend : public QObject {
         QCOMPARE(own_connections(tls), connections);
         const std::string name = second.url.substr(second.url.rfind('/') + 1);
         QVERIFY(read_file(fs::path(login_dir(tls)) / name) == image_);
+        // A connection test logs in anew beside the kept log-in.
+        const glimbrel::net::FreshLogins fresh;
+        QVERIFY(upload(config, image_, "jpg").success);
+        QCOMPARE(own_connections(tls).size(), std::size_t(tls ? 0 : 2));
     }
 
     // The server ends the kept session (as when it restarts): the next upload logs in anew.
