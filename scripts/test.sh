@@ -16,5 +16,9 @@ step format "$root/scripts/check-format.sh"
 step build "$root/scripts/build.sh"
 build="${BUILD_DIR:-$root/build}"
 rm -rf "$build/test-tmp"
+# Most tests wait on servers, windows and timers rather than compute: eight at a time even
+# on two cores.
+jobs=$(nproc)
+((jobs >= 8)) || jobs=8
 step tests "$root/scripts/test-session.sh" \
-  ctest --test-dir "$build" --output-on-failure --parallel "${TEST_JOBS:-$(nproc)}" "$@"
+  ctest --test-dir "$build" --output-on-failure --parallel "${TEST_JOBS:-$jobs}" "$@"
