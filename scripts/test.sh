@@ -15,6 +15,7 @@ step install "$root/scripts/install-deps.sh"
 step format "$root/scripts/check-format.sh"
 step build "$root/scripts/build.sh"
 build="${BUILD_DIR:-$root/build}"
+step win32-build "$root/scripts/test-win32.sh" --build-only "$build"
 rm -rf "$build/test-tmp"
 # Most tests wait on servers, windows and timers rather than compute: eight at a time even
 # on two cores.
