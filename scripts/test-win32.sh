@@ -2,15 +2,25 @@
 # Cross-builds the Windows backend and its tests (tests/win32) with mingw-w64 and runs them
 # under Wine, in a fresh Wine prefix in the build folder and on an X display of its own, so
 # that its windows and hotkeys never meet the other tests. Exits non-zero on any failure.
-#   scripts/test-win32.sh [build folder]
+#   scripts/test-win32.sh [--build-only] [build folder]
+# --build-only cross-builds and runs nothing: scripts/test.sh does that before the tests, so
+# that the compilers do not compete with the tests for the CPU.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build_only=false
+if [[ "${1:-}" == "--build-only" ]]; then
+  build_only=true
+  shift
+fi
 build=$(realpath -m "${1:-${BUILD_DIR:-$root/build}}")
 out="$build/win32"
 
 cmake -S "$root/tests/win32" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" >/dev/null
 cmake --build "$out" --parallel "$(nproc)"
+if $build_only; then
+  exit 0
+fi
 
 session=$(mktemp -d /tmp/glimbrel-wine.XXXXXX)
 xvfb_pid=""

@@ -3,10 +3,23 @@
 # and runs every test through CTest. Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
-"$root/scripts/check-format.sh"
-"$root/scripts/build.sh"
+# Each step says how long it took, so that a slow CI run shows where its time went.
+step() {
+  local name=$1 start=$SECONDS status=0
+  shift
+  "$@" || status=$?
+  echo "test.sh: $name took $((SECONDS - start)) s" >&2
+  return "$status"
+}
+step install "$root/scripts/install-deps.sh"
+step format "$root/scripts/check-format.sh"
+step build "$root/scripts/build.sh"
 build="${BUILD_DIR:-$root/build}"
+step win32-build "$root/scripts/test-win32.sh" --build-only "$build"
 rm -rf "$build/test-tmp"
-exec "$root/scripts/test-session.sh" \
-  ctest --test-dir "$build" --output-on-failure --parallel "${TEST_JOBS:-$(nproc)}" "$@"
+# Most tests wait on servers, windows and timers rather than compute: eight at a time even
+# on two cores.
+jobs=$(nproc)
+((jobs >= 8)) || jobs=8
+step tests "$root/scripts/test-session.sh" \
+  ctest --test-dir "$build" --output-on-failure --parallel "${TEST_JOBS:-$jobs}" "$@"

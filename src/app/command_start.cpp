@@ -20,7 +20,7 @@ StartDecision done(int code, const QString& text) {
     return {code, {}};
 }
 
-StartDecision failed(const QString& message) {
+StartDecision start_failed(const QString& message) {
     return done(EXIT_FAILED, "glimbrel: " + message + "\n");
 }
 
@@ -28,7 +28,7 @@ StartDecision change_autostart(int& argc, char** argv, bool on) {
     // For the program's own path and the folders beside it.
     const QCoreApplication app(argc, argv);
     const AutostartChange change = set_autostart(on);
-    return change.ok ? done(0, change.message + "\n") : failed(change.message);
+    return change.ok ? done(0, change.message + "\n") : start_failed(change.message);
 }
 
 std::optional<QString> unreadable_file(const QStringList& files) {
@@ -63,14 +63,14 @@ StartDecision settle_command_line(int& argc, char** argv) {
         break;
     }
     if (const auto file = unreadable_file(command.files))
-        return failed("cannot open " + *file + ": not a readable file");
+        return start_failed("cannot open " + *file + ": not a readable file");
     const Delivery delivery = deliver(command_arguments(command));
     if (delivery.outcome == Delivery::delivered)
         return {0, {}};
     if (delivery.outcome == Delivery::failed)
-        return failed(delivery.message);
+        return start_failed(delivery.message);
     if (route_of(command.action) == Route::running_copy)
-        return failed("Glimbrel is not running.");
+        return start_failed("Glimbrel is not running.");
     return {std::nullopt, command};
 }
 

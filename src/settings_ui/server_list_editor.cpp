@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* TEST_TEXT = "Test Connection";
 
-QString q(const std::string& text) {
+QString qstring(const std::string& text) {
     return QString::fromStdString(text);
 }
 
@@ -118,9 +118,9 @@ void ServerListEditor::_refresh_list() {
         if (!entry.is_object())
             continue;
         const std::string id = id_of(entry);
-        auto* item = new QListWidgetItem(q(upload::text_or(entry, "name", "Unnamed")) + "\n" +
+        auto* item = new QListWidgetItem(qstring(upload::text_or(entry, "name", "Unnamed")) + "\n" +
                                          type_label(type_of(entry)));
-        item->setData(Qt::UserRole, q(id));
+        item->setData(Qt::UserRole, qstring(id));
         if (!active.empty() && id == active)
             item->setIcon(active_marker());
         _list->addItem(item);
@@ -138,7 +138,7 @@ void ServerListEditor::_on_row_changed(int row) {
 }
 
 void ServerListEditor::_load_entry(const upload::ServerEntry& entry) {
-    _name->setText(q(upload::text_or(entry, "name", "")));
+    _name->setText(qstring(upload::text_or(entry, "name", "")));
     const int index = type_index(type_of(entry));
     if (index < 0)
         return;
@@ -162,7 +162,7 @@ void ServerListEditor::_add_server() {
         return;
     _refresh_list();
     for (int row = 0; row < _list->count(); ++row)
-        if (_list->item(row)->data(Qt::UserRole).toString() == q(id))
+        if (_list->item(row)->data(Qt::UserRole).toString() == qstring(id))
             _list->setCurrentRow(row);
     emit servers_changed();
 }
@@ -193,7 +193,7 @@ std::optional<upload::ServerEntry> ServerListEditor::_form_config(const settings
     if (const auto bad = bad_header_name(config)) {
         form->show_note("headers", QString("This server's header \"%1\" cannot be sent: a "
                                            "header name may not contain spaces or a colon.")
-                                       .arg(q(*bad)));
+                                       .arg(qstring(*bad)));
         return std::nullopt;
     }
     return config;
@@ -243,11 +243,11 @@ void ServerListEditor::_on_test_finished(const upload::UploadResult& result) {
     if (result.success)
         show_message(_host, QMessageBox::Information, "Success",
                      QString("Connection successful!\n%1%2\nTime: %3ms")
-                         .arg(_texts.test_url_label, q(result.url))
+                         .arg(_texts.test_url_label, qstring(result.url))
                          .arg(result.elapsed_ms));
     else
         show_message(_host, QMessageBox::Warning, "Failed",
-                     "Connection failed:\n" + q(result.error));
+                     "Connection failed:\n" + qstring(result.error));
 }
 
 void ServerListEditor::cancel_test() {

@@ -22,7 +22,7 @@
 namespace glimbrel::support {
 namespace {
 
-const char* const STYLE = R"css(
+const char* const FEEDBACK_STYLE = R"css(
 QDialog { background: #1e1e1e; color: #ddd; }
 QLabel { color: #ccc; font-size: 12px; }
 QLabel#dialog_title { color: white; font-size: 16px; font-weight: bold; font-family: "Segoe UI"; }
@@ -73,7 +73,7 @@ FeedbackDialog::FeedbackDialog(QWidget* parent, FeedbackMode mode) : QDialog(par
     setWindowIcon(widgets::get_app_icon());
     setMinimumSize(420, 500);
     setFont(QFont("Segoe UI", 10));
-    setStyleSheet(STYLE);
+    setStyleSheet(FEEDBACK_STYLE);
     _build_form();
     _set_mode(mode);
 }

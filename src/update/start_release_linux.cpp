@@ -14,7 +14,7 @@
 namespace glimbrel::update {
 namespace {
 
-constexpr size_t BLOCK_SIZE = 64 * 1024;
+constexpr size_t COPY_BLOCK_SIZE = 64 * 1024;
 
 std::string system_error(const std::string& what, int error) {
     return what + ": " + std::strerror(error);
@@ -29,7 +29,7 @@ int copy_into(const std::filesystem::path& from, int to) {
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return errno;
-    char block[BLOCK_SIZE];
+    char block[COPY_BLOCK_SIZE];
     int error = 0;
     while (true) {
         const ssize_t got = read(in, block, sizeof block);

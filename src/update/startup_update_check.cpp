@@ -13,7 +13,7 @@ namespace {
 
 constexpr int CHANGELOG_PREVIEW = 120;
 
-QString qtext(const std::string& text) {
+QString qstring(const std::string& text) {
     return QString::fromStdString(text);
 }
 
@@ -26,7 +26,7 @@ StartupUpdateCheck::StartupUpdateCheck(const settings::Record& settings,
     _enabled = enabled == settings.end() || !enabled->is_boolean() || enabled->get<bool>();
     const auto dismissed = settings.find("last_update_dismissed");
     if (dismissed != settings.end() && dismissed->is_string())
-        _dismissed = qtext(dismissed->get<std::string>());
+        _dismissed = qstring(dismissed->get<std::string>());
 }
 
 bool StartupUpdateCheck::start() {
@@ -54,9 +54,10 @@ bool StartupUpdateCheck::start() {
 }
 
 void StartupUpdateCheck::_on_report(const Release& release) {
-    const QString version = qtext(release.version);
-    const QString changelog = qtext(release.changelog);
-    emit update_available(version, qtext(release.download_url), changelog, qtext(release.sha256));
+    const QString version = qstring(release.version);
+    const QString changelog = qstring(release.changelog);
+    emit update_available(version, qstring(release.download_url), changelog,
+                          qstring(release.sha256));
     try {
         if (version == _dismissed)
             return;

@@ -1,5 +1,17 @@
 # Builds each probe of the module graph and compares the outcome with what the row allows.
 string(REPLACE "," ";" probes "${PROBES}")
+# One parallel build of every probe first (going on past the ones that must fail), so that
+# asking for each probe alone below finds the allowed ones built already.
+if(GENERATOR MATCHES "Ninja")
+  set(targets)
+  foreach(probe ${probes})
+    string(REPLACE "|" ";" fields "${probe}")
+    list(GET fields 0 target)
+    list(APPEND targets ${target})
+  endforeach()
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${targets} -- -k 0
+                  OUTPUT_QUIET ERROR_QUIET)
+endif()
 set(wrong 0)
 foreach(probe ${probes})
   string(REPLACE "|" ";" fields "${probe}")
