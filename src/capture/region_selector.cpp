@@ -39,32 +39,6 @@ QScreen* anchor_screen(const QRect& bounds) {
     return screens.isEmpty() ? nullptr : screens.first();
 }
 
-// Black at alpha 100 over one row: c x 155 / 255 per channel, rounded, red and blue at once.
-void dim_row(const std::uint32_t* __restrict in, std::uint32_t* __restrict out, int width) {
-    constexpr std::uint32_t KEEP = 255 - DIM_ALPHA;
-    for (int x = 0; x < width; ++x) {
-        const std::uint32_t p = in[x];
-        std::uint32_t rb = (p & 0xff00ffu) * KEEP + 0x800080u;
-        rb = ((rb + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
-        std::uint32_t g = ((p >> 8) & 0xffu) * KEEP + 0x80u;
-        g = ((g + (g >> 8)) >> 8) & 0xffu;
-        out[x] = 0xff000000u | rb | g << 8;
-    }
-}
-
-// Writes the dimmed picture into `dimmed`, whose memory is reused when the size allows:
-// fresh pages cost more than the arithmetic.
-void dim(const QImage& source, QImage& dimmed) {
-    if (dimmed.size() != source.size() || dimmed.format() != QImage::Format_RGB32)
-        dimmed = QImage(source.size(), QImage::Format_RGB32);
-    const qsizetype in_stride = source.bytesPerLine(), out_stride = dimmed.bytesPerLine();
-    const uchar* in = source.constBits();
-    uchar* out = dimmed.bits();
-    for (int y = 0; y < source.height(); ++y)
-        dim_row(reinterpret_cast<const std::uint32_t*>(in + y * in_stride),
-                reinterpret_cast<std::uint32_t*>(out + y * out_stride), source.width());
-}
-
 } // namespace
 
 RegionSelector::RegionSelector(const QImage& image, QWidget* parent)
@@ -85,14 +59,15 @@ void RegionSelector::set_image(const QImage& image) {
     last_selected_rect_.reset();
     lay_out();
 
-    // Both pictures are made once; painting only copies their pixels.
+    // The picture in screen pixels is made once; painting copies it and dims what lies
+    // outside the selection. A dimmed copy would be 33 MB of fresh memory at 4K, slower to
+    // touch than the dimming itself.
     const QSize size = desktop_.bounds.isEmpty() ? full_res_.size() : desktop_.bounds.size();
     display_ = full_res_.size() == size
                    ? full_res_
                    : full_res_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (display_.format() != QImage::Format_RGB32 && display_.format() != QImage::Format_ARGB32)
         display_ = display_.convertToFormat(QImage::Format_RGB32);
-    dim(display_, dimmed_);
     update();
 }
 
@@ -227,7 +202,7 @@ void RegionSelector::paintEvent(QPaintEvent* event) {
     // Pixels are copied in device space, one screenshot pixel to one screen pixel.
     painter.save();
     painter.setWorldTransform(QTransform::fromScale(1.0 / f, 1.0 / f));
-    const QRect picture(native_offset_, dimmed_.size());
+    const QRect picture(native_offset_, display_.size());
     for (const QRect& area : event->region()) {
         const QRect device_area(
             QPoint(int(std::floor(area.left() * f)), int(std::floor(area.top() * f))),
@@ -236,11 +211,11 @@ void RegionSelector::paintEvent(QPaintEvent* event) {
         for (const QRect& band : QRegion(device_area).subtracted(picture))
             painter.fillRect(band, Qt::black);
         const QRect visible = device_area.intersected(picture);
-        for (const QRect& part : QRegion(visible).subtracted(bright))
-            painter.drawImage(part.topLeft(), dimmed_, part.translated(-native_offset_));
-        const QRect lit = visible.intersected(bright);
-        if (!lit.isEmpty())
-            painter.drawImage(lit.topLeft(), display_, lit.translated(-native_offset_));
+        if (visible.isEmpty())
+            continue;
+        painter.drawImage(visible.topLeft(), display_, visible.translated(-native_offset_));
+        for (const QRect& dim : QRegion(visible).subtracted(bright))
+            painter.fillRect(dim, QColor(0, 0, 0, DIM_ALPHA));
     }
     if (drag) {
         painter.setPen(QPen(QColor(0, 120, 255), 2 * f));

@@ -73,7 +73,6 @@ class RegionSelector : public QWidget {
     double sx_ = 1.0;
     double sy_ = 1.0;
     QImage display_; // full_res at the desktop's device size
-    QImage dimmed_;
     // Device pixels from the window's top-left corner to the desktop's.
     QPoint native_offset_;
     std::optional<QPoint> origin_;
