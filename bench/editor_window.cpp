@@ -4,7 +4,8 @@
 //     editor as opened and after marking it up (and copying it), and the resident size
 //     after closing it, once without and once with the clipboard; nothing trims the heap
 //     here (bench_memory_after_use measures the whole flow from the hotkey);
-//   - a click on the overlay (the whole desktop) to the editor's first canvas paint.
+//   - a click on the overlay (the whole desktop) to the editor's canvas on the X server's
+//     screen (its first paint flushed and a pixel of it read back), the first run apart.
 // Prints medians in milliseconds and sizes in MB.
 #include "editor/editor_window.h"
 #include "app/glimbrel.h"
@@ -112,7 +113,7 @@ void bench_memory(app::Glimbrel& controller, bool use_clipboard) {
                 marked, closed);
 }
 
-double bench_release_to_editor(app::Glimbrel& controller) {
+std::vector<double> bench_release_to_editor(app::Glimbrel& controller) {
     capture::RegionSelector selector(bench::desktop());
     selector.setAttribute(Qt::WA_DeleteOnClose, false);
     QObject::connect(&selector, &capture::RegionSelector::region_selected, &controller,
@@ -130,9 +131,17 @@ double bench_release_to_editor(app::Glimbrel& controller) {
         QApplication::sendEvent(&selector, &press);
         bool shown = false;
         QElapsedTimer since_release;
+        // The paint is flushed to the server right after it; reading a pixel back over the
+        // same connection returns once the server has put the picture on the screen.
         watch.painted = [&] {
-            runs.push_back(since_release.nsecsElapsed() / 1e6);
-            shown = true;
+            QTimer::singleShot(0, [&] {
+                if (const auto* editor = bench::newest_editor(controller)) {
+                    const QPoint centre = editor->mapToGlobal(editor->rect().center());
+                    QGuiApplication::primaryScreen()->grabWindow(0, centre.x(), centre.y(), 1, 1);
+                }
+                runs.push_back(since_release.nsecsElapsed() / 1e6);
+                shown = true;
+            });
         };
         QMouseEvent release(QEvent::MouseButtonRelease, at, selector.mapToGlobal(at),
                             Qt::LeftButton, Qt::NoButton, {});
@@ -145,8 +154,7 @@ double bench_release_to_editor(app::Glimbrel& controller) {
         close_editors(controller);
     }
     qApp->removeEventFilter(&watch);
-    std::sort(runs.begin(), runs.end());
-    return runs.empty() ? -1 : runs[runs.size() / 2];
+    return runs;
 }
 
 } // namespace
@@ -165,7 +173,16 @@ int main(int argc, char** argv) {
     std::printf("screen %d x %d\n", screen.width(), screen.height());
     bench_memory(controller, false);
     bench_memory(controller, true);
-    std::printf("click on the overlay to the editor's first paint (4K): median %.1f ms\n",
-                bench_release_to_editor(controller));
+    std::vector<double> runs = bench_release_to_editor(controller);
+    if (runs.empty()) {
+        std::fprintf(stderr, "no editor was painted after a click on the overlay\n");
+        return 1;
+    }
+    const double first = runs.front();
+    runs.erase(runs.begin());
+    std::printf("click on the overlay to the editor on screen: first %.1f ms; then median %.1f ms "
+                "(min %.1f, max %.1f, %zu runs)\n",
+                first, bench::median(runs), *std::min_element(runs.begin(), runs.end()),
+                *std::max_element(runs.begin(), runs.end()), runs.size());
     return 0;
 }
