@@ -294,8 +294,11 @@ void AnnotationCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 // A press on an annotation picks it up whatever the tool; only the crop tool never does.
+// A press while typing only ends the entry: another one opened there would be invisible
+// and take the keys meant for the canvas.
 void AnnotationCanvas::_press(QPointF pos) {
-    _finalize_text();
+    if (_finalize_text())
+        return;
     const Kind tool = kind_from_name(current_tool);
     if (tool == Kind::crop) {
         _deselect();
@@ -446,14 +449,19 @@ void AnnotationCanvas::_edit_text_annotation(int index, QPointF click_pos) {
     update();
 }
 
-void AnnotationCanvas::_finalize_text() {
+bool AnnotationCanvas::_finalize_text() {
     if (!_text.finish(_zoom))
-        return;
+        return false;
     if (const auto kept = _text.take_kept_style()) {
         current_color = kept->color;
         current_width = kept->width;
     }
     update();
+    return true;
+}
+
+bool AnnotationCanvas::end_text() {
+    return _finalize_text();
 }
 
 // Centred on the screenshot, not on the part in view; blank text makes nothing.

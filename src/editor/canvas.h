@@ -68,6 +68,8 @@ class AnnotationCanvas : public QWidget {
     // and clears the selection. Null when the screenshot is empty.
     QImage render_image();
 
+    // Commits the open text entry (an empty one leaves nothing); whether one was open.
+    bool end_text();
     // True while an inline text entry is open and visible.
     bool has_active_text() const;
     // The open inline text entry, or null.
@@ -121,7 +123,8 @@ class AnnotationCanvas : public QWidget {
 
     // Text entry: re-editing a stored text, and finishing whatever entry is open.
     void _edit_text_annotation(int index, QPointF click_pos);
-    void _finalize_text();
+    // Whether an entry was open and is now ended.
+    bool _finalize_text();
 
     void _apply_zoom_size();
     void _deselect();

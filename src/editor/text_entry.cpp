@@ -141,6 +141,9 @@ void TextEntry::abandon_label() {
 
 void TextEntry::close() {
     if (QPlainTextEdit* edit = _edit) {
+        // A hidden entry that kept the focus would still take the canvas's keys.
+        if (edit->hasFocus())
+            _host.setFocus(Qt::OtherFocusReason);
         edit->hide();
         edit->deleteLater();
     }

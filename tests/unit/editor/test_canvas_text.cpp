@@ -87,9 +87,8 @@ class TestCanvasText : public QObject, glimbrel::test::CanvasTestBed {
         QCOMPARE(ann.points, (Points{{44, 64 + ascent(30, bold)}}));
         QCOMPARE(canvas.selected_index(), -1);
         QCOMPARE(canvas.history().undo_count(), 1u);
-        // The press that committed opened the next entry where it landed.
-        QVERIFY(canvas.has_active_text());
-        QVERIFY(canvas.text_entry() != entry);
+        // The press that committed only ended the entry.
+        QVERIFY(!canvas.has_active_text());
         // Blue glyphs now stand where the entry was.
         const QImage image = painted(canvas);
         const QRect box = glimbrel::editor::text_bounding_rect(ann).toRect();

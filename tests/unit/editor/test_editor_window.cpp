@@ -278,7 +278,7 @@ class TestEditorWindow : public QObject {
         QVERIFY(entry);
         QTRY_VERIFY(entry->hasFocus());
         QTest::keyClicks(entry, "ab");
-        QTest::keyClick(entry, Qt::Key_Escape);
+        QTest::keyClick(entry, Qt::Key_Delete);
         QVERIFY(editor->canvas->has_active_text());
         QCOMPARE(entry->toPlainText(), QString("ab"));
         QTest::keyClick(entry, Qt::Key_A, Qt::ControlModifier);
