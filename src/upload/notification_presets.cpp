@@ -40,6 +40,11 @@ QPointer<ToastNotification> show_uploading() {
     return show("Uploading...", "Sending screenshot to server", "uploading", 15000);
 }
 
+QPointer<ToastNotification> show_confirmation(const QString& title, const QString& message,
+                                              bool done) {
+    return show(title, message, done ? "success" : "error", 2000);
+}
+
 QPointer<ToastNotification> show_cta_notification(const QString& title, const QString& subtitle,
                                                   const QString& url) {
     try {

@@ -18,6 +18,10 @@ QPointer<ToastNotification> show_upload_success(const QString& url, qint64 elaps
 // logged in full.
 QPointer<ToastNotification> show_upload_error(const QString& error);
 QPointer<ToastNotification> show_uploading();
+// A short toast that confirms what a click did ("success"), or says that it failed
+// ("error").
+QPointer<ToastNotification> show_confirmation(const QString& title, const QString& message,
+                                              bool done = true);
 // Opens `url` in the web browser when clicked. Null when the toast could not be shown.
 QPointer<ToastNotification> show_cta_notification(const QString& title, const QString& subtitle,
                                                   const QString& url);

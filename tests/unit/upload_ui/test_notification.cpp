@@ -63,6 +63,54 @@ class TestNotification : public QObject {
                  (QList<ToastNotification*>{toasts[0], toasts[1], toasts[2]}));
     }
 
+    // The stack keeps clear of what it is told to: above a bar along the bottom (and what
+    // stands on it), at the left of a panel on the right, in the corner when nothing is free.
+    void the_stack_keeps_clear_of_blocked_areas_data() {
+        QTest::addColumn<QList<QRect>>("blocked");
+        QTest::addColumn<QPoint>("lowest");
+        QTest::addColumn<QPoint>("highest");
+        const QRect screen(0, 0, 1920, 1080);
+        const int right = 1919 - 340 - 16;
+        QTest::newRow("nothing") << QList<QRect>{} << QPoint(right, 1079 - 16 - 80)
+                                 << QPoint(right, 1079 - 16 - 80 - 2 * 88);
+        QTest::newRow("bottom bar")
+            << QList<QRect>{{0, 1000, 1920, 80}} << QPoint(right, 1000 - 8 - 80)
+            << QPoint(right, 1000 - 8 - 80 - 2 * 88);
+        QTest::newRow("two bars, one above the other")
+            << QList<QRect>{{0, 1000, 1920, 80}, {1500, 900, 400, 60}}
+            << QPoint(right, 900 - 8 - 80) << QPoint(right, 900 - 8 - 80 - 2 * 88);
+        QTest::newRow("right column taken")
+            << QList<QRect>{{1500, 0, 420, 1080}} << QPoint(16, 1079 - 16 - 80)
+            << QPoint(16, 1079 - 16 - 80 - 2 * 88);
+        QTest::newRow("all but the top")
+            << QList<QRect>{{0, 300, 1920, 780}} << QPoint(right, 292 - 80)
+            << QPoint(right, 292 - 80 - 2 * 88);
+        QTest::newRow("right column, and the left's bottom")
+            << QList<QRect>{{1500, 0, 420, 1080}, {0, 600, 600, 480}} << QPoint(16, 592 - 80)
+            << QPoint(16, 592 - 80 - 2 * 88);
+        QTest::newRow("no room anywhere") << QList<QRect>{screen} << QPoint(right, 1079 - 16 - 80)
+                                          << QPoint(right, 1079 - 16 - 80 - 2 * 88);
+    }
+    void the_stack_keeps_clear_of_blocked_areas() {
+        QFETCH(QList<QRect>, blocked);
+        QFETCH(QPoint, lowest);
+        QFETCH(QPoint, highest);
+        const QList<QPoint> slots_of =
+            glimbrel::upload::toast_slots(QRect(0, 0, 1920, 1080), QSize(340, 80), 3, blocked);
+        QCOMPARE(slots_of.size(), 3);
+        QCOMPARE(slots_of.first(), lowest);
+        QCOMPARE(slots_of.last(), highest);
+    }
+
+    // A toast shown while an area must stay clear goes around it.
+    void a_shown_toast_avoids_a_reported_area() {
+        QObject owner;
+        const QRect bar(area().left(), area().bottom() - 59, area().width(), 60);
+        glimbrel::upload::keep_toasts_clear(&owner, [bar] { return QList<QRect>{bar}; });
+        QPointer<ToastNotification> toast = show();
+        QTRY_COMPARE(toast->y(), bar.top() - 8 - 80);
+    }
+
     void clicking_the_lowest_removes_it_and_the_others_slide_down() {
         QList<QPointer<ToastNotification>> toasts{show(), show(), show()};
         QTRY_COMPARE(toasts[2]->y(), slot_top(2));
