@@ -11,6 +11,7 @@
 
 #include "box_catcher.h"
 #include "dialog_probe.h"
+#include "full_disk.h"
 #include "server_records.h"
 #include "test_profile.h"
 
@@ -165,6 +166,32 @@ class TestSettingsDialog : public QObject {
         QCOMPARE(again->findChild<QSpinBox*>("jpeg_quality")->value(), 75);
         for (const QString& key : SWITCH_KEYS)
             QVERIFY(!again->findChild<QCheckBox*>(key)->isChecked());
+    }
+
+    // A save that fails on a full disk says so and leaves the file as it was; once there is
+    // room again the same save goes through.
+    void preferences_on_a_full_disk_are_not_said_saved() {
+        FullDisk disk(profile_.user_dir());
+        if (!disk.mounted())
+            QSKIP(disk.error().c_str());
+        store([](settings::Record& record) { record["jpeg_quality"] = 80; });
+        const std::string before = settings_file();
+        auto dialog = open_dialog();
+        dialog->findChild<QSpinBox*>("jpeg_quality")->setValue(60);
+        disk.fill();
+        BoxCatcher boxes;
+        click(dialog.get(), "Save Changes");
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].icon, QMessageBox::Warning);
+        QVERIFY2(boxes.seen[0].text.contains("No space left on device"),
+                 qPrintable(boxes.seen[0].text));
+        QCOMPARE(settings_file(), before);
+
+        disk.make_room();
+        click(dialog.get(), "Save Changes");
+        QCOMPARE(boxes.seen.size(), 2);
+        QCOMPARE(boxes.seen[1].text, QString("Preferences saved."));
+        QCOMPARE(dumped(stored()["jpeg_quality"]), QString("60"));
     }
 
     void stored_values_out_of_range_are_shown_clamped_data() {
