@@ -161,10 +161,14 @@ void ServerListEditor::_add_server() {
                  [&](settings::Record& fresh) { id = settings::add_server(fresh, entry); }))
         return;
     _refresh_list();
+    _select(id);
+    emit servers_changed();
+}
+
+void ServerListEditor::_select(const std::string& id) {
     for (int row = 0; row < _list->count(); ++row)
         if (_list->item(row)->data(Qt::UserRole).toString() == qstring(id))
             _list->setCurrentRow(row);
-    emit servers_changed();
 }
 
 void ServerListEditor::_remove_server() {
@@ -199,10 +203,9 @@ std::optional<upload::ServerEntry> ServerListEditor::_form_config(const settings
     return config;
 }
 
+// With no entry selected the form is a new server: it is added, so that what was typed
+// before "+ Add" is never dropped.
 void ServerListEditor::_save_server() {
-    if (!_editing_id)
-        return;
-    const std::string id = *_editing_id;
     settings::Record fresh = settings::load_settings();
     const auto config = _form_config(fresh);
     if (!config)
@@ -210,15 +213,24 @@ void ServerListEditor::_save_server() {
     const QString typed = _name->text().trimmed();
     const QString name = typed.isEmpty() ? QStringLiteral("Unnamed") : typed;
     upload::ServerEntry entry = upload::ServerEntry::object();
-    entry["id"] = id;
+    if (_editing_id)
+        entry["id"] = *_editing_id;
     entry["name"] = name.toStdString();
     entry.update(*config);
+    std::string id = _editing_id.value_or("");
     if (!_commit(std::move(fresh), [&](settings::Record& record) {
-            record["active_server_id"] = id;
-            settings::replace_server(record, std::move(entry));
+            if (id.empty()) {
+                id = settings::add_server(record, entry);
+                record["active_server_id"] = id;
+                settings::save_settings(record);
+            } else {
+                record["active_server_id"] = id;
+                settings::replace_server(record, std::move(entry));
+            }
         }))
         return;
     _refresh_list();
+    _select(id);
     emit servers_changed();
     show_message(_host, QMessageBox::Information, "Saved",
                  QString("Server \"%1\" saved and set as active.").arg(name));

@@ -57,6 +57,8 @@ class ServerListEditor : public QObject {
 
   private:
     void _refresh_list();
+    // Selects the row of the entry `id`, which loads it into the form.
+    void _select(const std::string& id);
     void _on_row_changed(int row);
     void _load_entry(const upload::ServerEntry& entry);
     void _add_server();
