@@ -53,6 +53,16 @@ std::optional<NamedWindow> window_named(const QRegularExpression& name) {
 
 const QRegularExpression EDITOR_TITLE("^Glimbrel \\d\\d:\\d\\d:\\d\\d$");
 
+// Ctrl+S, and Return in the save dialog: its proposed name in the save folder.
+void save_with_dialog() {
+    xdotool("key ctrl+s");
+    const auto dialog =
+        poll(5000, [] { return window_named(QRegularExpression("^Save Screenshot$")); });
+    QVERIFY2(dialog, "Ctrl+S opened no save dialog");
+    xdotool("windowfocus --sync " + dialog->id);
+    xdotool("key Return");
+}
+
 QByteArray read_file(const std::filesystem::path& path) {
     QFile file(QString::fromStdString(path.string()));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -143,15 +153,7 @@ class TestE2eMainJob : public QObject {
             return poll(1000, [] { return window_named(EDITOR_TITLE); });
         });
         QVERIFY2(editor, "Ctrl+Alt+6 never opened an editor");
-        const auto save = [] {
-            xdotool("key ctrl+s");
-            const auto dialog =
-                poll(5000, [] { return window_named(QRegularExpression("^Save Screenshot$")); });
-            QVERIFY2(dialog, "Ctrl+S opened no save dialog");
-            xdotool("windowfocus --sync " + dialog->id);
-            xdotool("key Return");
-        };
-        save();
+        save_with_dialog();
         const auto warning = poll(5000, [] {
             return window_named(QRegularExpression("^Could not save the screenshot$"));
         });
@@ -167,7 +169,7 @@ class TestE2eMainJob : public QObject {
             return !window_named(QRegularExpression("^Could not save the screenshot$"));
         }));
         xdotool("windowfocus --sync " + editor->id);
-        save();
+        save_with_dialog();
         QVERIFY2(poll(5000,
                       [&] {
                           return !QDir(q(disk.dir().string()))
@@ -209,12 +211,7 @@ class TestE2eMainJob : public QObject {
         }
         xdotool("mouseup 1");
         QTest::qWait(200);
-        xdotool("key ctrl+s");
-        const auto dialog =
-            poll(5000, [] { return window_named(QRegularExpression("^Save Screenshot$")); });
-        QVERIFY2(dialog, "Ctrl+S opened no save dialog");
-        xdotool("windowfocus --sync " + dialog->id);
-        xdotool("key Return");
+        save_with_dialog();
 
         const auto saved = poll(5000, [&]() -> std::optional<QString> {
             const QStringList files =
