@@ -17,6 +17,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace glimbrel::settings_ui {
 namespace {
 
@@ -64,6 +66,26 @@ ServerListEditor::ServerListEditor(const EditorTexts& texts, settings::Record re
     connect(_save_button, &QPushButton::clicked, this, &ServerListEditor::_save_server);
     connect(&_test, &ConnectionTest::finished, this, &ServerListEditor::_on_test_finished);
     _refresh_list();
+    _form_shown = _form_values();
+}
+
+bool ServerListEditor::has_unsaved_edits() const {
+    return _form_values() != _form_shown;
+}
+
+void ServerListEditor::reload(const settings::Record& record) {
+    _record = record;
+    const std::optional<std::string> editing = std::exchange(_editing_id, std::nullopt);
+    _refresh_list();
+    if (editing)
+        _select(*editing);
+    _form_shown = _form_values();
+}
+
+settings::Record ServerListEditor::_form_values() const {
+    return {{"name", _name->text().toStdString()},
+            {"type", _type->currentIndex()},
+            {"config", _current_form()->get_config()}};
 }
 
 QBoxLayout* ServerListEditor::make_list_column() {
@@ -144,6 +166,7 @@ void ServerListEditor::_load_entry(const upload::ServerEntry& entry) {
         return;
     _type->setCurrentIndex(index);
     _forms[index]->load_config(entry);
+    _form_shown = _form_values();
 }
 
 bool ServerListEditor::_commit(settings::Record fresh,

@@ -297,6 +297,41 @@ class TestSettingsDialog : public QObject {
         QCOMPARE(dumped(file["upload_servers"][1]["name"]), QString("\"New Server\""));
     }
 
+    // Another writer (the self-host wizard, another window or copy) changes the file: pages
+    // the user has not touched show it at once; a page with edits keeps them, the banner
+    // says so, and Reload shows the file.
+    void pages_follow_the_file_until_edited() {
+        auto dialog = open_dialog();
+        auto* quality = dialog->findChild<QSpinBox*>("jpeg_quality");
+        auto* banner = dialog->findChild<QWidget*>("changed_banner");
+        QVERIFY(!banner->isVisible());
+        std::string added;
+        store([&](settings::Record& record) {
+            record["jpeg_quality"] = 70;
+            settings::Record entry = {{"name", "Dashboard"}, {"type", "http"}};
+            added = settings::add_server(record, entry);
+            record["active_server_id"] = added;
+        });
+        QTRY_COMPARE(quality->value(), 70);
+        QCOMPARE(server_rows(dialog.get()).last(), QString("Dashboard\nCustom HTTP API"));
+        QCOMPARE(marked_rows(dialog.get()), QList<int>({1}));
+        QVERIFY(!banner->isVisible());
+
+        quality->setValue(55);
+        store([](settings::Record& record) {
+            record["jpeg_quality"] = 65;
+            record["hotkeys"] = {{"region", "Ctrl+Alt+8"}};
+        });
+        QTRY_VERIFY(banner->isVisible());
+        QCOMPARE(quality->value(), 55);
+        QCOMPARE(shown_hotkeys(dialog.get()).first(), QString("Ctrl+Alt+8"));
+
+        click(banner, "Reload");
+        QCOMPARE(quality->value(), 65);
+        QVERIFY(!banner->isVisible());
+        QCOMPARE(dumped(stored()["active_server_id"]), dumped(added));
+    }
+
     void account_page_hosts_the_account_panel() {
         auto dialog = open_dialog(SettingsDialog::ACCOUNT);
         auto* panel = dialog->findChild<glimbrel::settings_ui::AccountSection*>();
