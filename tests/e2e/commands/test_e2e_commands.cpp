@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -188,6 +189,17 @@ class TestE2eCommands : public QObject {
                      "glimbrel: cannot open " +
                      QString::fromStdString((scratch / "notes.txt").string()) + ": not an image"),
                  qPrintable(not_image.error));
+        QCOMPARE(editor_count(), 2);
+        // The running copy answers with the outcome too, for a sender that did not look.
+        QLocalSocket raw;
+        raw.connectToServer(socket_path);
+        QVERIFY(raw.waitForConnected(2000));
+        raw.write("[\"open\",\"--\",\"" +
+                  QFile::encodeName(QString::fromStdString((scratch / "notes.txt").string())) +
+                  "\"]\n");
+        QVERIFY(raw.waitForReadyRead(5000));
+        const QByteArray refused = raw.readLine();
+        QVERIFY2(refused.startsWith("error cannot open "), refused.constData());
         QCOMPARE(editor_count(), 2);
 
         // A plain second start hands over to the first and ends; from the launcher entry

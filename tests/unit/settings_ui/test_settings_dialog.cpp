@@ -330,6 +330,15 @@ class TestSettingsDialog : public QObject {
         QCOMPARE(quality->value(), 65);
         QVERIFY(!banner->isVisible());
         QCOMPARE(dumped(stored()["active_server_id"]), dumped(added));
+
+        // So do the server fields.
+        dialog->switch_page(SettingsDialog::UPLOAD);
+        server_list(dialog.get())->setCurrentRow(1);
+        type_into(dialog.get(), "server_name", "Renamed here");
+        store([](settings::Record& record) { record["jpeg_quality"] = 66; });
+        QTRY_VERIFY(banner->isVisible());
+        QCOMPARE(dialog->findChild<QLineEdit*>("server_name")->text(), QString("Renamed here"));
+        QCOMPARE(quality->value(), 66);
     }
 
     void account_page_hosts_the_account_panel() {

@@ -112,6 +112,17 @@ class TestUploadConfigDialog : public QObject {
                  QString("\"https://up.example/again\""));
     }
 
+    // A server another window adds shows up, and the selection stays.
+    void the_list_follows_other_windows() {
+        auto window = open_window();
+        select_row(window.get(), 1);
+        store_servers(
+            {sftp_entry(), ftp_entry(), {{"id", "more"}, {"name", "More"}, {"type", "s3"}}},
+            SFTP_ID);
+        QTRY_COMPARE(server_rows(window.get()).size(), 4);
+        QCOMPARE(server_list(window.get())->currentRow(), 1);
+    }
+
     void builtin_entry_is_shown_without_its_upload_key() {
         auto window = open_window();
         select_row(window.get(), 0);
