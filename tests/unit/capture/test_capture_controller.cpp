@@ -392,6 +392,12 @@ class TestCaptureController : public QObject {
         controller_->reregister_hotkeys();
         QVERIFY(tray_action(*controller_, "Capture area\tAlt+Shift+K"));
         QVERIFY(tray_action(*controller_, "Open latest image\tCtrl+Alt+0"));
+        // A later plain start is reminded of the combination in force.
+        QSignalSpy balloons(controller_.get(), &Glimbrel::balloon_shown);
+        controller_->remind_running();
+        QCOMPARE(balloons.size(), 1);
+        QCOMPARE(balloons[0][1].toString(),
+                 QString("Glimbrel is already running — press Alt+Shift+K to capture"));
         QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
         QVERIFY(xdotool({"key", "alt+shift+k"}));
         QVERIFY(ready_selector());
