@@ -226,9 +226,12 @@ std::optional<upload::ServerEntry> ServerListEditor::_form_config(const settings
     return config;
 }
 
-// With no entry selected the form is a new server: it is added, so that what was typed
-// before "+ Add" is never dropped.
+// With no entry selected, what was typed into the form (before "+ Add", say) is a new
+// server and is added, so it is never dropped; fields nobody touched (those of a server just
+// removed) add nothing.
 void ServerListEditor::_save_server() {
+    if (!_editing_id && !has_unsaved_edits())
+        return;
     settings::Record fresh = settings::load_settings();
     const auto config = _form_config(fresh);
     if (!config)
