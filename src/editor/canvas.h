@@ -140,6 +140,9 @@ class AnnotationCanvas : public QWidget {
     void _restore(std::optional<Snapshot> snapshot);
     void _changed();
     SceneState _scene() const;
+    // The text an entry with its top-left corner at `corner` commits.
+    Annotation _typed_text(const QString& text, QPointF corner, bool bold) const;
+    std::optional<Annotation> _typed() const;
     // What painting `ann` may touch on the widget, its selection handles included.
     QRect _on_widget(const Annotation& ann) const;
 
@@ -151,6 +154,8 @@ class AnnotationCanvas : public QWidget {
     SelectionDrag _drag;
     TextEntry _text;
     SceneView _view;
+    // The text being typed, as the backing image will hold it.
+    SpriteCache _typed_sprites;
 };
 
 } // namespace glimbrel::editor
