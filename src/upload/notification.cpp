@@ -197,7 +197,11 @@ ToastNotification::~ToastNotification() {
 }
 
 void ToastNotification::set_click_url(const QString& url) {
-    _click_url = url;
+    set_click_action([url] { platform::open_url(url.toStdString()); });
+}
+
+void ToastNotification::set_click_action(std::function<void()> action) {
+    _click_action = std::move(action);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -231,14 +235,17 @@ void ToastNotification::_dismiss() {
     _fade->start();
 }
 
+// The action runs once the toast is off the screen: it may open a modal box. A modal loop
+// does not delete the closed toast under it.
 void ToastNotification::mousePressEvent(QMouseEvent*) {
-    if (!_click_url.isEmpty())
-        platform::open_url(_click_url.toStdString());
-    if (_dismissed)
-        return;
-    _dismissed = true;
-    _leave_stack();
-    close();
+    const std::function<void()> action = _click_action;
+    if (!_dismissed) {
+        _dismissed = true;
+        _leave_stack();
+        close();
+    }
+    if (action)
+        action();
 }
 
 void ToastNotification::closeEvent(QCloseEvent* event) {

@@ -48,6 +48,8 @@ class ToastNotification : public QWidget {
     void show_animated();
     // A click opens this address in the web browser before the toast goes away.
     void set_click_url(const QString& url);
+    // A click runs `action` once the toast has gone away.
+    void set_click_action(std::function<void()> action);
     bool is_dismissed() const { return _dismissed; }
 
     // The toasts on screen, oldest (lowest) first.
@@ -69,7 +71,7 @@ class ToastNotification : public QWidget {
     widgets::SeeThroughWindow _see_through;
     int _duration_ms;
     bool _dismissed = false;
-    QString _click_url;
+    std::function<void()> _click_action;
     QPropertyAnimation* _slide = nullptr;
     QPropertyAnimation* _reposition = nullptr;
     QPropertyAnimation* _fade = nullptr;

@@ -14,9 +14,12 @@ namespace glimbrel::upload {
 QString shorten_link(const QString& url);
 
 QPointer<ToastNotification> show_upload_success(const QString& url, qint64 elapsed_ms = 0);
-// The first line of `error`, cut after 80 characters; a text that does not fit whole is
-// logged in full.
+// What happened, in words; the whole explanation and the backend's error (logged as well)
+// are one click away, in a box with "Show Details...".
 QPointer<ToastNotification> show_upload_error(const QString& error);
+// That box: `lead`, what happened and what to do, and the error as its details.
+void show_failure_box(QWidget* parent, const QString& title, const QString& lead,
+                      const QString& error);
 QPointer<ToastNotification> show_uploading();
 // A short toast that confirms what a click did ("success"), or says that it failed
 // ("error").

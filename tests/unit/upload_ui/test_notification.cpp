@@ -1,9 +1,11 @@
 #include "upload/notification.h"
 #include "upload/notification_presets.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -174,15 +176,20 @@ class TestNotification : public QObject {
         QTest::newRow("50-character link shortened")
             << "success" << link50 << qint64(812) << "Uploaded (812ms)"
             << "Link copied: " + link50.left(20) + "..." + link50.right(25);
-        QTest::newRow("error cut after 80") << "error" << QString(79, 'e') + "XY" << qint64(0)
-                                            << "Upload Failed" << QString(79, 'e') + "X";
-        // The toast shows the first line of a long refusal; the rest is in the log.
-        QTest::newRow("error: first line only")
+        // What happened, in words; what to do and the error itself are behind a click.
+        QTest::newRow("error in its own words")
+            << "error"
+            << "Upload limit reached" << qint64(0) << "Upload Failed"
+            << "The upload failed: Upload limit reached.";
+        QTest::newRow("long error cut")
+            << "error" << QString(200, 'e') << qint64(0) << "Upload Failed"
+            << "The upload failed: " + QString(78, 'e') + "...";
+        QTest::newRow("error explained")
             << "error"
             << "Host key of h.test port 22 has changed; upload refused.\nIf the server's key "
                "was replaced on purpose, delete line 1 of /home/u/sftp_known_hosts."
             << qint64(0) << "Upload Failed"
-            << "Host key of h.test port 22 has changed; upload refused.";
+            << "The server's identity does not match the one recorded for it.";
         QTest::newRow("uploading") << "uploading" << QString() << qint64(0) << "Uploading..."
                                    << "Sending screenshot to server";
     }
@@ -201,6 +208,31 @@ class TestNotification : public QObject {
     }
 
     // Each preset's icon and display time, the four on screen at once (the time within 2 %).
+    // A click on a failure toast opens the whole explanation, the error as its details.
+    void a_failure_toast_opens_its_details() {
+        const QString error = "HTTP 403 Forbidden for url: https://h.test/up; the server said: "
+                              "quota exceeded";
+        QPointer<ToastNotification> toast = glimbrel::upload::show_upload_error(error);
+        QString text;
+        QString details;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                details = box->detailedText();
+                box->done(QMessageBox::Ok);
+            }
+        });
+        watch.start();
+        QTest::mouseClick(toast, Qt::LeftButton);
+        QTRY_VERIFY(!details.isEmpty());
+        QCOMPARE(text, QString("The upload failed.\nThe server said: \"quota exceeded\". The "
+                               "server refused the upload. Check the key or the headers in the "
+                               "server's settings."));
+        QCOMPARE(details, error);
+    }
+
     void presets_look_and_time() {
         struct Preset {
             QPointer<ToastNotification> toast;
