@@ -57,7 +57,7 @@ pids+=($!)
 read -r -t 10 -u "$displayfd" number || { echo "test-session: Xvfb did not start" >&2; exit 1; }
 exec {displayfd}<&-
 export DISPLAY=":$number"
-unset WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 
 trayer --edge top --align right --widthtype request --height 32 --transparent false \
   >"$session/trayer.log" 2>&1 &

@@ -29,6 +29,8 @@ class HotkeyRegistrar : public QObject {
     // registration_failed.
     void register_hotkeys();
     void unregister_hotkeys();
+    // Whether the desktop lets the program set global hotkeys at all.
+    bool available();
     // Installs the native event filter on the application; removed again by uninstall.
     void install_filter();
     void uninstall_filter();
@@ -36,7 +38,8 @@ class HotkeyRegistrar : public QObject {
   signals:
     // A hotkey was pressed; delivered after the native event that carried it.
     void pressed(int id);
-    // The combination in force for each registered id, as the recorder writes it.
+    // The combination in force for each registered id, as the recorder writes it (or, where
+    // the desktop assigns them, as the desktop does; then again whenever it changes them).
     void registered(const QHash<int, QString>& combinations);
     // The combinations, as written for the user, that could not be registered.
     void registration_failed(const QStringList& failed);
@@ -45,6 +48,7 @@ class HotkeyRegistrar : public QObject {
     platform::GlobalHotkeys& _global_hotkeys();
 
     std::unique_ptr<platform::GlobalHotkeys> _hotkeys;
+    QHash<int, QString> _in_force;
     std::unique_ptr<QAbstractNativeEventFilter> _hotkey_filter;
 };
 

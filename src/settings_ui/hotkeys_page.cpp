@@ -1,9 +1,11 @@
 #include "settings_ui/hotkeys_page.h"
 
 #include "core/logging.h"
+#include "hotkeys/desktop_shortcuts.h"
 #include "hotkeys/hotkey_capture.h"
 #include "hotkeys/hotkey_ids.h"
 #include "hotkeys/hotkey_row.h"
+#include "platform/hotkeys.h"
 #include "settings_ui/dialog_style.h"
 #include "settings_ui/page_frame.h"
 #include "settings_ui/saving.h"
@@ -90,6 +92,9 @@ HotkeysPage::HotkeysPage(const settings::Record& record, QWidget* parent) : QWid
     connect(reset, &QPushButton::clicked, this, &HotkeysPage::_reset_to_defaults);
     rows->addLayout(right_aligned(reset));
     layout->addWidget(global);
+    // The recorded combinations stay kept for desktops that honour them.
+    if (!platform::create_global_hotkeys()->available())
+        layout->addWidget(new hotkeys::DesktopShortcutsCard(this));
 
     auto* editor = new QGroupBox("Editor Shortcuts", this);
     auto* editor_layout = new QVBoxLayout(editor);
