@@ -234,7 +234,7 @@ void CaptureSession::_show_region_selector(const QImage& image, CaptureRequest r
         _settle.watch_hiding(_selector.get());
     }
     _selecting = std::move(request);
-    _selector->show();
+    _selector->present();
     emit selector_shown(*_selecting);
 }
 
