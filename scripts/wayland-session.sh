@@ -48,38 +48,14 @@ else
   as_sway=()
 fi
 
-session=$(mktemp -d /tmp/glimbrel-wayland.XXXXXX)
+# shellcheck source=session-common.sh
+source "$here/session-common.sh"
+begin_session wayland
 chmod 0755 "$session"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  # The document portal mounts a file system in the runtime folder.
-  fusermount3 -u -q "$XDG_RUNTIME_DIR/doc" 2>/dev/null || true
-  rm -rf "$session"
-}
-trap cleanup EXIT
-[[ -n "${GLIMBREL_KEEP_SESSION_LOGS:-}" ]] && trap "cp $session/*.log /tmp/; cleanup" EXIT
+unset DISPLAY WAYLAND_DISPLAY
+# The document portal mounts a file system in the runtime folder.
+before_cleanup() { fusermount3 -u -q "$XDG_RUNTIME_DIR/doc" 2>/dev/null || true; }
 
-wait_for() { # seconds, description, command...
-  local deadline=$((SECONDS + $1)) what=$2
-  shift 2
-  until "$@" >/dev/null 2>&1; do
-    if ((SECONDS >= deadline)); then
-      echo "wayland-session: $what did not come up" >&2
-      return 1
-    fi
-    sleep 0.05
-  done
-}
-
-export HOME="$session/home" XDG_RUNTIME_DIR="$session/runtime"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
-export XDG_CACHE_HOME="$HOME/.cache"
-unset APPDATA DISPLAY WAYLAND_DISPLAY
-export no_proxy="127.0.0.1,localhost${no_proxy:+,$no_proxy}" NO_PROXY="127.0.0.1,localhost${NO_PROXY:+,$NO_PROXY}"
-mkdir -p "$HOME/Desktop" "$HOME/Downloads" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
 # sway's own runtime folder and a folder it may write into, both its user's.
 mkdir -m 0700 "$session/sway-runtime"
 mkdir -m 0755 "$session/sway-out"
