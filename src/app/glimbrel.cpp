@@ -194,6 +194,16 @@ void Glimbrel::reregister_hotkeys() {
     _register_hotkeys();
 }
 
+QVariantMap Glimbrel::desktop_assigned_hotkeys() {
+    QVariantMap assigned;
+    if (!_hotkeys.desktop_assigns())
+        return assigned;
+    const QHash<int, QString> in_force = _hotkeys.in_force();
+    for (const auto& hotkey : hotkeys::HOTKEYS)
+        assigned.insert(hotkey.settings_key, in_force.value(hotkey.id));
+    return assigned;
+}
+
 void Glimbrel::_on_hotkey(int id) {
     support::mark_event("hotkey_triggers");
     struct Action {

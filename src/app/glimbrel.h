@@ -45,6 +45,9 @@ class Glimbrel : public QObject {
     Q_INVOKABLE void _register_hotkeys();
     Q_INVOKABLE void _unregister_hotkeys();
     Q_INVOKABLE void reregister_hotkeys();
+    // Where the desktop assigns the global hotkeys: the combination it gave each hotkey, by
+    // settings key (empty: none); otherwise an empty map.
+    Q_INVOKABLE QVariantMap desktop_assigned_hotkeys();
 
     // Opening images, also reached from the hotkeys; "Open image..." and "Upload..." after
     // their file dialogs.

@@ -44,6 +44,7 @@ platform::GlobalHotkeys& HotkeyRegistrar::_global_hotkeys() {
                     this, [this, id] { emit pressed(id); }, Qt::QueuedConnection);
             },
             [this](int id, const std::string& combination) {
+                _desktop_assigns = true;
                 if (combination.empty())
                     _in_force.remove(id);
                 else

@@ -31,6 +31,9 @@ class HotkeyRegistrar : public QObject {
     void unregister_hotkeys();
     // Whether the desktop lets the program set global hotkeys at all.
     bool available();
+    // Whether the desktop has said which combinations it assigned (then in_force holds its).
+    bool desktop_assigns() const { return _desktop_assigns; }
+    const QHash<int, QString>& in_force() const { return _in_force; }
     // Installs the native event filter on the application; removed again by uninstall.
     void install_filter();
     void uninstall_filter();
@@ -49,6 +52,7 @@ class HotkeyRegistrar : public QObject {
 
     std::unique_ptr<platform::GlobalHotkeys> _hotkeys;
     QHash<int, QString> _in_force;
+    bool _desktop_assigns = false;
     std::unique_ptr<QAbstractNativeEventFilter> _hotkey_filter;
 };
 

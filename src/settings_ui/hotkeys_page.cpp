@@ -78,6 +78,9 @@ HotkeysPage::HotkeysPage(const settings::Record& record, QWidget* parent) : QWid
     note->setWordWrap(true);
     note->setStyleSheet("color: #777; font-size: 11px;");
     rows->addWidget(note);
+    // Where the desktop decides, the recorded combination is only asked for.
+    QVariantMap assigned;
+    widgets::ask_controller("desktop_assigned_hotkeys", Q_RETURN_ARG(QVariantMap, assigned));
     for (const Row& row : ROWS) {
         const auto& hotkey = definition(row.id);
         auto* widget =
@@ -87,6 +90,14 @@ HotkeysPage::HotkeysPage(const settings::Record& record, QWidget* parent) : QWid
                                    global);
         rows->addWidget(widget);
         _rows.push_back(widget);
+        if (!assigned.isEmpty()) {
+            const QString given = assigned.value(hotkey.settings_key).toString();
+            auto* desktop = new QLabel(given.isEmpty() ? "The desktop assigned no keys."
+                                                       : "The desktop assigned: " + given,
+                                       global);
+            desktop->setStyleSheet("color: #888; font-size: 11px;");
+            rows->addWidget(desktop);
+        }
     }
     auto* reset = make_button("Reset to Defaults", ButtonRole::Danger, global);
     connect(reset, &QPushButton::clicked, this, &HotkeysPage::_reset_to_defaults);

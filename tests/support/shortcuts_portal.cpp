@@ -92,7 +92,7 @@ class Portal : public QDBusVirtualObject {
             const QString session = qdbus_cast<QDBusObjectPath>(arguments.value(0)).path();
             QList<Shortcut> assigned;
             for (Shortcut shortcut : qdbus_cast<QList<Shortcut>>(arguments.value(1))) {
-                const QString preferred = shortcut.properties["preferred_trigger"].toString();
+                const QString preferred = shortcut.properties.value("preferred_trigger").toString();
                 say(QString("bind %1 %2 %3").arg(session, shortcut.id, preferred));
                 shortcut.properties["trigger_description"] =
                     preferred.isEmpty() ? QString() : "Desk+" + preferred;

@@ -1,12 +1,17 @@
 // The hotkeys of a Wayland desktop whose portal offers global shortcuts, against a stand-in
 // portal on the test's own session bus: what is bound with which preferred trigger, what the
-// desktop assigned reaching the tray's labels, a press, and binding anew on a change.
+// desktop assigned reaching the tray's labels and the Hotkeys page, a press, and binding anew
+// on a change.
+#include "app/glimbrel.h"
 #include "app/hotkey_registrar.h"
 #include "core/settings.h"
 #include "hotkeys/hotkey_ids.h"
 #include "platform/current_backend.h"
+#include "settings_ui/hotkeys_page.h"
 #include "test_profile.h"
+#include "widgets/running_controller.h"
 
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -25,14 +30,14 @@ class TestPortalShortcuts : public QObject {
     // The stand-in's lines so far, waiting up to 5 s for one that starts with `prefix`.
     QStringList lines_starting(const QString& prefix) {
         QStringList found;
-        QTest::qWaitFor(
+        const bool seen = QTest::qWaitFor(
             [&] {
                 said << QString(portal.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
                 found = said.filter(QRegularExpression("^" + QRegularExpression::escape(prefix)));
                 return !found.isEmpty();
             },
             5000);
-        return found;
+        return seen ? found : QStringList();
     }
 
     void set_region_hotkey(const QString& text) {
@@ -127,6 +132,23 @@ class TestPortalShortcuts : public QObject {
         QFETCH(QString, hotkey);
         set_region_hotkey(hotkey);
         QTEST(bound_region_trigger(), "trigger");
+    }
+
+    // The Hotkeys page tells, under each recorded combination, what the desktop gave it.
+    void hotkeys_page_shows_what_the_desktop_assigned() {
+        registrar.reset();
+        set_region_hotkey("Ctrl+Alt+5");
+        app::Glimbrel controller(qApp);
+        qApp->setProperty(widgets::CONTROLLER_PROPERTY, QVariant::fromValue<QObject*>(&controller));
+        QTRY_VERIFY(!controller.desktop_assigned_hotkeys().isEmpty());
+        settings_ui::HotkeysPage page(settings::load_settings());
+        QStringList notes;
+        for (const QLabel* label : page.findChildren<QLabel*>())
+            if (label->text().startsWith("The desktop assigned"))
+                notes << label->text();
+        QCOMPARE(notes.size(), 3);
+        QCOMPARE(notes[0], "The desktop assigned: Desk+CTRL+ALT+5");
+        qApp->setProperty(widgets::CONTROLLER_PROPERTY, QVariant());
     }
 };
 
