@@ -103,10 +103,22 @@ if [[ "${GLIMBREL_WAYLAND_PORTAL:-}" != none ]]; then
   # The portals D-Bus starts must reach this display.
   dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE \
     XDG_RUNTIME_DIR DISPLAY HOME
+  # Started here rather than by D-Bus, so that its log is at hand.
+  /usr/libexec/xdg-desktop-portal-wlr -l DEBUG >"$session/portal-wlr.log" 2>&1 &
+  pids+=($!)
+  wait_for 10 "xdg-desktop-portal-wlr" dbus-send --session --print-reply \
+    --dest=org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.GetNameOwner \
+    string:org.freedesktop.impl.portal.desktop.wlr
 fi
 
 set +e
 "$@"
 status=$?
 set -e
+if ((status != 0)); then
+  for log in "$session"/*.log; do
+    echo "---- wayland-session: the end of $(basename "$log")" >&2
+    tail -n 20 "$log" >&2
+  done
+fi
 exit "$status"
