@@ -11,7 +11,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include <set>
+#include <map>
 #include <utility>
 
 namespace glimbrel::app {
@@ -64,21 +64,23 @@ void HotkeyRegistrar::register_hotkeys() {
     const settings::Record record = loaded_settings();
     QStringList failed;
     _in_force.clear();
-    std::set<std::pair<unsigned, unsigned>> taken;
+    std::map<std::pair<unsigned, unsigned>, const char*> taken; // by the action holding it
     for (const auto& hotkey : hotkeys::HOTKEYS) {
         const QString text = hotkeys::configured_combination(record, hotkey);
-        hotkeys.describe_hotkey(hotkey.id, hotkey.description);
+        hotkeys.describe_hotkey(hotkey.id, hotkey.action);
         auto [modifiers, key] = hotkeys::parse_hotkey_string(text);
         if (key == 0) {
             modifiers = platform::MOD_CONTROL | platform::MOD_ALT;
             key = hotkey.default_virtual_key;
         }
         // The system would let a second grab of this program's own replace the first.
-        if (!taken.insert({modifiers, key}).second)
-            failed << QStringLiteral("%1 (in use by another app)").arg(text);
+        if (const auto [holder, added] = taken.try_emplace({modifiers, key}, hotkey.action); !added)
+            failed
+                << QStringLiteral("%1 (already used by Glimbrel's %2)").arg(text, holder->second);
         else if (const auto error = hotkeys.register_hotkey(hotkey.id, modifiers, key))
-            failed << (error->in_use ? QStringLiteral("%1 (in use by another app)").arg(text)
-                                     : QStringLiteral("%1 (error %2)").arg(text).arg(error->code));
+            failed << (error->in_use
+                           ? QStringLiteral("%1 (already used by another program)").arg(text)
+                           : QStringLiteral("%1 (error %2)").arg(text).arg(error->code));
         else
             _in_force[hotkey.id] = hotkeys::hotkey_text(modifiers, key);
     }
