@@ -17,6 +17,9 @@ namespace {
 
 constexpr int LOCK_TIMEOUT_MS = 2000;
 constexpr int PROBE_TIMEOUT_MS = 500;
+// Beyond this many connections waiting for their request the oldest is dropped, so a flood
+// costs a bounded amount of work and memory and a new sender still gets through.
+constexpr std::size_t MAX_WAITING = 64;
 
 bool served_by_live_copy(const QString& path) {
     QLocalSocket probe;
@@ -35,6 +38,8 @@ void answer(QLocalSocket* connection, const QByteArray& line) {
 CommandServer::CommandServer(Glimbrel& controller) : _controller(controller) {
     _server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&_server, &QLocalServer::newConnection, this, &CommandServer::_accept);
+    _expiry.setSingleShot(true);
+    connect(&_expiry, &QTimer::timeout, this, &CommandServer::_expire);
 }
 
 bool CommandServer::listen() {
@@ -74,11 +79,37 @@ void CommandServer::_accept() {
             connection->abort();
             continue;
         }
+        if (_waiting.size() >= MAX_WAITING) {
+            const QPointer<QLocalSocket> oldest = _waiting.front().connection;
+            _waiting.pop_front();
+            if (oldest)
+                oldest->abort();
+        }
         // A peer that never finishes its request does not keep the connection forever.
-        QTimer::singleShot(ANSWER_TIMEOUT_MS, connection, [connection] { connection->abort(); });
+        _waiting.push_back({connection, QDeadlineTimer(ANSWER_TIMEOUT_MS)});
+        if (!_expiry.isActive())
+            _expiry.start(ANSWER_TIMEOUT_MS);
+        connect(connection, &QObject::destroyed, this, &CommandServer::_forget);
         connect(connection, &QLocalSocket::readyRead, this,
                 [this, connection] { _read(connection); });
     }
+}
+
+void CommandServer::_forget(QObject* connection) {
+    std::erase_if(_waiting, [connection](const Waiting& w) {
+        return !w.connection || w.connection.data() == connection;
+    });
+}
+
+void CommandServer::_expire() {
+    while (!_waiting.empty() && _waiting.front().deadline.hasExpired()) {
+        const QPointer<QLocalSocket> connection = _waiting.front().connection;
+        _waiting.pop_front();
+        if (connection)
+            connection->abort();
+    }
+    if (!_waiting.empty())
+        _expiry.start(static_cast<int>(_waiting.front().deadline.remainingTime()));
 }
 
 void CommandServer::_read(QLocalSocket* connection) {

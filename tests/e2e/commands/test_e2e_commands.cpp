@@ -13,13 +13,16 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <atomic>
 #include <filesystem>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using glimbrel::test::docked_icon;
 using glimbrel::test::Finished;
@@ -83,6 +86,18 @@ int send_as_user(const QString& path, uid_t uid) {
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Connects to `path` without sending anything; -1 when the connection was not made.
+int connect_raw(const QByteArray& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    close(fd);
+    return -1;
 }
 
 } // namespace
@@ -260,6 +275,47 @@ class TestE2eCommands : public QObject {
         QFile log(QString::fromStdString((profile.user_dir() / "glimbrel.log").string()));
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(log.readAll().contains("refused a peer of another user"));
+        expect_quit();
+    }
+
+    // Connections that never speak and a storm of connect-and-close leave the copy answering
+    // a real command at once, within the sender's own time-outs, and it holds only a bounded
+    // number of silent peers: the oldest are dropped as new ones come, long before their
+    // time-out.
+    void flood_leaves_commands_working() {
+        start_copy();
+        const QByteArray path = QFile::encodeName(socket_path);
+        std::vector<int> silent;
+        for (int i = 0; i < 400; ++i)
+            if (const int fd = connect_raw(path); fd >= 0)
+                silent.push_back(fd);
+        QVERIFY(silent.size() > 100);
+        std::atomic<int> made{0};
+        std::vector<std::thread> flooders;
+        for (int t = 0; t < 4; ++t)
+            flooders.emplace_back([&] {
+                for (int i = 0; i < 10000; ++i)
+                    if (const int fd = connect_raw(path); fd >= 0) {
+                        close(fd);
+                        ++made;
+                    }
+            });
+        for (auto& flooder : flooders)
+            flooder.join();
+        QVERIFY(made > 1000);
+        const Finished capture = run_glimbrel({"capture", "fullscreen"});
+        QCOMPARE(capture.error, QString());
+        QCOMPARE(capture.code, 0);
+        // The copy answered after taking every earlier connection, so the ones it dropped
+        // already read as closed here.
+        int dropped = 0;
+        for (const int fd : silent) {
+            pollfd wait{fd, POLLIN, 0};
+            dropped += ::poll(&wait, 1, 0) == 1;
+            close(fd);
+        }
+        QVERIFY2(dropped >= int(silent.size()) - 64, qPrintable(QString::number(dropped)));
+        QVERIFY2(poll(10000, [] { return editor_count() == 1; }), "no editor after the flood");
         expect_quit();
     }
 
