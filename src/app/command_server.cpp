@@ -5,11 +5,13 @@
 #include "core/logging.h"
 #include "platform/private_socket.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
 
 namespace glimbrel::app {
@@ -25,6 +27,31 @@ bool served_by_live_copy(const QString& path) {
     QLocalSocket probe;
     probe.connectToServer(path);
     return probe.waitForConnected(PROBE_TIMEOUT_MS);
+}
+
+// The folder is this user's alone, so whatever stands at one of our names in it is a leftover
+// (a folder made by hand or by another program): it goes, or the copy would have no socket.
+void clear_leftover(const QString& path, bool (*wanted)(const std::filesystem::file_status&)) {
+    const std::filesystem::path place = QFile::encodeName(path).toStdString();
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(place, error);
+    if (error || !std::filesystem::exists(status) || wanted(status))
+        return;
+    std::filesystem::remove_all(place, error);
+    const auto logger = log::get("glimbrel");
+    if (error)
+        logger->warn("Could not remove {}, which is in the command socket's way: {}",
+                     path.toStdString(), error.message());
+    else
+        logger->warn("Removed {}, which was in the command socket's way", path.toStdString());
+}
+
+bool is_socket(const std::filesystem::file_status& status) {
+    return std::filesystem::is_socket(status);
+}
+
+bool is_not_folder(const std::filesystem::file_status& status) {
+    return !std::filesystem::is_directory(status);
 }
 
 void answer(QLocalSocket* connection, const QByteArray& line) {
@@ -50,6 +77,7 @@ bool CommandServer::listen() {
         return false;
     }
     // Two copies starting together must not both take the socket for stale.
+    clear_leftover(place.path + ".lock", is_not_folder);
     QLockFile lock(place.path + ".lock");
     if (!lock.tryLock(LOCK_TIMEOUT_MS)) {
         logger->warn("No command socket: {} is locked", place.path.toStdString());
@@ -57,6 +85,7 @@ bool CommandServer::listen() {
     }
     // Checked first: with its access option set, listen() puts its socket in place by a
     // rename, which would take the path from a live copy without a word.
+    clear_leftover(place.path, is_socket);
     if (QFileInfo::exists(place.path)) {
         if (served_by_live_copy(place.path)) {
             logger->info("Another copy serves {}", place.path.toStdString());

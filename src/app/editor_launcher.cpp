@@ -1,6 +1,7 @@
 #include "app/editor_launcher.h"
 
 #include "app/newest_image.h"
+#include "core/file_read.h"
 #include "core/logging.h"
 #include "core/settings_keys.h"
 #include "core/user_folders.h"
@@ -10,6 +11,7 @@
 #include "platform/heap.h"
 #include "support/diagnostics.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QTimer>
 
@@ -105,7 +107,9 @@ void EditorLauncher::open_image() {
 }
 
 void EditorLauncher::open_image_path(const QString& path) {
-    if (_open_loaded(QImage(path), path, false))
+    // A FIFO or a device (through the command socket, say) would block the GUI thread.
+    const bool regular = core::is_regular_file(QFile::encodeName(path).toStdString());
+    if (_open_loaded(regular ? QImage(path) : QImage(), path, false))
         emit image_opened("file");
 }
 

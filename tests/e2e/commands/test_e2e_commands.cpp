@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocalServer>
 #include <QProcess>
@@ -112,12 +113,18 @@ class TestE2eCommands : public QObject {
     QString socket_path;
     QProcess app;
 
-    void start_copy(const QStringList& arguments = {}) {
+    void start_copy(const QString& socket = {}) {
+        const QByteArray path = QFile::encodeName(socket.isEmpty() ? socket_path : socket);
         app.setProcessChannelMode(QProcess::ForwardedChannels);
-        app.start(GLIMBREL_BINARY, arguments);
+        app.start(GLIMBREL_BINARY, {});
         QVERIFY(app.waitForStarted());
         QVERIFY2(poll(15000, docked_icon), "the tray host never held the icon");
-        QVERIFY2(poll(5000, [this] { return QFile::exists(socket_path); }), "no command socket");
+        QVERIFY2(poll(5000,
+                      [&] {
+                          struct stat info {};
+                          return lstat(path.constData(), &info) == 0 && S_ISSOCK(info.st_mode);
+                      }),
+                 "no command socket");
     }
 
     void expect_quit() {
@@ -148,6 +155,9 @@ class TestE2eCommands : public QObject {
             app.waitForFinished();
         }
         chmod(QFile::encodeName(socket_folder).constData(), 0700);
+        for (const char* leftover : {"/commands", "/commands.lock"})
+            if (QFileInfo(socket_folder + leftover).isDir())
+                QDir(socket_folder + leftover).removeRecursively();
     }
 
     void running_copy_takes_commands() {
@@ -317,6 +327,67 @@ class TestE2eCommands : public QObject {
         QVERIFY2(dropped >= int(silent.size()) - 64, qPrintable(QString::number(dropped)));
         QVERIFY2(poll(10000, [] { return editor_count() == 1; }), "no editor after the flood");
         expect_quit();
+    }
+
+    // What stands in the way of the socket or its lock in the copy's own folder is cleared.
+    void leftovers_in_the_socket_folder_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("socket") << "commands";
+        QTest::newRow("lock") << "commands.lock";
+    }
+    void leftovers_in_the_socket_folder() {
+        QFETCH(QString, name);
+        QVERIFY(QDir().mkpath(socket_folder + "/" + name + "/inside"));
+        start_copy();
+        expect_quit();
+        QVERIFY(!QFileInfo(socket_folder + "/" + name).isDir());
+    }
+
+    // A request naming a FIFO (which the sender's own check would refuse) does not block the
+    // copy in a read that never ends.
+    void fifo_through_the_socket() {
+        start_copy();
+        const QByteArray fifo = QFile::encodeName(QString::fromStdString(scratch / "pipe.png"));
+        unlink(fifo.constData());
+        QVERIFY(mkfifo(fifo.constData(), 0600) == 0);
+        const int fd = connect_raw(QFile::encodeName(socket_path));
+        QVERIFY(fd >= 0);
+        const QByteArray request = "[\"open\",\"" + fifo + "\"]\n";
+        QVERIFY(write(fd, request.constData(), request.size()) == request.size());
+        pollfd wait{fd, POLLIN, 0};
+        char reply[3] = {};
+        QVERIFY(::poll(&wait, 1, 5000) == 1 && read(fd, reply, 2) == 2);
+        close(fd);
+        QCOMPARE(QByteArray(reply), QByteArray("ok"));
+        expect_quit();
+    }
+
+    // With no runtime folder, a folder of another user under our name in the shared temporary
+    // folder sends the socket into this user's cache instead of leaving the copy without one.
+    void foreign_temp_folder_falls_back() {
+        if (geteuid() != 0)
+            QSKIP("needs root to make a folder of another user");
+        const QString temp = QString::fromStdString(scratch / "tmp");
+        const QString taken = temp + "/glimbrel-" + QString::number(geteuid());
+        QVERIFY(QDir().mkpath(taken));
+        QVERIFY(chown(QFile::encodeName(taken).constData(), 65534, 65534) == 0);
+        QVERIFY(chmod(QFile::encodeName(taken).constData(), 0700) == 0);
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+        const QString own_cache = QString::fromStdString(scratch / "cache");
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(own_cache));
+        start_copy(own_cache + "/glimbrel/run/commands");
+        expect_quit();
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qputenv("TMPDIR", tmpdir);
+        qputenv("XDG_CACHE_HOME", cache);
+        if (cache.isEmpty())
+            qunsetenv("XDG_CACHE_HOME");
+        if (tmpdir.isEmpty())
+            qunsetenv("TMPDIR");
     }
 
     void help_and_version() {
