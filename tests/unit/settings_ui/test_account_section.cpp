@@ -564,6 +564,48 @@ class TestAccountSection : public QObject {
         QVERIFY(open_box("Download failed")->text().startsWith("HTTP 500"));
     }
 
+    // An answer that is no package, or never ends, is reported and leaves the older package
+    // as it was, with no partial file beside it.
+    void broken_dashboard_download_keeps_the_older_package_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("message");
+        const auto text = [](const nlohmann::json& json) {
+            return QByteArray::fromStdString(json.dump());
+        };
+        QTest::newRow("endless") << text({{"endless", true},
+                                          {"body", std::string(65536, 'x')},
+                                          {"content_type", "application/zip"}})
+                                 << "The download is larger than 50 MiB; stopped it";
+        QTest::newRow("not a zip")
+            << text({{"status", 200},
+                     {"body", "<html>maintenance</html>"},
+                     {"content_type", "text/html"}})
+            << "The server's answer is not a zip archive; the package was not saved";
+        QTest::newRow("cut off") << text({{"drop", true}}) << "";
+    }
+    void broken_dashboard_download_keeps_the_older_package() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, message);
+        session->sign_in();
+        const auto target = settings_ui::dashboard_package_path();
+        std::filesystem::create_directories(target.parent_path());
+        const std::string older = "PK\x03\x04 an older package";
+        test::write_file(target, older);
+        session->service.script(
+            "/api/vellary/dashboard-download",
+            nlohmann::json::array({nlohmann::json::parse(answer.toStdString())}));
+        open_panel();
+        QTest::mouseClick(button(panel.get(), "Download Dashboard Source"), Qt::LeftButton);
+        QVERIFY(wait_for([] { return open_box("Download failed") != nullptr; }));
+        QVERIFY2(open_box("Download failed")->text().contains(message),
+                 qPrintable(open_box("Download failed")->text()));
+        open_box("Download failed")->accept();
+        QCOMPARE(test::read_file(target), older);
+        const auto left = std::distance(std::filesystem::directory_iterator(target.parent_path()),
+                                        std::filesystem::directory_iterator());
+        QCOMPARE(left, 1);
+    }
+
     void run_setup_wizard_after_the_download_opens_the_wizard() {
         session->sign_in();
         open_panel();
