@@ -269,6 +269,10 @@ void save_settings(const Record& record) {
     }
 }
 
+std::size_t secrets_left_unstored() {
+    return secrets::left_unstored_by_last_save();
+}
+
 void on_save_failure(std::function<void(const std::string& reason)> notify) {
     std::lock_guard lock(store_lock());
     RunState& run = run_state();

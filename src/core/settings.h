@@ -46,6 +46,11 @@ Record load_settings_without_secrets();
 // record is unchanged.
 void save_settings(const Record& record);
 
+// How many secret fields the last save_settings of this thread could not put in the
+// credential store (none is running, say). They are held in memory until the program exits;
+// one the file already held in the clear stays in the file.
+std::size_t secrets_left_unstored();
+
 // `notify` is called once per run with the reason of the first save that failed (at once
 // when one failed already), on the thread of that save and under the store's lock: it must
 // only hand the text on. An empty function stops the calls.

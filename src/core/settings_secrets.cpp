@@ -31,8 +31,16 @@ struct StoreState {
     // Credentials this process has read, written or deleted, or tried to. An empty field of
     // any other was never filled in, so it says nothing about the stored value.
     std::set<std::string> seen;
+    // Secrets the store refused: held for the rest of the run, so that every load has them
+    // (the user is asked again only after a restart).
+    std::map<std::string, std::string> held;
+    // Values the file itself holds in the clear (typed in by hand, or left by an older
+    // version): a save that cannot move one to the store leaves it in the file.
+    std::map<std::string, std::string> in_file;
     Clock::time_point quiet_until;
 };
+
+thread_local std::size_t left_unstored = 0;
 
 StoreState& state() {
     static StoreState instance;
@@ -167,10 +175,26 @@ std::string header_credential(const std::string& server_id, const std::string& h
     return "server:" + core::percent_encode(server_id) + ":header:" + core::percent_encode(header);
 }
 
+// Notes a value the file holds in the clear, or fills an empty field with a secret held for
+// the run; true when the field needs nothing more.
+bool settle_from_memory(const Field& field) {
+    auto& s = state();
+    const auto& value = field.value->get_ref<const std::string&>();
+    if (!value.empty()) {
+        s.in_file[field.credential] = value;
+        return true;
+    }
+    if (const auto it = s.held.find(field.credential); it != s.held.end()) {
+        *field.value = it->second;
+        return true;
+    }
+    return false;
+}
+
 void fill_from_known(Record& record) {
     const auto& known = state().known;
     for (const auto& field : secret_fields(record)) {
-        if (field.credential.empty() || !field.value->get_ref<const std::string&>().empty())
+        if (field.credential.empty() || settle_from_memory(field))
             continue;
         if (const auto it = known.find(field.credential); it != known.end() && it->second)
             *field.value = *it->second;
@@ -181,7 +205,7 @@ void fill_from_store(Record& record) {
     std::vector<std::string> failed;
     std::string error;
     for (const auto& field : secret_fields(record)) {
-        if (field.credential.empty() || !field.value->get_ref<const std::string&>().empty())
+        if (field.credential.empty() || settle_from_memory(field))
             continue;
         if (const auto known = read_known(field.credential, error)) {
             if (*known)
@@ -200,6 +224,7 @@ void fill_from_store(Record& record) {
 void move_to_store(Record& record) {
     std::vector<std::string> refused, undeleted;
     std::string refused_error, delete_error;
+    auto& s = state();
     for (const auto& field : secret_fields(record)) {
         const std::string value = field.value->get<std::string>();
         *field.value = "";
@@ -209,23 +234,39 @@ void move_to_store(Record& record) {
             if (!value.empty())
                 refused.push_back("a server without id");
         } else if (!value.empty()) {
-            if (!store_credential(field.credential, value, refused_error))
-                refused.push_back(field.credential);
-        } else if (state().seen.count(field.credential) &&
-                   !state().unreadable.count(field.credential)) {
-            if (!remove_credential(field.credential, delete_error))
+            if (store_credential(field.credential, value, refused_error)) {
+                s.held.erase(field.credential);
+                s.in_file.erase(field.credential);
+                continue;
+            }
+            refused.push_back(field.credential);
+            s.held[field.credential] = value;
+            // Not moved, so not blanked: the file keeps what it held.
+            if (const auto it = s.in_file.find(field.credential);
+                it != s.in_file.end() && it->second == value)
+                *field.value = value;
+        } else {
+            s.held.erase(field.credential);
+            s.in_file.erase(field.credential);
+            if (s.seen.count(field.credential) && !s.unreadable.count(field.credential) &&
+                !remove_credential(field.credential, delete_error))
                 undeleted.push_back(field.credential);
         }
     }
+    left_unstored = refused.size();
     const auto logger = log::get("glimbrel");
     if (!refused.empty())
-        logger->warn("The credential store did not take {} secret setting(s) ({}); they were "
-                     "written empty and are kept in memory only: {}",
+        logger->warn("The credential store did not take {} secret setting(s) ({}); they are "
+                     "kept in memory for this run (one the file held stays in it): {}",
                      refused.size(), refused_error.empty() ? "no server id" : refused_error,
                      joined(refused));
     if (!undeleted.empty())
         logger->warn("Could not delete {} credential(s) ({}): {}", undeleted.size(), delete_error,
                      joined(undeleted));
+}
+
+std::size_t left_unstored_by_last_save() {
+    return left_unstored;
 }
 
 void forget_server(const Record& entry, const Record* kept) {

@@ -1,6 +1,7 @@
 #include "settings_ui/saving.h"
 
 #include "core/logging.h"
+#include "core/settings.h"
 #include "settings_ui/dialog_style.h"
 
 namespace glimbrel::settings_ui {
@@ -8,6 +9,7 @@ namespace glimbrel::settings_ui {
 bool store_or_warn(QWidget* parent, const char* what, const std::function<void()>& store) {
     try {
         store();
+        warn_unstored_secrets(parent);
         return true;
     } catch (const std::exception& e) {
         log::get("glimbrel.settings_dialog")
@@ -16,6 +18,11 @@ bool store_or_warn(QWidget* parent, const char* what, const std::function<void()
                      QString("Could not save the settings:\n%1").arg(e.what()));
         return false;
     }
+}
+
+void warn_unstored_secrets(QWidget* parent) {
+    if (settings::secrets_left_unstored() > 0)
+        show_message(parent, QMessageBox::Warning, "Password not stored", NO_KEYRING_TEXT);
 }
 
 } // namespace glimbrel::settings_ui
