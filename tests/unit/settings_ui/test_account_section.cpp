@@ -47,10 +47,14 @@ class TestAccountSection : public QObject {
     std::unique_ptr<UrlCatcher> browser;
     std::unique_ptr<AccountSection> panel;
 
+    bool loading() const { return panel->findChild<QLabel*>("account_loading") != nullptr; }
+
+    // Opens the page and waits for the service's answer, when signed in.
     AccountSection* open_panel() {
         panel = std::make_unique<AccountSection>();
         panel->resize(560, 720);
         panel->show();
+        [&] { QVERIFY(wait_for([&] { return !loading(); })); }();
         return panel.get();
     }
 
@@ -469,8 +473,36 @@ class TestAccountSection : public QObject {
 
         session->answer_me(AccountPanelSession::account("pro"), 2);
         panel->soft_refresh();
-        QVERIFY(label(panel.get(), "  PRO  "));
+        QVERIFY(wait_for([&] { return label(panel.get(), "  PRO  ") && !loading(); }));
         QVERIFY(!label(panel.get(), "  FREE  "));
+    }
+
+    // A stalling service never holds the GUI thread: the page shows the cached account with a
+    // loading line at once, the soft refresh returns before its answer, and both answers
+    // land when they come.
+    void a_stalling_service_leaves_the_page_responsive() {
+        session->sign_in();
+        account::save_account(AccountPanelSession::account("free"));
+        auto slow_me = [](const std::string& tier) {
+            auto answer = json_answer(200, {{"user", AccountPanelSession::account(tier)}});
+            answer["delay_ms"] = 1500;
+            return nlohmann::json::array({answer});
+        };
+        session->service.script("/api/auth/me", slow_me("free"));
+        panel = std::make_unique<AccountSection>();
+        panel->show();
+        QVERIFY(loading());
+        QVERIFY(shows_signed_in());
+        QVERIFY(label(panel.get(), "  FREE  "));
+        QVERIFY(wait_for([&] { return !loading(); }));
+        QVERIFY(label(panel.get(), "USAGE THIS MONTH"));
+
+        // The new plan re-renders the page, which asks once more.
+        session->service.script("/api/auth/me", slow_me("pro"));
+        session->answer_me(AccountPanelSession::account("pro"));
+        panel->soft_refresh();
+        QVERIFY(label(panel.get(), "  FREE  "));
+        QVERIFY(wait_for([&] { return label(panel.get(), "  PRO  ") && !loading(); }));
     }
 
     void rejected_token_met_by_the_soft_refresh_signs_out_quietly() {
@@ -479,7 +511,7 @@ class TestAccountSection : public QObject {
         session->service.script("/api/auth/me",
                                 nlohmann::json::array({{{"status", 401}, {"body", "{}"}}}));
         panel->soft_refresh();
-        QVERIFY(!account::is_logged_in());
+        QVERIFY(wait_for([] { return !account::is_logged_in(); }));
         QVERIFY(!account::load_account());
         QVERIFY(shows_signed_in());
         QTest::mouseClick(button(panel.get(), "Refresh"), Qt::LeftButton);
