@@ -273,6 +273,20 @@ std::size_t secrets_left_unstored() {
     return secrets::left_unstored_by_last_save();
 }
 
+bool keep_secrets_on_this_computer() {
+    std::lock_guard lock(store_lock());
+    if (!secrets::agree_to_local_keeping())
+        return false;
+    save_settings(load_settings());
+    return secrets_left_unstored() == 0;
+}
+
+void set_local_seal(std::function<std::optional<std::string>(const std::string&)> seal,
+                    std::function<std::optional<std::string>(const std::string&)> unseal) {
+    std::lock_guard lock(store_lock());
+    secrets::set_local_seal({std::move(seal), std::move(unseal)});
+}
+
 void on_save_failure(std::function<void(const std::string& reason)> notify) {
     std::lock_guard lock(store_lock());
     RunState& run = run_state();

@@ -1,6 +1,9 @@
 #include "core/settings_secrets.h"
 
+#include "core/atomic_file.h"
 #include "core/credentials.h"
+#include "core/file_read.h"
+#include "core/json_limits.h"
 #include "core/logging.h"
 #include "core/settings_keys.h"
 #include "core/url_encoding.h"
@@ -37,6 +40,10 @@ struct StoreState {
     // Values the file itself holds in the clear (typed in by hand, or left by an older
     // version): a save that cannot move one to the store leaves it in the file.
     std::map<std::string, std::string> in_file;
+    // Secrets kept sealed in LOCAL_SECRETS_FILE, once the user agreed to it; nothing until
+    // that file was read.
+    std::optional<std::map<std::string, std::string>> sealed;
+    LocalSeal seal;
     Clock::time_point quiet_until;
 };
 
@@ -49,6 +56,66 @@ StoreState& state() {
 
 bool store_quiet() {
     return Clock::now() < state().quiet_until;
+}
+
+std::filesystem::path sealed_path() {
+    return user_dir() / LOCAL_SECRETS_FILE;
+}
+
+// The sealed secrets, read once; nothing when the user never agreed to them (no file) or
+// no seal is installed. A file that does not unseal here counts as empty.
+std::map<std::string, std::string>* sealed_secrets() {
+    auto& s = state();
+    if (s.sealed || !s.seal.unseal)
+        return s.sealed ? &*s.sealed : nullptr;
+    const core::FileRead read = core::read_regular_file(sealed_path(), 1 << 20);
+    if (read.problem == core::FileRead::Problem::missing)
+        return nullptr;
+    s.sealed.emplace();
+    const auto plain = read.bytes ? s.seal.unseal(*read.bytes) : std::nullopt;
+    const auto parsed = plain ? core::parse_json_bounded(*plain) : core::ParsedJson{};
+    if (parsed.value && parsed.value->is_object())
+        for (auto it = parsed.value->begin(); it != parsed.value->end(); ++it)
+            if (it->is_string())
+                (*s.sealed)[it.key()] = it->get<std::string>();
+    return &*s.sealed;
+}
+
+// Writes the sealed secrets; false (logged) when they could not be sealed or written.
+bool write_sealed(const std::map<std::string, std::string>& secrets) {
+    Json map = Json::object();
+    for (const auto& [name, value] : secrets)
+        map[name] = value;
+    const auto sealed = state().seal.seal ? state().seal.seal(map.dump()) : std::nullopt;
+    try {
+        if (!sealed)
+            throw std::runtime_error("this system cannot seal them");
+        core::write_file_atomically(sealed_path(), *sealed, true);
+        return true;
+    } catch (const std::exception& e) {
+        log::get("glimbrel")->warn("Could not keep secrets on this computer: {}", log::describe(e));
+        return false;
+    }
+}
+
+// Puts `value` (nothing: takes the secret out) in the sealed file when the user agreed to it;
+// true when it is kept there.
+bool keep_sealed(const std::string& name, const std::optional<std::string>& value) {
+    auto* secrets = sealed_secrets();
+    if (!secrets)
+        return false;
+    const auto it = secrets->find(name);
+    if (!value) {
+        if (it != secrets->end()) {
+            secrets->erase(it);
+            write_sealed(*secrets);
+        }
+        return false;
+    }
+    if (it != secrets->end() && it->second == *value)
+        return true;
+    (*secrets)[name] = *value;
+    return write_sealed(*secrets);
 }
 
 std::string note_failure(const core::CredentialError& error) {
@@ -196,8 +263,12 @@ void fill_from_known(Record& record) {
     for (const auto& field : secret_fields(record)) {
         if (field.credential.empty() || settle_from_memory(field))
             continue;
-        if (const auto it = known.find(field.credential); it != known.end() && it->second)
+        if (const auto it = known.find(field.credential); it != known.end() && it->second) {
             *field.value = *it->second;
+        } else if (auto* secrets = sealed_secrets()) {
+            if (const auto sealed = secrets->find(field.credential); sealed != secrets->end())
+                *field.value = sealed->second;
+        }
     }
 }
 
@@ -207,10 +278,18 @@ void fill_from_store(Record& record) {
     for (const auto& field : secret_fields(record)) {
         if (field.credential.empty() || settle_from_memory(field))
             continue;
-        if (const auto known = read_known(field.credential, error)) {
-            if (*known)
-                *field.value = **known;
-        } else if (state().unreadable.insert(field.credential).second) {
+        const auto known = read_known(field.credential, error);
+        if (known && *known) {
+            *field.value = **known;
+            continue;
+        }
+        if (auto* secrets = sealed_secrets()) {
+            if (const auto it = secrets->find(field.credential); it != secrets->end()) {
+                *field.value = it->second;
+                continue;
+            }
+        }
+        if (!known && state().unreadable.insert(field.credential).second) {
             failed.push_back(field.credential); // told once, not on every load
         }
     }
@@ -237,6 +316,12 @@ void move_to_store(Record& record) {
             if (store_credential(field.credential, value, refused_error)) {
                 s.held.erase(field.credential);
                 s.in_file.erase(field.credential);
+                keep_sealed(field.credential, std::nullopt);
+                continue;
+            }
+            if (keep_sealed(field.credential, value)) {
+                s.held.erase(field.credential);
+                s.in_file.erase(field.credential);
                 continue;
             }
             refused.push_back(field.credential);
@@ -248,6 +333,7 @@ void move_to_store(Record& record) {
         } else {
             s.held.erase(field.credential);
             s.in_file.erase(field.credential);
+            keep_sealed(field.credential, std::nullopt);
             if (s.seen.count(field.credential) && !s.unreadable.count(field.credential) &&
                 !remove_credential(field.credential, delete_error))
                 undeleted.push_back(field.credential);
@@ -263,6 +349,22 @@ void move_to_store(Record& record) {
     if (!undeleted.empty())
         logger->warn("Could not delete {} credential(s) ({}): {}", undeleted.size(), delete_error,
                      joined(undeleted));
+}
+
+void set_local_seal(LocalSeal seal) {
+    state().seal = std::move(seal);
+    state().sealed.reset();
+}
+
+bool agree_to_local_keeping() {
+    if (!state().seal.seal)
+        return false;
+    if (sealed_secrets())
+        return true;
+    if (!write_sealed({}))
+        return false;
+    state().sealed.emplace();
+    return true;
 }
 
 std::size_t left_unstored_by_last_save() {
