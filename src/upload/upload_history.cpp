@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <fstream>
@@ -43,16 +44,29 @@ class ListScanner {
     void feed(std::string_view piece, std::vector<std::string>& found) {
         for (const char c : piece) {
             if (state_ == State::before) {
-                if (c == '[')
+                if (c == '[') {
+                    nesting_.step(c);
                     state_ = State::inside;
-                else if (!is_space(c))
+                } else if (!is_space(c)) {
                     state_ = State::broken;
+                }
                 continue;
             }
             if (state_ != State::inside)
                 return;
-            if (!step(c, found))
-                return;
+            const bool outside = nesting_.step(c);
+            const bool closed = outside && nesting_.depth() == 0;
+            if (closed || (outside && c == ',' && nesting_.depth() == 1)) {
+                if (c == ',' || !is_blank(element_))
+                    found.push_back(std::move(element_));
+                element_.clear();
+                if (closed) {
+                    state_ = State::done;
+                    return;
+                }
+                continue;
+            }
+            element_ += c;
         }
     }
 
@@ -61,46 +75,12 @@ class ListScanner {
   private:
     static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-    // False once the list has ended.
-    bool step(char c, std::vector<std::string>& found) {
-        if (in_string_) {
-            if (escaped_)
-                escaped_ = false;
-            else if (c == '\\')
-                escaped_ = true;
-            else if (c == '"')
-                in_string_ = false;
-        } else if (c == '"') {
-            in_string_ = true;
-        } else if (c == '[' || c == '{') {
-            ++depth_;
-        } else if ((c == ']' || c == '}') && depth_ > 0) {
-            --depth_;
-        } else if (depth_ == 0 && (c == ',' || c == ']')) {
-            if (!is_blank(element_) || c == ',')
-                found.push_back(std::move(element_));
-            element_.clear();
-            if (c == ']') {
-                state_ = State::done;
-                return false;
-            }
-            return true;
-        }
-        element_ += c;
-        return true;
-    }
-
     static bool is_blank(const std::string& text) {
-        for (const char c : text)
-            if (!is_space(c))
-                return false;
-        return true;
+        return std::all_of(text.begin(), text.end(), is_space);
     }
 
     State state_ = State::before;
-    int depth_ = 0;
-    bool in_string_ = false;
-    bool escaped_ = false;
+    core::JsonNesting nesting_;
     std::string element_;
 };
 
