@@ -240,6 +240,11 @@ class TestSelfHostWizard : public QObject {
                                   << "✗  Couldn't reach your server (";
         QTest::newRow("a JSON list") << "/dashboard" << test::DASHBOARD_KEY << "[1]"
                                      << "✗  Couldn't reach your server (";
+        QTest::newRow("nested 100 000 deep")
+            << "/dashboard" << test::DASHBOARD_KEY
+            << "{\"ok\":true,\"version\":\"2\",\"x\":" + QString(100000, '[') +
+                   QString(100000, ']') + "}"
+            << "✗  Couldn't read your server's answer (JSON nested deeper than 64 levels)";
     }
     void connection_test_outcomes() {
         QFETCH(QString, path);
