@@ -30,6 +30,7 @@ QString qtext(const std::string& text) {
 // Boxes open without blocking, so that the flow's queued results keep arriving.
 void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
     auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

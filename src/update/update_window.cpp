@@ -59,6 +59,7 @@ UpdateWindow::UpdateWindow(const QString& version, const QString& changelog, QWi
     }
 
     _status = new QLabel(this);
+    _status->setTextFormat(Qt::PlainText);
     _status->setObjectName("status");
     _status->setStyleSheet("color: #888; font-size: 11px;");
     layout->addWidget(_status);

@@ -11,6 +11,7 @@
 
 #include "account_panel_session.h"
 #include "file_bytes.h"
+#include "markup_check.h"
 #include "ui_lookup.h"
 #include "url_catcher.h"
 
@@ -240,6 +241,12 @@ class TestSelfHostWizard : public QObject {
                                   << "✗  Couldn't reach your server (";
         QTest::newRow("a JSON list") << "/dashboard" << test::DASHBOARD_KEY << "[1]"
                                      << "✗  Couldn't reach your server (";
+        QTest::newRow("markup in the version")
+            << "/dashboard" << test::DASHBOARD_KEY << "{\"ok\":true,\"version\":\"<img src=x>\"}"
+            << "✓  Connected — dashboard v<img src=x>";
+        QTest::newRow("markup in the error")
+            << "/dashboard" << test::DASHBOARD_KEY << "{\"ok\":false,\"error\":\"<b>Full</b>\"}"
+            << "✗  <b>Full</b>";
         QTest::newRow("nested 100 000 deep")
             << "/dashboard" << test::DASHBOARD_KEY
             << "{\"ok\":true,\"version\":\"2\",\"x\":" + QString(100000, '[') +
@@ -267,6 +274,7 @@ class TestSelfHostWizard : public QObject {
         const QString url = q(session->service.base_url()) + path;
         const QString result = test_connection(url, key);
         QVERIFY2(result.startsWith(shown), qPrintable(result));
+        QVERIFY(!test::reads_markup(wizard->findChild<QLabel*>("test_result")));
         QVERIFY(button(wizard, "Test Connection")->isEnabled());
         if (path == "/dashboard") {
             const auto sent = session->service.requests(health);

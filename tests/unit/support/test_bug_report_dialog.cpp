@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "support/bug_report_dialog.h"
 
+#include "markup_check.h"
 #include "service_session.h"
 
 #include <QApplication>
@@ -208,6 +209,9 @@ class TestBugReportDialog : public QObject {
             << "Couldn't send: HTTP 500";
         QTest::newRow("400 JSON without error")
             << scripted(json_answer(400, {{"detail", "x"}})) << "Couldn't send: HTTP 400";
+        QTest::newRow("markup in the error")
+            << scripted(json_answer(500, {{"error", "<b>Busy</b>"}}))
+            << "Couldn't send: <b>Busy</b>";
         QTest::newRow("connection lost")
             << scripted(dropped_answer()) << "Couldn't send: Network error: ";
     }
@@ -219,6 +223,7 @@ class TestBugReportDialog : public QObject {
         form.send("The upload toast never goes away.");
         QTRY_VERIFY(form.status().startsWith("Couldn't send: "));
         QVERIFY2(form.status().startsWith(status), qPrintable(form.status()));
+        QVERIFY(!test::reads_markup(form.find<QLabel>("status")));
         QCOMPARE(form.submit()->text(), QString("Try again"));
         QVERIFY(form.submit()->isEnabled());
         QVERIFY(!form.busy());
