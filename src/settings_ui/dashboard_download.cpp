@@ -30,6 +30,8 @@ std::optional<std::string> download_dashboard(const std::filesystem::path& targe
     request.headers.emplace_back("Authorization", "Bearer " + *token);
     request.set_timeout(std::chrono::seconds(60));
     request.download_to = target;
+    // The package may be handed out from a storage host; the sign-in stays here.
+    request.cross_origin = net::Request::CrossOrigin::follow_bare;
     const net::Result result = net::perform(request);
     if (result.failure)
         return result.failure->message;

@@ -108,6 +108,8 @@ DownloadOutcome download_installer(const DownloadRequest& request) {
     // in all, but not for ever.
     get.total_timeout = DOWNLOAD_DEADLINE;
     get.download_to = part;
+    // Releases may be served from another host; the digest checks what arrives.
+    get.cross_origin = net::Request::CrossOrigin::follow_bare;
     get.on_download_progress = [&request](std::uint64_t downloaded, std::uint64_t total) {
         if (!request.progress)
             return;

@@ -4,6 +4,7 @@
 #include "support/bug_report_dialog.h"
 
 #include "markup_check.h"
+#include "raw_capture_server.h"
 #include "service_session.h"
 
 #include <QApplication>
@@ -75,6 +76,8 @@ class TestBugReportDialog : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ServiceSession> session;
+    // Another server, where a redirect may point; nothing may reach it.
+    test::RawCaptureServer other{test::RawCaptureServer::json_answer("{}")};
 
     std::size_t received() const { return session->sent("/api/bug-reports").size(); }
     nlohmann::json last_report() const { return session->sent("/api/bug-reports").back(); }
@@ -212,6 +215,11 @@ class TestBugReportDialog : public QObject {
         QTest::newRow("markup in the error")
             << scripted(json_answer(500, {{"error", "<b>Busy</b>"}}))
             << "Couldn't send: <b>Busy</b>";
+        QTest::newRow("redirected to another server")
+            << scripted(nlohmann::json{{"status", 307}, {"location", other.base_url() + "/r"}})
+            << "Couldn't send: Unexpected error: The server redirected the request to another "
+               "server (" +
+                   QString::fromStdString(other.base_url()) + "/r); not followed";
         QTest::newRow("connection lost")
             << scripted(dropped_answer()) << "Couldn't send: Network error: ";
     }
@@ -228,6 +236,7 @@ class TestBugReportDialog : public QObject {
         QVERIFY(form.submit()->isEnabled());
         QVERIFY(!form.busy());
         QVERIFY(form.find<QLabel>("status")->styleSheet().contains("#ff6b6b"));
+        QCOMPARE(other.header_blocks().size(), std::size_t(0));
     }
 
     void try_again_sends_the_current_fields() {
