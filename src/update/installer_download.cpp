@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "core/user_folders.h"
 #include "net/transfer.h"
+#include "net/url_text.h"
 #include "update/release.h"
 #include "update/trim.h"
 
@@ -72,8 +73,8 @@ std::string verify_and_place(const std::filesystem::path& part, const std::files
     if (!actual)
         return "Cannot read the downloaded file " + part.string();
     if (*actual != lower(std::string(trim(expected))))
-        return "Installer checksum mismatch: expected " + expected.substr(0, 12) + "..., got " +
-               actual->substr(0, 12) + "...";
+        return "Installer checksum mismatch: expected " +
+               net::excerpt(lower(std::string(trim(expected))), 128) + ", got " + *actual;
     std::error_code ignored;
     std::filesystem::remove(target, ignored);
     std::error_code error;
