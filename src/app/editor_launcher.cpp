@@ -89,13 +89,17 @@ void EditorLauncher::open_editor(const QImage& image, bool auto_upload,
     }
 }
 
-bool EditorLauncher::_open_loaded(const QImage& image, const QString& path, bool auto_upload) {
-    if (image.isNull()) {
-        emit balloon("Glimbrel", "Could not load image:\n" + path, QSystemTrayIcon::Warning,
-                     BALLOON_MS);
+bool EditorLauncher::_open_file(const QString& path, bool auto_upload) {
+    const editor::ReadImage read = editor::read_image_file(path);
+    if (read.image.isNull()) {
+        QString why = read.error;
+        if (!why.isEmpty())
+            why[0] = why[0].toUpper();
+        emit balloon("Glimbrel", "Could not load image:\n" + path + "\n" + why + ".",
+                     QSystemTrayIcon::Warning, BALLOON_MS);
         return false;
     }
-    open_editor(image, auto_upload, settings::load_settings());
+    open_editor(read.image, auto_upload, settings::load_settings());
     return true;
 }
 
@@ -105,7 +109,7 @@ void EditorLauncher::open_image() {
 }
 
 void EditorLauncher::open_image_path(const QString& path) {
-    if (_open_loaded(QImage(path), path, false))
+    if (_open_file(path, false))
         emit image_opened("file");
 }
 
@@ -138,7 +142,7 @@ void EditorLauncher::open_latest_image() {
                      QSystemTrayIcon::Information, BALLOON_MS);
         return;
     }
-    if (_open_loaded(QImage(shown(*latest)), shown(*latest), false))
+    if (_open_file(shown(*latest), false))
         emit image_opened("latest");
 }
 
@@ -148,7 +152,7 @@ void EditorLauncher::upload_image() {
 }
 
 void EditorLauncher::upload_image_path(const QString& path) {
-    _open_loaded(QImage(path), path, true);
+    _open_file(path, true);
 }
 
 } // namespace glimbrel::app

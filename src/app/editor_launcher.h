@@ -48,8 +48,9 @@ class EditorLauncher : public QObject {
     void upload_finished(const QString& backend, const glimbrel::upload::UploadResult& result);
 
   private:
-    // `image` in a new editor with fresh settings, or the balloon when it did not load.
-    bool _open_loaded(const QImage& image, const QString& path, bool auto_upload);
+    // The image at `path` in a new editor with fresh settings, or the balloon saying why it
+    // did not load.
+    bool _open_file(const QString& path, bool auto_upload);
 };
 
 } // namespace glimbrel::app
