@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 
 namespace glimbrel::net {
 namespace {
@@ -235,6 +236,27 @@ std::vector<std::string> url_secrets(std::string_view text) {
         },
         [](std::string_view) {});
     return found;
+}
+
+std::string visible_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    char code_text[16];
+    for (std::size_t at = 0; at < text.size();) {
+        const auto [code, length] = decode(text, at);
+        if (code == INVALID) {
+            std::snprintf(code_text, sizeof code_text, "[0x%02X]",
+                          static_cast<unsigned char>(text[at]));
+            out += code_text;
+        } else if (is_control(code) || is_formatting(code)) {
+            std::snprintf(code_text, sizeof code_text, "[U+%04X]", static_cast<unsigned>(code));
+            out += code_text;
+        } else {
+            out += text.substr(at, length);
+        }
+        at += length;
+    }
+    return out;
 }
 
 std::string excerpt(std::string_view text, std::size_t max_chars) {

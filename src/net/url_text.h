@@ -39,6 +39,11 @@ std::string mask_url_secrets(std::string_view text);
 // user-name-and-password part and its password, each query value, each fragment.
 std::vector<std::string> url_secrets(std::string_view text);
 
+// `text` with every control and bidirectional formatting character shown as its code point
+// ("[U+202E]") and each byte of invalid UTF-8 as "[0xFF]": nothing in it can reorder, hide
+// or break the text around it, and the reader sees that something was there.
+std::string visible_text(std::string_view text);
+
 // A short, one-line, printable excerpt of a server's text for an error message: URLs
 // redacted, control and bidirectional formatting characters and invalid UTF-8 turned into
 // spaces, runs of white space folded, cut after `max_chars` characters with "...".
