@@ -1,20 +1,12 @@
 #include "core/build_info.h"
 
+#include "core/ascii_text.h"
+
 #include <cctype>
 #include <cstdlib>
-#include <string_view>
 
 namespace glimbrel {
 namespace {
-
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
-            return false;
-    return true;
-}
 
 // The longest name DNS resolves.
 constexpr std::size_t MAX_HOST_LENGTH = 253;
@@ -27,7 +19,7 @@ bool is_host_char(char c) {
 // nothing after it. Checked by hand: the value comes from the environment, at any length.
 bool is_base_url(std::string_view value) {
     for (const std::string_view scheme : {"https://", "http://"}) {
-        if (!starts_with_nocase(value, scheme))
+        if (!core::starts_with_nocase(value, scheme))
             continue;
         std::size_t at = scheme.size();
         const std::size_t host = at;

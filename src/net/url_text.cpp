@@ -1,5 +1,7 @@
 #include "net/url_text.h"
 
+#include "core/ascii_text.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -56,19 +58,12 @@ bool is_space(char32_t c) {
            c == 0x205F || c == 0x3000;
 }
 
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char wanted, char c) {
-               return std::tolower(static_cast<unsigned char>(c)) == wanted;
-           });
-}
-
 constexpr std::array<std::string_view, 6> SCHEMES = {"https://", "http://", "ftps://",
                                                      "ftp://",   "sftp://", "s3://"};
 
 std::size_t scheme_length(std::string_view text) {
     for (const auto scheme : SCHEMES)
-        if (starts_with_nocase(text, scheme))
+        if (core::starts_with_nocase(text, scheme))
             return scheme.size();
     return 0;
 }
@@ -112,7 +107,7 @@ std::optional<std::string> link_problem(std::string_view url) {
             return std::string("holds spaces");
         at += length;
     }
-    if (!starts_with_nocase(url, "http://") && !starts_with_nocase(url, "https://"))
+    if (!core::starts_with_nocase(url, "http://") && !core::starts_with_nocase(url, "https://"))
         return std::string("not an http or https address");
     const std::string_view rest = url.substr(url.find("//") + 2);
     std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));

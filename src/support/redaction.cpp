@@ -3,6 +3,7 @@
 #include "support/diagnostics.h"
 #include "support/log_reading.h"
 
+#include "core/ascii_text.h"
 #include "net/url_text.h"
 
 #include <QString>
@@ -133,20 +134,11 @@ bool ends_bearer_value(char c) {
            std::string_view("._~+/=-").find(c) == std::string_view::npos;
 }
 
-bool starts_with_nocase(std::string_view text, std::string_view word) {
-    if (text.size() < word.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != word[i])
-            return false;
-    return true;
-}
-
 // True when `name` ends in `word` and the word stands alone or after "_" or "-", as in
 // "access_token" or "X-Upload-Key" (but not "monkey").
 bool ends_in_word(std::string_view name, std::string_view word) {
     if (name.size() < word.size() ||
-        !starts_with_nocase(name.substr(name.size() - word.size()), word))
+        !core::starts_with_nocase(name.substr(name.size() - word.size()), word))
         return false;
     const std::size_t at = name.size() - word.size();
     return at == 0 || name[at - 1] == '_' || name[at - 1] == '-';
@@ -190,7 +182,7 @@ Value value_after(std::string_view text, std::string_view name, std::size_t at) 
         at = skip_quote(text, skip_blanks(text, at + 1));
         for (const std::string_view word : SCHEME_WORDS) {
             const std::size_t token = skip_blanks(text, at + word.size());
-            if (starts_with_nocase(text.substr(at), word) && token > at + word.size() &&
+            if (core::starts_with_nocase(text.substr(at), word) && token > at + word.size() &&
                 token < text.size() && !ends_named_value(text[token]))
                 return {token, run_until(text, token, ends_named_value)};
         }

@@ -6,6 +6,7 @@
 #include "upload/backend_frame.h"
 #include "upload/upload_naming.h"
 
+#include "core/ascii_text.h"
 #include "core/url_encoding.h"
 #include "net/transfer.h"
 #include "net/url_text.h"
@@ -48,15 +49,9 @@ std::string trim_slashes(const std::string& text) {
 // An http or https address of a host with an optional path: no query, fragment, user name
 // or white space. Checked by hand, at any length.
 bool is_endpoint(std::string_view url) {
-    const auto lower = [](char c) {
-        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    };
-    std::string scheme;
-    for (char c : url.substr(0, 8))
-        scheme += lower(c);
-    const std::size_t host = scheme.rfind("https://", 0) == 0  ? 8
-                             : scheme.rfind("http://", 0) == 0 ? 7
-                                                               : 0;
+    const std::size_t host = core::starts_with_nocase(url, "https://")  ? 8
+                             : core::starts_with_nocase(url, "http://") ? 7
+                                                                        : 0;
     if (host == 0 || url.find_first_of("?# \t\r\n\v\f", host) != std::string_view::npos)
         return false;
     const std::string_view authority = url.substr(host, url.find('/', host) - host);
