@@ -204,8 +204,7 @@ struct Exchange {
     }
 };
 
-// The scheme, host and port of `url` ("https", "example.org", "443"), or nothing when it is no
-// URL; with `base`, a relative `url` is read against it first.
+// Where a URL leads: scheme, host (lower case) and port ("https", "example.org", "443").
 struct Origin {
     std::string scheme, host, port;
     bool operator==(const Origin&) const = default;
@@ -224,6 +223,8 @@ std::string url_part(CURLU* url, CURLUPart part, unsigned int flags = 0) {
     return out;
 }
 
+// `url` in full and its origin, or nothing when it is no URL; with `base`, a relative `url` is
+// read against it first.
 std::optional<std::pair<std::string, Origin>> resolve(const char* base, const std::string& url) {
     std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
     if (!parsed || (base && curl_url_set(parsed.get(), CURLUPART_URL, base, 0) != CURLUE_OK) ||
