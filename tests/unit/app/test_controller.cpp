@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -140,7 +141,9 @@ class TestController : public QObject {
                                                      << "Unsupported image format.";
             QTest::addRow("%s too large", action)
                 << upload << "huge.bmp"
-                << "The image is 16000 × 16000 pixels, more than the 128 MB an image may take.";
+                << QString(
+                       "The image is 16000 × 16000 pixels, more than the %1 MB an image may take.")
+                       .arg(QImageReader::allocationLimit());
             QTest::addRow("%s missing", action) << upload << "gone.png"
                                                 << "File not found.";
         }
