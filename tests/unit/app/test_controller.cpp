@@ -158,7 +158,7 @@ class TestController : public QObject {
                        "The image is 16000 × 16000 pixels, more than the %1 MB an image may take.")
                        .arg(QImageReader::allocationLimit());
             QTest::addRow("%s missing", action) << upload << "gone.png"
-                                                << "File not found.";
+                                                << "No such file.";
         }
     }
     void file_that_does_not_load() {
