@@ -12,6 +12,8 @@
 #include "net/transfer.h"
 #include "net/url_text.h"
 
+#include <QString>
+
 #include <chrono>
 
 namespace glimbrel::upload {
@@ -52,7 +54,10 @@ std::string status_text(const net::Result& result, const std::string& url) {
         text += " " + net::excerpt(result.reason, 60);
     // The address may carry a key in its query or a password before the host.
     text += " for url: " + net::redact_url(url);
-    if (const std::string said = server_message(result); !said.empty())
+    // A body that only repeats the status line says nothing new.
+    const std::string said = server_message(result);
+    if (!said.empty() && QString::fromStdString(said).compare(QString::fromStdString(result.reason),
+                                                              Qt::CaseInsensitive) != 0)
         text += "; the server said: " + said;
     return text;
 }
