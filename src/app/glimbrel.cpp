@@ -131,6 +131,8 @@ std::vector<MenuEntry> Glimbrel::_menu_entries() {
         {},
         {"Upload...", [this] { _editor_launcher.upload_image(); }},
         {"Latest uploads window", [this] { _dialogs.show_latest_uploads(); }},
+        {"Recent captures...", [this] { _editor_launcher.show_recent_captures(); }},
+        {"Reopen last closed", [this] { _editor_launcher.reopen_last_closed(); }},
         {},
         // Enabled when the settings dialog lands.
         {"Settings...", [this] { _dialogs.open_settings(); }},

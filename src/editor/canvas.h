@@ -81,6 +81,8 @@ class AnnotationCanvas : public QWidget {
     void clear_selection() { _deselect(); }
     // The number the next step marker gets.
     int next_number() const { return _next_number; }
+    // Puts kept annotations in place, as the starting point of the history (no undo step).
+    void restore_annotations(std::vector<Annotation> kept, int next_number);
 
     // The parts, for a look at their state.
     const History& history() const { return _history; }
@@ -101,6 +103,8 @@ class AnnotationCanvas : public QWidget {
 
   signals:
     void annotation_added();
+    // The stored annotations changed (also as a drag begins and ends).
+    void annotations_changed();
     void crop_applied(const QPixmap& image);
     void zoom_changed(double factor);
 

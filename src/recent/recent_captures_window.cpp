@@ -1,0 +1,223 @@
+#include "recent/recent_captures_window.h"
+
+#include "platform/shell.h"
+#include "recent/capture_store.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace glimbrel::recent {
+namespace {
+
+constexpr const char* ROW_BUTTON =
+    "QPushButton { background: #333; color: #ccc; border: 1px solid #444; border-radius: 4px;"
+    " font-size: 11px; padding: 0 8px; }"
+    "QPushButton:hover, QPushButton:focus { background: #444; border-color: #0078d4; }";
+constexpr const char* PRIMARY_BUTTON =
+    "QPushButton { background: #0078d4; color: white; border: none; border-radius: 4px;"
+    " font-size: 11px; font-weight: bold; padding: 0 8px; }"
+    "QPushButton:hover, QPushButton:focus { background: #1a8ae6; }";
+constexpr const char* DANGER_BUTTON =
+    "QPushButton { background: #3a2020; color: #ff6b6b; border: 1px solid #553333;"
+    " border-radius: 4px; font-size: 11px; padding: 0 8px; }"
+    "QPushButton:hover, QPushButton:focus { background: #4a2828; }";
+constexpr QSize THUMBNAIL_BOX(160, 90);
+
+QLabel* make_label(const QString& text, const QString& style, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(style);
+    return label;
+}
+
+QString shown_time(std::int64_t ms) {
+    return QDateTime::fromMSecsSinceEpoch(ms).toString("yyyy-MM-dd HH:mm:ss");
+}
+
+// Saved and uploaded as far as the latest change: an edit after either is not in them.
+QString state_of(const Capture& capture) {
+    QStringList parts;
+    if (capture.saved)
+        parts << "Saved as " + QFileInfo(capture.saved_path).fileName() +
+                     (capture.saved < capture.updated ? " (changed since)" : "");
+    if (capture.uploaded)
+        parts << "Uploaded " + capture.uploaded_url;
+    if (parts.isEmpty())
+        parts << "Not saved";
+    if (!capture.closed)
+        parts << "open in an editor";
+    return parts.join(QString::fromUtf8(" · "));
+}
+
+} // namespace
+
+QPointer<RecentCapturesWindow> RecentCapturesWindow::_instance;
+
+RecentCapturesWindow* RecentCapturesWindow::show_window(CaptureActions actions) {
+    if (!_instance) {
+        _instance = new RecentCapturesWindow(std::move(actions));
+        _instance->show();
+    } else {
+        _instance->refresh();
+    }
+    _instance->raise();
+    _instance->activateWindow();
+    return _instance;
+}
+
+RecentCapturesWindow::RecentCapturesWindow(CaptureActions actions) : _actions(std::move(actions)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString::fromUtf8("Recent Captures — Glimbrel"));
+    setMinimumSize(560, 380);
+    resize(680, 520);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor("#1e1e1e"));
+    colours.setColor(QPalette::WindowText, QColor("#ddd"));
+    setPalette(colours);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(10);
+    layout->addWidget(
+        make_label("Recent Captures", "color: white; font-size: 15px; font-weight: bold;", this));
+
+    _scroll = new QScrollArea(this);
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setStyleSheet(
+        "QScrollArea { background: #1e1e1e; border: none; }"
+        "QScrollBar:vertical { background: #2a2a2a; width: 8px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: #555; border-radius: 4px; min-height: 20px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
+    layout->addWidget(_scroll, 1);
+
+    auto* bottom = new QHBoxLayout();
+    _status = make_label({}, "color: #888; font-size: 12px;", this);
+    _status->setObjectName("recent_status");
+    bottom->addWidget(_status, 1);
+    auto* refresh_button = new QPushButton("Refresh", this);
+    refresh_button->setFixedSize(80, 28);
+    refresh_button->setStyleSheet(ROW_BUTTON);
+    connect(refresh_button, &QPushButton::clicked, this, &RecentCapturesWindow::refresh);
+    bottom->addWidget(refresh_button);
+    layout->addLayout(bottom);
+
+    refresh();
+}
+
+void RecentCapturesWindow::refresh() {
+    auto* list = new QWidget();
+    list->setObjectName("capture_list");
+    list->setStyleSheet("#capture_list { background: #1e1e1e; }");
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 8, 0);
+    layout->setSpacing(6);
+
+    const std::vector<Capture> captures = list_captures();
+    if (captures.empty()) {
+        auto* empty = make_label(
+            "No recent captures yet.\nEvery capture you open in the editor is kept here.",
+            "color: #666; font-size: 12px; padding: 40px;", list);
+        empty->setObjectName("empty_captures");
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setWordWrap(true);
+        layout->addWidget(empty);
+    } else {
+        for (const Capture& capture : captures)
+            layout->addWidget(_make_row(capture, list));
+        layout->addStretch();
+    }
+    _scroll->setWidget(list); // deletes the previous list
+}
+
+QWidget* RecentCapturesWindow::_make_row(const Capture& capture, QWidget* parent) {
+    const std::string id = capture.id;
+    const QString time = shown_time(capture.created);
+    auto* row = new QFrame(parent);
+    row->setObjectName("capture_row");
+    row->setProperty("capture_id", QString::fromStdString(id));
+    row->setStyleSheet("#capture_row { background: #2a2a2a; border-radius: 6px; }");
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 6, 12, 6);
+    layout->setSpacing(10);
+
+    auto* thumbnail = new QLabel(row);
+    thumbnail->setFixedSize(THUMBNAIL_BOX);
+    thumbnail->setAlignment(Qt::AlignCenter);
+    thumbnail->setAccessibleName("Capture of " + time);
+    const QImage image(QString::fromStdString(thumbnail_path(capture).string()));
+    if (!image.isNull())
+        thumbnail->setPixmap(QPixmap::fromImage(
+            image.scaled(THUMBNAIL_BOX, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    layout->addWidget(thumbnail);
+
+    auto* text = new QVBoxLayout();
+    text->setSpacing(2);
+    text->addWidget(make_label(time, "color: #ddd; font-size: 12px;", row));
+    auto* state = make_label(state_of(capture), "color: #888; font-size: 11px;", row);
+    state->setObjectName("capture_state");
+    state->setWordWrap(true);
+    state->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    text->addWidget(state);
+    text->addWidget(
+        make_label(QString("%1 × %2").arg(capture.size.width()).arg(capture.size.height()),
+                   "color: #666; font-size: 10px;", row));
+    layout->addLayout(text, 1);
+
+    const auto button = [&](const QString& label, const char* style, auto action) {
+        auto* b = new QPushButton(label, row);
+        b->setFixedHeight(26);
+        b->setStyleSheet(style);
+        b->setAccessibleName(label + " the capture of " + time);
+        connect(b, &QPushButton::clicked, this, action);
+        layout->addWidget(b);
+    };
+    button("Open", PRIMARY_BUTTON, [this, id] {
+        if (_actions.open)
+            _actions.open(id);
+    });
+    button("Copy", ROW_BUTTON, [this, id] {
+        _tell(_actions.copy && _actions.copy(id) ? "Copied to the clipboard."
+                                                 : "Could not copy the capture.");
+    });
+    button("Save", ROW_BUTTON, [this, id] {
+        if (!_actions.save)
+            return;
+        if (const auto path = _actions.save(id, this)) {
+            refresh();
+            _tell("Saved as " + *path);
+        }
+    });
+    button("Delete", DANGER_BUTTON, [this, id, row] {
+        remove_capture(id);
+        row->hide();
+        row->deleteLater();
+        _tell("Deleted.");
+    });
+    button("Reveal", ROW_BUTTON, [this] {
+        if (!platform::open_folder(captures_dir().string()))
+            _tell("No file manager could show " + QString::fromStdString(captures_dir().string()));
+    });
+    return row;
+}
+
+void RecentCapturesWindow::_tell(const QString& text) {
+    _status->setText(text);
+}
+
+void RecentCapturesWindow::closeEvent(QCloseEvent* event) {
+    if (_instance == this)
+        _instance = nullptr;
+    QWidget::closeEvent(event);
+}
+
+} // namespace glimbrel::recent
