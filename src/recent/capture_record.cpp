@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <cctype>
+
 namespace glimbrel::recent {
 namespace {
 
@@ -96,8 +99,9 @@ std::optional<Capture> capture_from_json(const Json& json) {
     capture.id = read<std::string>(json, "id", {});
     // The id names the record's files: nothing that could point outside the folder.
     const bool plain_id =
-        !capture.id.empty() &&
-        capture.id.find_first_not_of("0123456789abcdefABCDEF-") == std::string::npos;
+        !capture.id.empty() && std::all_of(capture.id.begin(), capture.id.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+        });
     if (version < 1 || version > FORMAT_VERSION || !plain_id)
         return std::nullopt;
     capture.created = read<std::int64_t>(json, "created", 0);

@@ -306,6 +306,11 @@ std::vector<Capture> list_captures() {
             overlay(*w.running);
         for (const Job& job : w.queue)
             overlay(job);
+        // Left open by a copy that ended without closing it (a crash, kill -9): closed as of
+        // its last change.
+        for (auto& [id, record] : by_id)
+            if (!record.closed && !w.held.contains(id))
+                record.closed = std::max(record.updated, record.created);
     }
     std::vector<Capture> captures;
     for (auto& [id, record] : by_id)

@@ -39,7 +39,8 @@ using PictureEncoder = std::function<QByteArray()>;
 // held by an editor until one with `closed` set arrives.
 void keep(const Capture& record, PictureEncoder picture = {}, QImage finished = {});
 
-// Newest change first, writes not yet done included.
+// Newest change first, writes not yet done included. A capture no editor of this process
+// holds counts as closed, also when the copy that held it ended without closing it.
 std::vector<Capture> list_captures();
 // The capture whose editor closed last; nothing when every kept capture is open.
 std::optional<Capture> last_closed();
