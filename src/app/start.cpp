@@ -97,10 +97,11 @@ int run(int argc, char** argv) {
         onboarding::schedule_splash(app);
         start_account_sync();
         code = app.exec();
-        // The editors kept their state as the program quit; it must reach the disk.
-        if (!recent::wait_for_writes())
-            log::get("glimbrel")->warn("Recent captures were still being written at exit");
     }
+    // The editors kept their state as the program quit (or as the application destroyed
+    // them); it must reach the disk.
+    if (!recent::wait_for_writes())
+        log::get("glimbrel")->warn("Recent captures were still being written at exit");
     // Worker threads are detached and may still wait for the network; they are not waited
     // for, and the process's static objects must not be torn down under them.
     std::fflush(nullptr);

@@ -125,6 +125,8 @@ class TestCaptureStore : public QObject {
         record.id = recent::new_capture_id();
         const QImage first = noise_picture(4);
         recent::keep(record, [first] { return png(first); });
+        QVERIFY(recent::wait_for_writes());
+        QVERIFY(fs::exists(recent::captures_dir() / (record.id + ".1.png")));
         ++record.picture_version;
         const QImage second = noise_picture(1);
         recent::keep(record, [second] { return png(second); });
