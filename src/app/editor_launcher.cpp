@@ -101,7 +101,7 @@ void EditorLauncher::_show(editor::EditorWindow* editor) {
 void EditorLauncher::open_capture(const std::string& id) {
     for (const QPointer<QWidget>& open : editors)
         if (auto* editor = qobject_cast<editor::EditorWindow*>(open.data());
-            editor && editor->capture_id() == id) {
+            editor && editor->isVisible() && editor->capture_id() == id) {
             editor->raise();
             editor->activateWindow();
             return;

@@ -44,8 +44,9 @@ void CaptureKeeper::watch(AnnotationCanvas* canvas, bool new_picture) {
         _record.size = canvas->screenshot.size();
         _picture_pending = true;
     }
+    // At once: a capture is listed from the moment its editor shows.
     _changed = true;
-    _schedule();
+    _write();
 }
 
 void CaptureKeeper::saved(const QString& path) {
@@ -97,8 +98,13 @@ void CaptureKeeper::_write() {
         picture = [image = _canvas->screenshot.toImage()] { return encode_png(image); };
         _picture_pending = false;
     }
+    // The thumbnail comes from the image the canvas shows, built already; without annotations
+    // that is the picture itself.
     const BackingCache& backing = _canvas->view().backing();
-    recent::keep(_record, std::move(picture), backing.is_current() ? backing.image() : QImage());
+    QImage finished = backing.is_current() ? backing.image() : QImage();
+    if (finished.isNull() && _canvas->annotations.empty())
+        finished = _canvas->screenshot.toImage();
+    recent::keep(_record, std::move(picture), std::move(finished));
 }
 
 } // namespace glimbrel::editor
