@@ -34,7 +34,7 @@ void CaptureKeeper::watch(AnnotationCanvas* canvas, bool new_picture) {
     if (_timer.timerId() < 0) {
         _timer.setSingleShot(true);
         _timer.setInterval(KEEP_DELAY_MS);
-        connect(&_timer, &QTimer::timeout, this, &CaptureKeeper::_write);
+        connect(&_timer, &QTimer::timeout, this, &CaptureKeeper::keep_now);
         connect(qApp, &QCoreApplication::aboutToQuit, this, &CaptureKeeper::close);
     }
     _canvas = canvas;
@@ -46,7 +46,7 @@ void CaptureKeeper::watch(AnnotationCanvas* canvas, bool new_picture) {
     }
     // At once: a capture is listed from the moment its editor shows.
     _changed = true;
-    _write();
+    keep_now();
 }
 
 void CaptureKeeper::saved(const QString& path) {
@@ -68,7 +68,7 @@ void CaptureKeeper::close() {
         return;
     _record.closed = now_ms();
     _changed = true;
-    _write();
+    keep_now();
 }
 
 // Not restarted by later changes: a long burst of edits still reaches the disk every moment.
@@ -77,7 +77,7 @@ void CaptureKeeper::_schedule() {
         _timer.start();
 }
 
-void CaptureKeeper::_write() {
+void CaptureKeeper::keep_now() {
     _timer.stop();
     if (!_canvas)
         return;

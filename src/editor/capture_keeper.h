@@ -33,12 +33,14 @@ class CaptureKeeper : public QObject {
     void uploaded(const QString& url);
     // The editor closes (or the program quits): the state goes now, marked closed.
     void close();
+    // Hands the state to the store now, as the moment after a change does; nothing when it
+    // has not changed since.
+    void keep_now();
 
     const recent::Capture& record() const { return _record; }
 
   private:
     void _schedule();
-    void _write();
 
     recent::Capture _record;
     QPointer<AnnotationCanvas> _canvas;
