@@ -10,17 +10,15 @@
 //     heap here beyond what the program itself does.
 // Prints medians in milliseconds and sizes in MB.
 #include "app/glimbrel.h"
+#include "bench_program.h"
 #include "bench_scene.h"
 #include "bench_session.h"
 #include "editor/capture_keeper.h"
 #include "editor/editor_window.h"
-#include "platform/heap.h"
 #include "recent/capture_store.h"
-#include "widgets/running_controller.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <cstdio>
 
@@ -28,16 +26,6 @@ using namespace glimbrel;
 using bench::wait_ms;
 
 namespace {
-
-double rss_mb() {
-    QFile file("/proc/self/status");
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("VmRSS"))
-            return line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toDouble() / 1024;
-    return -1;
-}
 
 double ms_since(const QElapsedTimer& timer) {
     return timer.nsecsElapsed() / 1e6;
@@ -107,14 +95,14 @@ void bench_saves(app::Glimbrel& controller) {
 
 void bench_memory(app::Glimbrel& controller) {
     wait_ms(300);
-    std::printf("resident memory: idle %.1f MB", rss_mb());
+    std::printf("resident memory: idle %.1f MB", bench::resident_mb());
     for (int round = 1; round <= 12; ++round) {
         auto* editor = open_marked_up(controller);
         editor->canvas->select(3);
         editor->canvas->nudge_selected(5, 5);
         wait_ms(400); // past the moment after the change, so the edit is kept
         close_all(controller);
-        std::printf("; after editor %d closed %.1f MB", round, rss_mb());
+        std::printf("; after editor %d closed %.1f MB", round, bench::resident_mb());
     }
     std::printf("\n");
 }
@@ -122,15 +110,8 @@ void bench_memory(app::Glimbrel& controller) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bench::OwnProfile profile;
-    platform::tune_heap();
-    QApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    app::Glimbrel controller(&application);
-    application.setProperty(widgets::CONTROLLER_PROPERTY,
-                            QVariant::fromValue<QObject*>(&controller));
-    const QSize screen = QGuiApplication::primaryScreen()->size();
-    std::printf("screen %d x %d\n", screen.width(), screen.height());
+    bench::ControllerBench session(argc, argv);
+    app::Glimbrel& controller = session.controller();
     auto record = settings::load_settings();
     record["auto_copy_screenshot"] = false;
     settings::save_settings(record);

@@ -143,12 +143,31 @@ std::uintmax_t bytes_of(const Capture& capture) {
 
 // Newest change first: past the count or the size limit, whichever comes first, every older
 // capture goes, except those an editor holds. The newest stays whatever its size.
-void apply_limits(const std::set<std::string>& held) {
+struct Limits {
+    long long count = 0;
+    std::uintmax_t bytes = 0;
+};
+
+// The limits of the settings, read again only when the file has changed since: a write after
+// each edit must not read the settings each time. Writer thread only.
+Limits current_limits() {
+    static Limits limits;
+    static std::optional<fs::file_time_type> read_at;
+    std::error_code error;
+    const auto changed = fs::last_write_time(settings::settings_path(), error);
+    if (read_at && !error && changed == *read_at)
+        return limits;
     const settings::Record record = settings::load_settings_without_secrets();
-    const auto limit = settings::get_int(record, settings::Key::recent_captures_limit);
-    const auto max_bytes = static_cast<std::uintmax_t>(
-                               settings::get_int(record, settings::Key::recent_captures_max_mb)) *
-                           1024 * 1024;
+    limits.count = settings::get_int(record, settings::Key::recent_captures_limit);
+    limits.bytes = static_cast<std::uintmax_t>(
+                       settings::get_int(record, settings::Key::recent_captures_max_mb)) *
+                   1024 * 1024;
+    read_at = error ? std::nullopt : std::optional(changed);
+    return limits;
+}
+
+void apply_limits(const std::set<std::string>& held) {
+    const Limits limits = current_limits();
     std::vector<Capture> captures = records_on_disk();
     std::sort(captures.begin(), captures.end(),
               [](const Capture& a, const Capture& b) { return a.updated > b.updated; });
@@ -157,7 +176,7 @@ void apply_limits(const std::set<std::string>& held) {
     bool full = false;
     for (const Capture& capture : captures) {
         const std::uintmax_t size = bytes_of(capture);
-        full = full || (count > 0 && (count >= limit || bytes + size > max_bytes));
+        full = full || (count > 0 && (count >= limits.count || bytes + size > limits.bytes));
         if (full && !held.contains(capture.id)) {
             delete_files(capture.id);
             continue;

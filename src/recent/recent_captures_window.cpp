@@ -2,6 +2,7 @@
 
 #include "platform/shell.h"
 #include "recent/capture_store.h"
+#include "widgets/list_window.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -28,13 +29,6 @@ constexpr const char* DANGER_BUTTON =
     " border-radius: 4px; font-size: 11px; padding: 0 8px; }"
     "QPushButton:hover, QPushButton:focus { background: #4a2828; }";
 constexpr QSize THUMBNAIL_BOX(160, 90);
-
-QLabel* make_label(const QString& text, const QString& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    return label;
-}
 
 QString shown_time(std::int64_t ms) {
     return QDateTime::fromMSecsSinceEpoch(ms).toString("yyyy-MM-dd HH:mm:ss");
@@ -72,65 +66,24 @@ RecentCapturesWindow* RecentCapturesWindow::show_window(CaptureActions actions) 
 }
 
 RecentCapturesWindow::RecentCapturesWindow(CaptureActions actions) : _actions(std::move(actions)) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8("Recent Captures — Glimbrel"));
-    setMinimumSize(560, 380);
-    resize(680, 520);
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, QColor("#1e1e1e"));
-    colours.setColor(QPalette::WindowText, QColor("#ddd"));
-    setPalette(colours);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 14, 16, 14);
-    layout->setSpacing(10);
-    layout->addWidget(
-        make_label("Recent Captures", "color: white; font-size: 15px; font-weight: bold;", this));
-
-    _scroll = new QScrollArea(this);
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setStyleSheet(
-        "QScrollArea { background: #1e1e1e; border: none; }"
-        "QScrollBar:vertical { background: #2a2a2a; width: 8px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: #555; border-radius: 4px; min-height: 20px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
-    layout->addWidget(_scroll, 1);
-
-    auto* bottom = new QHBoxLayout();
-    _status = make_label({}, "color: #888; font-size: 12px;", this);
+    const widgets::ListWindowFrame frame =
+        widgets::build_list_window(*this, QString::fromUtf8("Recent Captures — Glimbrel"),
+                                   "Recent Captures", QSize(560, 380), QSize(680, 520));
+    _scroll = frame.scroll;
+    _status = widgets::plain_label({}, "color: #888; font-size: 12px;", this);
     _status->setObjectName("recent_status");
-    bottom->addWidget(_status, 1);
-    auto* refresh_button = new QPushButton("Refresh", this);
-    refresh_button->setFixedSize(80, 28);
-    refresh_button->setStyleSheet(ROW_BUTTON);
-    connect(refresh_button, &QPushButton::clicked, this, &RecentCapturesWindow::refresh);
-    bottom->addWidget(refresh_button);
-    layout->addLayout(bottom);
-
+    frame.bottom->insertWidget(0, _status, 1);
+    connect(frame.refresh, &QPushButton::clicked, this, &RecentCapturesWindow::refresh);
     refresh();
 }
 
 void RecentCapturesWindow::refresh() {
-    auto* list = new QWidget();
-    list->setObjectName("capture_list");
-    list->setStyleSheet("#capture_list { background: #1e1e1e; }");
-    auto* layout = new QVBoxLayout(list);
-    layout->setContentsMargins(0, 0, 8, 0);
-    layout->setSpacing(6);
-
+    const auto [list, layout] = widgets::new_list("capture_list");
     const std::vector<Capture> captures = list_captures();
     if (captures.empty()) {
-        auto* empty = make_label(
-            "No recent captures yet.\nEvery capture you open in the editor is kept here.",
-            "color: #666; font-size: 12px; padding: 40px;", list);
-        empty->setObjectName("empty_captures");
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setWordWrap(true);
-        layout->addWidget(empty);
+        widgets::add_empty_text(
+            layout, "No recent captures yet.\nEvery capture you open in the editor is kept here.",
+            "empty_captures");
     } else {
         for (const Capture& capture : captures)
             layout->addWidget(_make_row(capture, list));
@@ -162,15 +115,15 @@ QWidget* RecentCapturesWindow::_make_row(const Capture& capture, QWidget* parent
 
     auto* text = new QVBoxLayout();
     text->setSpacing(2);
-    text->addWidget(make_label(time, "color: #ddd; font-size: 12px;", row));
-    auto* state = make_label(state_of(capture), "color: #888; font-size: 11px;", row);
+    text->addWidget(widgets::plain_label(time, "color: #ddd; font-size: 12px;", row));
+    auto* state = widgets::plain_label(state_of(capture), "color: #888; font-size: 11px;", row);
     state->setObjectName("capture_state");
     state->setWordWrap(true);
     state->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     text->addWidget(state);
-    text->addWidget(
-        make_label(QString("%1 × %2").arg(capture.size.width()).arg(capture.size.height()),
-                   "color: #666; font-size: 10px;", row));
+    text->addWidget(widgets::plain_label(
+        QString("%1 × %2").arg(capture.size.width()).arg(capture.size.height()),
+        "color: #666; font-size: 10px;", row));
     layout->addLayout(text, 1);
 
     const auto button = [&](const QString& label, const char* style, auto action) {

@@ -6,6 +6,7 @@
 #include "recent/capture_store.h"
 #include "recent/recent_captures_window.h"
 #include "test_profile.h"
+#include "tray_entries.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -20,16 +21,10 @@ using glimbrel::app::Glimbrel;
 using glimbrel::editor::Annotation;
 using glimbrel::editor::EditorWindow;
 using glimbrel::editor::Kind;
+using glimbrel::test::tray_action;
 namespace recent = glimbrel::recent;
 
 namespace {
-
-QAction* tray_action(Glimbrel& controller, const QString& text) {
-    for (QAction* action : controller.tray->contextMenu()->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
 
 QList<EditorWindow*> open_editors() {
     QList<EditorWindow*> found;
