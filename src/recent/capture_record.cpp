@@ -49,7 +49,11 @@ std::optional<Mark> mark_from_json(const Json& json) {
         return std::nullopt;
     Mark mark;
     mark.kind = read_text(json, "kind");
-    mark.color = QColor(read_text(json, "color"));
+    // "#rrggbb" or "#aarrggbb" only: QColor takes forms of finer steps that the record
+    // would not write back the same.
+    const QString color = read_text(json, "color");
+    if (color.size() == 7 || color.size() == 9)
+        mark.color = QColor(color);
     if (mark.kind.isEmpty() || !mark.color.isValid())
         return std::nullopt;
     mark.width = read(json, "width", 0);
