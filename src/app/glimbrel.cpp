@@ -6,6 +6,7 @@
 #include "hotkeys/hotkey_ids.h"
 #include "onboarding/shortcuts_dialog.h"
 #include "onboarding/tutorial_window.h"
+#include "recent/capture_store.h"
 #include "settings_ui/upload_config_dialog.h"
 #include "support/diagnostics.h"
 #include "widgets/running_controller.h"
@@ -76,6 +77,17 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
             },
             Qt::QueuedConnection);
     });
+    recent::on_keep_failure([this](const std::string& reason) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, text = QString::fromStdString(reason)] {
+                _tray_menu->show_balloon("Glimbrel — Captures not kept",
+                                         "Recent captures cannot be written: " + text +
+                                             "\nSave or copy what you need from the editor.",
+                                         QSystemTrayIcon::Warning, 8000);
+            },
+            Qt::QueuedConnection);
+    });
     connect(&_editor_launcher, &EditorLauncher::image_opened, this, [this](const QString& source) {
         _send_usage_event("open_image", {{"source", source.toStdString()}});
     });
@@ -112,6 +124,7 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
 
 Glimbrel::~Glimbrel() {
     settings::on_save_failure({});
+    recent::on_keep_failure({});
     if (widgets::running_controller() == this)
         app->setProperty(widgets::CONTROLLER_PROPERTY, QVariant());
 }

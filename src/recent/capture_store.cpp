@@ -50,6 +50,8 @@ struct Writer {
     std::optional<Job> running;
     // Captures an editor holds: never dropped by the limits.
     std::set<std::string> held;
+    std::function<void(const std::string&)> notify_failure;
+    bool failure_told = false;
     bool started = false;
 
     bool busy_with(const std::string& id) const {
@@ -243,6 +245,9 @@ void run_writer() {
                     write(job);
             } catch (const std::exception& e) {
                 store_log()->warn("Could not keep capture {}: {}", job.record.id, e.what());
+                std::lock_guard lock(w.mutex);
+                if (w.notify_failure && !std::exchange(w.failure_told, true))
+                    w.notify_failure(e.what());
             }
         });
         {
@@ -369,6 +374,12 @@ fs::path thumbnail_path(const Capture& capture) {
     const fs::path thumbnail = path_of(capture.thumbnail_file());
     std::error_code error;
     return fs::exists(thumbnail, error) ? thumbnail : path_of(capture.picture_file());
+}
+
+void on_keep_failure(std::function<void(const std::string& reason)> notify) {
+    Writer& w = writer();
+    std::lock_guard lock(w.mutex);
+    w.notify_failure = std::move(notify);
 }
 
 bool wait_for_writes(std::chrono::milliseconds limit) {

@@ -52,6 +52,10 @@ void remove_capture(const std::string& id);
 // The record's thumbnail, or the picture's file when it has none yet.
 std::filesystem::path thumbnail_path(const Capture& capture);
 
+// `notify` is called once per run with the reason of the first write that failed, on the
+// writer thread: it must only hand the text on. An empty function stops the calls.
+void on_keep_failure(std::function<void(const std::string& reason)> notify);
+
 // Blocks until every write asked for so far is done, at most `limit`; false when time ran out.
 bool wait_for_writes(std::chrono::milliseconds limit = std::chrono::seconds(10));
 

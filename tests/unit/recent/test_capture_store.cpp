@@ -186,6 +186,22 @@ class TestCaptureStore : public QObject {
         QCOMPARE(listed_ids(), QStringList{"newer"});
     }
 
+    // A write that fails is told once, with the reason, however many fail after it.
+    void a_failed_write_is_told_once() {
+        std::vector<std::string> told;
+        recent::on_keep_failure([&](const std::string& reason) { told.push_back(reason); });
+        const fs::path dir = recent::captures_dir();
+        fs::remove_all(dir);
+        std::ofstream(dir) << "a file where the folder belongs";
+        keep_closed("lost1", 1, 1);
+        keep_closed("lost2", 2, 1);
+        QVERIFY(recent::wait_for_writes());
+        recent::on_keep_failure({});
+        fs::remove(dir);
+        QCOMPARE(told.size(), 1u);
+        QVERIFY2(QString::fromStdString(told[0]).contains("Not a directory"), told[0].c_str());
+    }
+
     // A record as the first layout has it, with only the fields it must have, loads with the
     // defaults; one of a layout newer than this program knows is left alone.
     void records_of_other_versions() {
