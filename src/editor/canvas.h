@@ -68,6 +68,8 @@ class AnnotationCanvas : public QWidget {
     // and clears the selection. Null when the screenshot is empty.
     QImage render_image();
 
+    // Commits the open inline text entry, if there is one, as leaving it would.
+    void commit_text() { _finalize_text(); }
     // True while an inline text entry is open and visible.
     bool has_active_text() const;
     // The open inline text entry, or null.

@@ -66,6 +66,9 @@ void CaptureKeeper::uploaded(const QString& url) {
 void CaptureKeeper::close() {
     if (_record.closed)
         return;
+    // The text being typed is part of the work.
+    if (_canvas)
+        _canvas->commit_text();
     _record.closed = now_ms();
     _changed = true;
     keep_now();

@@ -4,8 +4,10 @@
 #include "canvas_test_bed.h"
 #include "editor/editor_window.h"
 #include "editor/kept_capture.h"
+#include "pointer.h"
 #include "recent/capture_store.h"
 
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <filesystem>
@@ -90,6 +92,22 @@ class TestKeptCapture : public QObject, glimbrel::test::CanvasTestBed {
         window->close();
         QVERIFY(recent::wait_for_writes());
         QVERIFY(on_disk(id)->closed > 0);
+    }
+
+    // Text still being typed when the editor closes is kept too.
+    void a_close_keeps_the_text_being_typed() {
+        auto window = editor_on(black);
+        window->show();
+        const std::string id = window->capture_id();
+        window->_try_tool("text");
+        glimbrel::test::Pointer(*window->canvas).click(QPointF(40, 60));
+        QVERIFY(window->canvas->has_active_text());
+        QTest::keyClicks(window->canvas->text_entry(), "still typing");
+        window->close();
+        const auto kept = recent::load_capture(id);
+        QVERIFY(kept);
+        QCOMPARE(kept->record.marks.size(), 1u);
+        QCOMPARE(kept->record.marks[0].text, "still typing");
     }
 
     // The reopened editor edits the same capture; undo goes back to what was kept, no further.
