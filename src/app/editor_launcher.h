@@ -31,14 +31,15 @@ class EditorLauncher : public QObject {
     // editor uploads to the active server of `settings` 200 ms after it opens.
     void open_editor(const QImage& image, bool auto_upload, const settings::Record& settings);
 
-    // The tray entries and hotkeys that open an image; each tells a failure with a balloon.
+    // The tray entries and hotkeys that open an image; each tells a failure with a balloon,
+    // and those a command reaches also give it back: why nothing opened, or nothing.
     void open_image();
-    void open_from_clipboard();
+    QString open_from_clipboard();
     void open_latest_image();
     void upload_image();
     // The part of "Open image..." and "Upload..." after the file dialog.
-    void open_image_path(const QString& path);
-    void upload_image_path(const QString& path);
+    QString open_image_path(const QString& path);
+    QString upload_image_path(const QString& path);
 
     // A recent capture in an editor: the one holding it already, else a new one.
     void open_capture(const std::string& id);
@@ -60,8 +61,9 @@ class EditorLauncher : public QObject {
   private:
     // Tracks, connects and shows a new editor.
     void _show(editor::EditorWindow* editor);
-    // `image` in a new editor with fresh settings, or the balloon when it did not load.
-    bool _open_loaded(const QImage& image, const QString& path, bool auto_upload);
+    // The image of `path` in a new editor with fresh settings, or the balloon and why it did
+    // not load.
+    QString _open_file(const QString& path, bool auto_upload);
 };
 
 } // namespace glimbrel::app

@@ -101,6 +101,7 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
     connect(&_hotkeys, &HotkeyRegistrar::pressed, this, &Glimbrel::_on_hotkey);
     connect(&_hotkeys, &HotkeyRegistrar::registered, this,
             [this](const QHash<int, QString>& in_force) {
+                _hotkeys_in_force = in_force;
                 for (const auto& [id, label] : HOTKEY_LABELS)
                     _tray_menu->set_shortcut(label, in_force.value(id));
             });
@@ -110,7 +111,8 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
                     _tray_menu->show_balloon(
                         "Glimbrel — Hotkey Warning",
                         "Could not register: " + failed.join(", ") +
-                            "\nClose any conflicting apps (Tarnwick, etc.) and restart.",
+                            "\nChoose other keys in Settings → Hotkeys, or close the program "
+                            "that holds them and restart Glimbrel.",
                         QSystemTrayIcon::Warning, 5000);
                 });
             });
@@ -210,34 +212,47 @@ void Glimbrel::_on_hotkey(int id) {
     support::mark_event("hotkey_triggers");
     struct Action {
         int id;
-        void (Glimbrel::*run)();
+        void (*run)(Glimbrel&);
     };
     static constexpr Action ACTIONS[] = {
-        {hotkeys::HOTKEY_REGION, &Glimbrel::capture_region},
-        {hotkeys::HOTKEY_FULLSCREEN, &Glimbrel::capture_fullscreen},
-        {hotkeys::HOTKEY_UPLOAD_REGION, &Glimbrel::capture_upload_region},
-        {hotkeys::HOTKEY_OPEN_CLIPBOARD, &Glimbrel::open_from_clipboard},
-        {hotkeys::HOTKEY_OPEN_LATEST, &Glimbrel::open_latest_image},
+        {hotkeys::HOTKEY_REGION, [](Glimbrel& g) { g.capture_region(); }},
+        {hotkeys::HOTKEY_FULLSCREEN, [](Glimbrel& g) { g.capture_fullscreen(); }},
+        {hotkeys::HOTKEY_UPLOAD_REGION, [](Glimbrel& g) { g.capture_upload_region(); }},
+        {hotkeys::HOTKEY_OPEN_CLIPBOARD, [](Glimbrel& g) { g.open_from_clipboard(); }},
+        {hotkeys::HOTKEY_OPEN_LATEST, [](Glimbrel& g) { g.open_latest_image(); }},
     };
     for (const Action& action : ACTIONS)
         if (action.id == id)
-            (this->*action.run)();
+            action.run(*this);
 }
 
-void Glimbrel::open_from_clipboard() {
-    _editor_launcher.open_from_clipboard();
+QString Glimbrel::open_from_clipboard() {
+    return _editor_launcher.open_from_clipboard();
 }
 
 void Glimbrel::open_latest_image() {
     _editor_launcher.open_latest_image();
 }
 
-void Glimbrel::open_image_path(const QString& path) {
-    _editor_launcher.open_image_path(path);
+QString Glimbrel::open_image_path(const QString& path) {
+    return _editor_launcher.open_image_path(path);
 }
 
-void Glimbrel::upload_image_path(const QString& path) {
-    _editor_launcher.upload_image_path(path);
+QString Glimbrel::upload_image_path(const QString& path) {
+    return _editor_launcher.upload_image_path(path);
+}
+
+void Glimbrel::remind_running() {
+    const QString region = _hotkeys_in_force.value(hotkeys::HOTKEY_REGION);
+    _tray_menu->show_balloon("Glimbrel",
+                             region.isEmpty()
+                                 ? "Glimbrel is already running — its tray menu captures"
+                                 : "Glimbrel is already running — press " + region + " to capture",
+                             QSystemTrayIcon::Information, 5000);
+}
+
+void Glimbrel::open_settings() {
+    _dialogs.open_settings();
 }
 
 void Glimbrel::_open_editor(const QImage& image) {

@@ -11,7 +11,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include <set>
+#include <map>
 #include <utility>
 
 namespace glimbrel::app {
@@ -49,7 +49,7 @@ void HotkeyRegistrar::register_hotkeys() {
     const settings::Record record = loaded_settings();
     QStringList failed;
     QHash<int, QString> in_force;
-    std::set<std::pair<unsigned, unsigned>> taken;
+    std::map<std::pair<unsigned, unsigned>, const char*> taken; // by the action holding it
     for (const auto& hotkey : hotkeys::HOTKEYS) {
         const QString text = hotkeys::configured_combination(record, hotkey);
         auto [modifiers, key] = hotkeys::parse_hotkey_string(text);
@@ -58,11 +58,13 @@ void HotkeyRegistrar::register_hotkeys() {
             key = hotkey.default_virtual_key;
         }
         // The system would let a second grab of this program's own replace the first.
-        if (!taken.insert({modifiers, key}).second)
-            failed << QStringLiteral("%1 (in use by another app)").arg(text);
+        if (const auto [holder, added] = taken.try_emplace({modifiers, key}, hotkey.action); !added)
+            failed
+                << QStringLiteral("%1 (already used by Glimbrel's %2)").arg(text, holder->second);
         else if (const auto error = hotkeys.register_hotkey(hotkey.id, modifiers, key))
-            failed << (error->in_use ? QStringLiteral("%1 (in use by another app)").arg(text)
-                                     : QStringLiteral("%1 (error %2)").arg(text).arg(error->code));
+            failed << (error->in_use
+                           ? QStringLiteral("%1 (already used by another program)").arg(text)
+                           : QStringLiteral("%1 (error %2)").arg(text).arg(error->code));
         else
             in_force[hotkey.id] = hotkeys::hotkey_text(modifiers, key);
     }

@@ -24,9 +24,8 @@ class HotkeyRegistrar : public QObject {
     ~HotkeyRegistrar() override;
 
     // Registers every hotkey from a fresh settings record; an unusable string falls back
-    // to its id's default, and a combination an earlier id took fails as one held by
-    // another program. Reports what holds with registered, what failed with
-    // registration_failed.
+    // to its id's default, and a combination an earlier id took fails, named as that
+    // action's. Reports what holds with registered, what failed with registration_failed.
     void register_hotkeys();
     void unregister_hotkeys();
     // Installs the native event filter on the application; removed again by uninstall.

@@ -63,10 +63,6 @@ HotkeysPage::HotkeysPage(const settings::Record& record, QWidget* parent) : QWid
     QVBoxLayout* layout =
         frame_page(this, "Hotkeys", "Global keyboard shortcuts for screen capture");
 
-    const auto stored = record.find("hotkeys");
-    const settings::Record configured =
-        stored != record.end() && stored->is_object() ? *stored : settings::Record::object();
-
     auto* global = new QGroupBox("Global Hotkeys", this);
     auto* rows = new QVBoxLayout(global);
     rows->setSpacing(10);
@@ -78,11 +74,8 @@ HotkeysPage::HotkeysPage(const settings::Record& record, QWidget* parent) : QWid
     rows->addWidget(note);
     for (const Row& row : ROWS) {
         const auto& hotkey = definition(row.id);
-        auto* widget =
-            new hotkeys::HotkeyRow(hotkey.settings_key, row.label,
-                                   QString::fromStdString(upload::text_or(
-                                       configured, hotkey.settings_key, hotkey.default_text)),
-                                   global);
+        auto* widget = new hotkeys::HotkeyRow(hotkey.settings_key, row.label,
+                                              QString::fromLatin1(hotkey.default_text), global);
         rows->addWidget(widget);
         _rows.push_back(widget);
     }
@@ -103,6 +96,32 @@ HotkeysPage::HotkeysPage(const settings::Record& record, QWidget* parent) : QWid
     auto* save = make_button("Save Hotkeys", ButtonRole::Primary, this);
     connect(save, &QPushButton::clicked, this, &HotkeysPage::_save);
     layout->addLayout(right_aligned(save));
+    reload(record);
+}
+
+void HotkeysPage::reload(const settings::Record& record) {
+    const auto stored = record.find("hotkeys");
+    const settings::Record configured =
+        stored != record.end() && stored->is_object() ? *stored : settings::Record::object();
+    for (hotkeys::HotkeyRow* row : _rows) {
+        const std::string key = row->action_name().toStdString();
+        for (const auto& hotkey : hotkeys::HOTKEYS)
+            if (key == hotkey.settings_key)
+                row->button()->set_hotkey(
+                    QString::fromStdString(upload::text_or(configured, key, hotkey.default_text)));
+    }
+    _shown = _values();
+}
+
+bool HotkeysPage::has_unsaved_edits() const {
+    return _values() != _shown;
+}
+
+QStringList HotkeysPage::_values() const {
+    QStringList values;
+    for (const hotkeys::HotkeyRow* row : _rows)
+        values << row->hotkey();
+    return values;
 }
 
 void HotkeysPage::_reset_to_defaults() {
@@ -121,6 +140,7 @@ void HotkeysPage::_save() {
         map[row->action_name().toStdString()] = row->hotkey().toStdString();
     if (!store_or_warn(this, "hotkeys", [&] { settings::save_settings(record); }))
         return;
+    _shown = _values();
     try {
         widgets::ask_controller("reregister_hotkeys");
     } catch (const std::exception& e) {
