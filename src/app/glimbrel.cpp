@@ -67,26 +67,15 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
     });
     connect(&_editor_launcher, &EditorLauncher::balloon, _tray_menu, &TrayMenu::show_balloon);
     settings::on_save_failure([this](const std::string& reason) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, text = QString::fromStdString(reason)] {
-                _tray_menu->show_balloon("Glimbrel — Settings not saved",
-                                         "Settings cannot be saved: " + text +
-                                             "\nChanges last only until Glimbrel quits.",
-                                         QSystemTrayIcon::Warning, 8000);
-            },
-            Qt::QueuedConnection);
+        _warn_from_any_thread("Glimbrel — Settings not saved",
+                              "Settings cannot be saved: " + QString::fromStdString(reason) +
+                                  "\nChanges last only until Glimbrel quits.");
     });
     recent::on_keep_failure([this](const std::string& reason) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, text = QString::fromStdString(reason)] {
-                _tray_menu->show_balloon("Glimbrel — Captures not kept",
-                                         "Recent captures cannot be written: " + text +
-                                             "\nSave or copy what you need from the editor.",
-                                         QSystemTrayIcon::Warning, 8000);
-            },
-            Qt::QueuedConnection);
+        _warn_from_any_thread(
+            "Glimbrel — Captures not kept",
+            "Recent captures cannot be written: " + QString::fromStdString(reason) +
+                "\nSave or copy what you need from the editor.");
     });
     connect(&_editor_launcher, &EditorLauncher::image_opened, this, [this](const QString& source) {
         _send_usage_event("open_image", {{"source", source.toStdString()}});
@@ -305,6 +294,16 @@ void Glimbrel::_tell_tray_unavailable() {
     connect(quit, &QPushButton::clicked, app, &QCoreApplication::quit, Qt::QueuedConnection);
     box->setWindowIcon(app->windowIcon());
     box->show();
+}
+
+// The failure reports come on the thread that failed; the balloon goes up on the GUI thread.
+void Glimbrel::_warn_from_any_thread(const QString& title, const QString& text) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, title, text] {
+            _tray_menu->show_balloon(title, text, QSystemTrayIcon::Warning, 8000);
+        },
+        Qt::QueuedConnection);
 }
 
 void Glimbrel::cleanup() {

@@ -85,6 +85,7 @@ class Glimbrel : public QObject {
     void _start_update_check();
     void _send_usage_event(const char* name, const settings::Record& properties = {});
     void _tell_tray_unavailable();
+    void _warn_from_any_thread(const QString& title, const QString& text);
     void _release_tooltips();
 
     // The record loaded at start-up.
