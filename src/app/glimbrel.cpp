@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "editor/editor_dialogs.h"
 #include "editor/tooltip_manager.h"
+#include "hotkeys/desktop_shortcuts.h"
 #include "hotkeys/hotkey_ids.h"
 #include "onboarding/shortcuts_dialog.h"
 #include "onboarding/tutorial_window.h"
@@ -60,6 +61,8 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
             [this](const capture::CaptureRequest& request) {
                 _send_usage_event("capture", {{"capture_type", capture_type(request.mode)}});
             });
+    connect(&_capture, &capture::CaptureSession::capture_failed, this,
+            &Glimbrel::_tell_capture_failed);
     connect(&_capture, &capture::CaptureSession::no_previous_area, this, [this] {
         _tray_menu->show_balloon("Glimbrel",
                                  "No previous capture area. Take a region capture first.",
@@ -197,6 +200,16 @@ void Glimbrel::reregister_hotkeys() {
     _register_hotkeys();
 }
 
+QVariantMap Glimbrel::desktop_assigned_hotkeys() {
+    QVariantMap assigned;
+    if (!_hotkeys.desktop_assigns())
+        return assigned;
+    const QHash<int, QString> in_force = _hotkeys.in_force();
+    for (const auto& hotkey : hotkeys::HOTKEYS)
+        assigned.insert(hotkey.settings_key, in_force.value(hotkey.id));
+    return assigned;
+}
+
 void Glimbrel::_on_hotkey(int id) {
     support::mark_event("hotkey_triggers");
     struct Action {
@@ -279,16 +292,22 @@ void Glimbrel::_send_usage_event(const char* name, const settings::Record& prope
 }
 
 void Glimbrel::_tell_tray_unavailable() {
+    const bool hotkeys = _hotkeys.available();
     auto* box = new QMessageBox(
         QMessageBox::Information, "Glimbrel",
         "Glimbrel is running, but this desktop has no system tray, so its icon and menu "
-        "cannot be shown.\n\n"
-        "The hotkeys work all the same (by default Ctrl+Alt+5 captures an area, Ctrl+Alt+6 "
-        "the full screen, Ctrl+Alt+7 an area to upload, Ctrl+Alt+1 opens the clipboard's "
-        "image and Ctrl+Alt+0 the latest saved image).\n\n"
-        "On GNOME, the AppIndicator extension gives the desktop a tray; start Glimbrel "
-        "again after enabling it.");
+        "cannot be shown.\n\n" +
+            (hotkeys ? QStringLiteral(
+                           "The hotkeys work all the same (by default Ctrl+Alt+5 captures an "
+                           "area, Ctrl+Alt+6 the full screen, Ctrl+Alt+7 an area to upload, "
+                           "Ctrl+Alt+1 opens the clipboard's image and Ctrl+Alt+0 the latest "
+                           "saved image).")
+                     : hotkeys::desktop_shortcut_instructions()) +
+            "\n\nOn GNOME, the AppIndicator extension gives the desktop a tray; start Glimbrel "
+            "again after enabling it.");
     box->setAttribute(Qt::WA_DeleteOnClose);
+    if (!hotkeys)
+        hotkeys::add_copy_command_button(box);
     box->addButton(QMessageBox::Ok);
     auto* quit = box->addButton("Quit Glimbrel", QMessageBox::RejectRole);
     connect(quit, &QPushButton::clicked, app, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -304,6 +323,19 @@ void Glimbrel::_warn_from_any_thread(const QString& title, const QString& text) 
             _tray_menu->show_balloon(title, text, QSystemTrayIcon::Warning, 8000);
         },
         Qt::QueuedConnection);
+}
+
+void Glimbrel::_tell_capture_failed(const QString& reason) {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        _tray_menu->show_balloon("Glimbrel — Capture failed", reason, QSystemTrayIcon::Warning,
+                                 8000);
+        return;
+    }
+    // Without a tray a balloon shows nowhere.
+    auto* box = new QMessageBox(QMessageBox::Warning, "Glimbrel — Capture failed", reason);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowIcon(app->windowIcon());
+    box->show();
 }
 
 void Glimbrel::cleanup() {

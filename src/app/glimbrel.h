@@ -45,6 +45,9 @@ class Glimbrel : public QObject {
     Q_INVOKABLE void _register_hotkeys();
     Q_INVOKABLE void _unregister_hotkeys();
     Q_INVOKABLE void reregister_hotkeys();
+    // Where the desktop assigns the global hotkeys: the combination it gave each hotkey, by
+    // settings key (empty: none); otherwise an empty map.
+    Q_INVOKABLE QVariantMap desktop_assigned_hotkeys();
 
     // Opening images, also reached from the hotkeys; "Open image..." and "Upload..." after
     // their file dialogs.
@@ -86,6 +89,8 @@ class Glimbrel : public QObject {
     void _send_usage_event(const char* name, const settings::Record& properties = {});
     void _tell_tray_unavailable();
     void _warn_from_any_thread(const QString& title, const QString& text);
+    // Says why a capture gave no picture: a tray balloon, or a message box without a tray.
+    void _tell_capture_failed(const QString& reason);
     void _release_tooltips();
 
     // The record loaded at start-up.

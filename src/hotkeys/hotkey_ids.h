@@ -16,7 +16,7 @@ struct HotkeyDefinition {
     const char* settings_key;
     const char* default_text;
     unsigned default_virtual_key; // with Ctrl+Alt
-    const char* action;           // what it does, as messages name it
+    const char* action;           // what it does, as messages and the desktop's settings name it
 };
 
 inline constexpr std::array<HotkeyDefinition, 5> HOTKEYS{{

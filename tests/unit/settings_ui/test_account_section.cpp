@@ -51,10 +51,14 @@ class TestAccountSection : public QObject {
     std::unique_ptr<UrlCatcher> browser;
     std::unique_ptr<AccountSection> panel;
 
+    bool loading() const { return panel->findChild<QLabel*>("account_loading") != nullptr; }
+
+    // Opens the page and waits for the service's answer, when signed in.
     AccountSection* open_panel() {
         panel = std::make_unique<AccountSection>();
         panel->resize(560, 720);
         panel->show();
+        [&] { QVERIFY(wait_for([&] { return !loading(); })); }();
         return panel.get();
     }
 
@@ -492,8 +496,36 @@ class TestAccountSection : public QObject {
 
         session->answer_me(AccountPanelSession::account("pro"), 2);
         panel->soft_refresh();
-        QVERIFY(label(panel.get(), "  PRO  "));
+        QVERIFY(wait_for([&] { return label(panel.get(), "  PRO  ") && !loading(); }));
         QVERIFY(!label(panel.get(), "  FREE  "));
+    }
+
+    // A stalling service never holds the GUI thread: the page shows the cached account with a
+    // loading line at once, the soft refresh returns before its answer, and both answers
+    // land when they come.
+    void a_stalling_service_leaves_the_page_responsive() {
+        session->sign_in();
+        account::save_account(AccountPanelSession::account("free"));
+        auto slow_me = [](const std::string& tier) {
+            auto answer = json_answer(200, {{"user", AccountPanelSession::account(tier)}});
+            answer["delay_ms"] = 1500;
+            return nlohmann::json::array({answer});
+        };
+        session->service.script("/api/auth/me", slow_me("free"));
+        panel = std::make_unique<AccountSection>();
+        panel->show();
+        QVERIFY(loading());
+        QVERIFY(shows_signed_in());
+        QVERIFY(label(panel.get(), "  FREE  "));
+        QVERIFY(wait_for([&] { return !loading(); }));
+        QVERIFY(label(panel.get(), "USAGE THIS MONTH"));
+
+        // The new plan re-renders the page, which asks once more.
+        session->service.script("/api/auth/me", slow_me("pro"));
+        session->answer_me(AccountPanelSession::account("pro"));
+        panel->soft_refresh();
+        QVERIFY(label(panel.get(), "  FREE  "));
+        QVERIFY(wait_for([&] { return label(panel.get(), "  PRO  ") && !loading(); }));
     }
 
     void rejected_token_met_by_the_soft_refresh_signs_out_quietly() {
@@ -502,7 +534,7 @@ class TestAccountSection : public QObject {
         session->service.script("/api/auth/me",
                                 nlohmann::json::array({{{"status", 401}, {"body", "{}"}}}));
         panel->soft_refresh();
-        QVERIFY(!account::is_logged_in());
+        QVERIFY(wait_for([] { return !account::is_logged_in(); }));
         QVERIFY(!account::load_account());
         QVERIFY(shows_signed_in());
         QTest::mouseClick(button(panel.get(), "Refresh"), Qt::LeftButton);
@@ -589,6 +621,48 @@ class TestAccountSection : public QObject {
         QTest::mouseClick(button(panel.get(), "Download Dashboard Source"), Qt::LeftButton);
         QVERIFY(wait_for([] { return open_box("Download failed") != nullptr; }));
         QVERIFY(open_box("Download failed")->text().startsWith("HTTP 500"));
+    }
+
+    // An answer that is no package, or never ends, is reported and leaves the older package
+    // as it was, with no partial file beside it.
+    void broken_dashboard_download_keeps_the_older_package_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("message");
+        const auto text = [](const nlohmann::json& json) {
+            return QByteArray::fromStdString(json.dump());
+        };
+        QTest::newRow("endless") << text({{"endless", true},
+                                          {"body", std::string(65536, 'x')},
+                                          {"content_type", "application/zip"}})
+                                 << "The download is larger than 50 MiB; stopped it";
+        QTest::newRow("not a zip")
+            << text({{"status", 200},
+                     {"body", "<html>maintenance</html>"},
+                     {"content_type", "text/html"}})
+            << "The server's answer is not a zip archive; the package was not saved";
+        QTest::newRow("cut off") << text({{"drop", true}}) << "";
+    }
+    void broken_dashboard_download_keeps_the_older_package() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, message);
+        session->sign_in();
+        const auto target = settings_ui::dashboard_package_path();
+        std::filesystem::create_directories(target.parent_path());
+        const std::string older = "PK\x03\x04 an older package";
+        test::write_file(target, older);
+        session->service.script(
+            "/api/vellary/dashboard-download",
+            nlohmann::json::array({nlohmann::json::parse(answer.toStdString())}));
+        open_panel();
+        QTest::mouseClick(button(panel.get(), "Download Dashboard Source"), Qt::LeftButton);
+        QVERIFY(wait_for([] { return open_box("Download failed") != nullptr; }));
+        QVERIFY2(open_box("Download failed")->text().contains(message),
+                 qPrintable(open_box("Download failed")->text()));
+        open_box("Download failed")->accept();
+        QCOMPARE(test::read_file(target), older);
+        const auto left = std::distance(std::filesystem::directory_iterator(target.parent_path()),
+                                        std::filesystem::directory_iterator());
+        QCOMPARE(left, 1);
     }
 
     void run_setup_wizard_after_the_download_opens_the_wizard() {

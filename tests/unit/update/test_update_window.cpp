@@ -78,7 +78,7 @@ class TestUpdateWindow : public QObject {
         const auto program = folder / "glimbrel";
         test::write_file(program, "#!/bin/sh\n");
         chmod(program.c_str(), 0755);
-        setenv("GLIMBREL_FAKE_RELEASE_LOG", (folder / "runs.log").c_str(), 1);
+        qputenv("GLIMBREL_FAKE_RELEASE_LOG", (folder / "runs.log").c_str());
         return program;
     }
 
@@ -109,7 +109,7 @@ class TestUpdateWindow : public QObject {
         QApplication::setQuitOnLastWindowClosed(false);
         session = std::make_unique<ReleaseService>();
         dir = test::scratch_dir("window");
-        setenv("TMPDIR", test::scratch_dir("tmp").c_str(), 1);
+        qputenv("TMPDIR", test::scratch_dir("tmp").c_str());
         url = session->service.publish_download("release.bin", release);
     }
     void init() { session->service.reset(); }
@@ -234,8 +234,10 @@ class TestUpdateWindow : public QObject {
         const auto run = test::wait_for_fake_release(program.parent_path() / "runs.log");
         QCOMPARE(QString::fromStdString(run.value("program", "")),
                  QString::fromStdString(program.string()));
-        // The verified file stays where it was downloaded.
-        QVERIFY(read_file(started.at(0).at(0).toString().toStdString()) == release);
+        // The verified file, now the program, is gone from the temporary folder.
+        const std::filesystem::path installer = started.at(0).at(0).toString().toStdString();
+        QVERIFY(!std::filesystem::exists(installer));
+        QVERIFY(!std::filesystem::exists(installer.parent_path()));
     }
 
     void unknown_size_shows_a_busy_bar() {
@@ -303,6 +305,28 @@ class TestUpdateWindow : public QObject {
         QVERIFY(page.flow->window()); // the program keeps running, the window stays
         QVERIFY(started.isEmpty());
         box->accept();
+    }
+
+    // Cancel stops a download that would crawl on for hours: the offer is back, no failure
+    // box, nothing left in the temporary folder, and Install Now starts afresh.
+    void a_download_can_be_cancelled() {
+        const std::filesystem::path temp = std::getenv("TMPDIR");
+        const auto entries = [&temp] {
+            return std::distance(std::filesystem::directory_iterator(temp),
+                                 std::filesystem::directory_iterator());
+        };
+        const auto before = entries();
+        AboutPage page(program_copy());
+        update::UpdateWindow* window = install_from(page, url + "?drip=2");
+        QVERIFY(window);
+        auto* cancel = window->findChild<QPushButton*>("cancel_download");
+        QVERIFY(cancel->isVisible());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(install_button(window)->isEnabled(), 5000);
+        QCOMPARE(install_button(window)->text(), QString("Install Now"));
+        QVERIFY(!cancel->isVisible());
+        QVERIFY(!wait_for_box("Download Failed"));
+        QCOMPARE(entries(), before);
     }
 
     void closing_the_window_does_not_stop_the_download() {
