@@ -61,8 +61,8 @@ class EditorLauncher : public QObject {
   private:
     // Tracks, connects and shows a new editor.
     void _show(editor::EditorWindow* editor);
-    // The image of `path` in a new editor with fresh settings, or the balloon and why it did
-    // not load.
+    // The image of `path` in a new editor with fresh settings, or the balloon saying why it
+    // did not load, and that reason.
     QString _open_file(const QString& path, bool auto_upload);
 };
 

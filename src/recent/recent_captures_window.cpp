@@ -1,5 +1,6 @@
 #include "recent/recent_captures_window.h"
 
+#include "net/url_text.h"
 #include "platform/shell.h"
 #include "recent/capture_store.h"
 #include "widgets/list_window.h"
@@ -34,14 +35,20 @@ QString shown_time(std::int64_t ms) {
     return QDateTime::fromMSecsSinceEpoch(ms).toString("yyyy-MM-dd HH:mm:ss");
 }
 
+// The record is a file on disk: a right-to-left override in it must not turn what the user
+// reads into something else.
+QString visible(const QString& text) {
+    return QString::fromStdString(net::visible_text(text.toStdString()));
+}
+
 // Saved and uploaded as far as the latest change: an edit after either is not in them.
 QString state_of(const Capture& capture) {
     QStringList parts;
     if (capture.saved)
-        parts << "Saved as " + QFileInfo(capture.saved_path).fileName() +
+        parts << "Saved as " + visible(QFileInfo(capture.saved_path).fileName()) +
                      (capture.saved < capture.updated ? " (changed since)" : "");
     if (capture.uploaded)
-        parts << "Uploaded " + capture.uploaded_url;
+        parts << "Uploaded " + visible(capture.uploaded_url);
     if (parts.isEmpty())
         parts << "Not saved";
     if (!capture.closed)

@@ -122,6 +122,7 @@ void SelfHostWizard::_next() {
                                     "Click 'Test Connection' and wait for a success message "
                                     "before continuing.",
                                     QMessageBox::Ok, this);
+        box->setTextFormat(Qt::PlainText);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
         return;

@@ -10,6 +10,7 @@
 
 #include "account_panel_session.h"
 #include "file_bytes.h"
+#include "markup_check.h"
 #include "ui_lookup.h"
 #include "url_catcher.h"
 
@@ -408,6 +409,49 @@ class TestAccountSection : public QObject {
         QTest::mouseClick(button(panel.get(), "Open my dashboard"), Qt::LeftButton);
         QCOMPARE(browser->opened.value(0).toString(),
                  qtext(session->service.base_url()) + "/dashboard");
+    }
+
+    // What the service says about the account is shown as text, also when it comes back
+    // from the cache with the service out of reach.
+    void account_text_is_shown_as_text_data() {
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("from the service") << false;
+        QTest::newRow("from the cache") << true;
+    }
+    void account_text_is_shown_as_text() {
+        QFETCH(bool, offline);
+        const nlohmann::json hostile = {{"email", "<i>a@b.example</i>"},
+                                        {"display_name", "<img src=\"x\">Ann"},
+                                        {"username", "<b>u</b>"},
+                                        {"tier", "<u>pro</u>"}};
+        session->sign_in();
+        if (offline) {
+            account::save_account(hostile);
+            session->service.script("/api/auth/me", nlohmann::json::array({{{"drop", true}}}));
+        } else {
+            session->answer_me(hostile);
+        }
+        open_panel();
+        QVERIFY(shows_signed_in());
+        const QString host = QUrl(qtext(session->service.base_url())).authority();
+        for (const QString& text :
+             {QString("Signed in as <img src=\"x\">Ann"), QString("<img src=\"x\">Ann"),
+              QString("<i>a@b.example</i>"), host + "/user/<b>u</b>", QString("  <U>PRO</U>  ")}) {
+            QLabel* shown = label(panel.get(), text);
+            QVERIFY2(shown, qPrintable(text));
+            QVERIFY2(!test::reads_markup(shown), qPrintable(text));
+        }
+    }
+
+    void sign_in_error_is_shown_as_text() {
+        session->service.script("/api/auth/login",
+                                nlohmann::json::array({json_answer(
+                                    400, {{"error", "<b>Locked</b> <img src=\"x\">"}})}));
+        open_panel();
+        type_and_sign_in("user@example.com", "horse battery");
+        QLabel* error = nullptr;
+        QVERIFY(wait_for([&] { return error = label_containing(panel.get(), "<b>Locked</b>"); }));
+        QVERIFY(!test::reads_markup(error));
     }
 
     void usage_card_shows_the_month_data() {
