@@ -19,6 +19,7 @@
 #include "platform/process_signals.h"
 #include "platform/std_streams.h"
 #include "platform/thread_name.h"
+#include "recent/capture_store.h"
 #include "upload/upload_history.h"
 #include "widgets/app_icon.h"
 #include "widgets/running_controller.h"
@@ -99,6 +100,10 @@ int run(int argc, char** argv) {
         start_account_sync();
         code = app.exec();
     }
+    // The editors kept their state as the program quit (or as the application destroyed
+    // them); it must reach the disk.
+    if (!recent::wait_for_writes())
+        log::get("glimbrel")->warn("Recent captures were still being written at exit");
     // Worker threads are detached and may still wait for the network; they are not waited
     // for, and the process's static objects must not be torn down under them.
     std::fflush(nullptr);
