@@ -1,0 +1,194 @@
+// Every window and page of the program as a user meets it, checked for cut text, overlaps,
+// missing glyphs, unnamed controls and windows larger than the screen. Runs on an X server
+// of its own, sized and furnished as GLIMBREL_LAYOUT_SCREEN and GLIMBREL_LAYOUT_DESKTOP say.
+#include "app/fonts.h"
+#include "onboarding/shortcuts_dialog.h"
+#include "onboarding/tutorial_palette.h"
+#include "onboarding/tutorial_window.h"
+#include "onboarding/welcome_splash.h"
+#include "settings_ui/self_host_wizard.h"
+#include "settings_ui/settings_dialog.h"
+#include "settings_ui/upload_config_dialog.h"
+#include "support/bug_report_dialog.h"
+#include "support/feedback_dialog.h"
+
+#include "layout_checks.h"
+#include "private_display.h"
+#include "self_host_stand_in.h"
+#include "test_profile.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <memory>
+
+using namespace glimbrel;
+
+namespace {
+
+std::unique_ptr<PrivateDisplay> display;
+
+QString setup(const char* name) {
+    return qEnvironmentVariable(name);
+}
+
+QPushButton* button(const QWidget* window, const QString& text) {
+    for (QPushButton* found : window->findChildren<QPushButton*>())
+        if (found->text() == text && found->isVisible())
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+class TestLayout : public QObject {
+    Q_OBJECT
+
+    test::TestProfile profile;
+
+    // Shown and laid out as the user first sees it.
+    static void present(QWidget& window) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50);
+    }
+
+    QStringList faults;
+
+    // Collects the faults of `window` as it is now; each test reports them all at its end.
+    // With GLIMBREL_LAYOUT_SHOTS set, each window looked at is also saved there as a picture.
+    void look_at(const QWidget& window, const QString& what) {
+        // Layouts redo their geometry on posted requests.
+        QCoreApplication::processEvents();
+        if (const QString shots = setup("GLIMBREL_LAYOUT_SHOTS"); !shots.isEmpty())
+            const_cast<QWidget&>(window).grab().save(
+                QString("%1/%2-%3.png")
+                    .arg(shots, setup("GLIMBREL_LAYOUT_SCREEN"), what)
+                    .replace(' ', '-'));
+        for (const QString& fault : test::layout_faults(&window))
+            faults << what + ": " + fault;
+    }
+
+  private slots:
+    void init() { faults.clear(); }
+    void cleanup() {
+        for (const QString& fault : faults)
+            qWarning().noquote() << fault;
+        QVERIFY2(faults.isEmpty(), qPrintable(QString("%1 faults").arg(faults.size())));
+    }
+
+    void initTestCase() {
+        QVERIFY2(display->running(), "no Xvfb of our own");
+        app::install_font_substitutes();
+        const QString desktop = setup("GLIMBREL_LAYOUT_DESKTOP");
+        if (desktop.contains("openbox"))
+            QVERIFY(display->start_window_manager());
+        if (desktop.contains("xcompmgr"))
+            QVERIFY(display->start_compositor());
+    }
+
+    void welcome_splash() {
+        onboarding::WelcomeSplash splash;
+        present(splash);
+        look_at(splash, "splash");
+    }
+
+    void tutorial() {
+        onboarding::TutorialWindow window;
+        present(window);
+        for (int page = 0; page < onboarding::NUM_PAGES; ++page) {
+            if (page > 0) {
+                QTest::keyClick(&window, Qt::Key_Right);
+                QTRY_VERIFY(!window.sliding());
+            }
+            look_at(window, QString("tutorial page %1").arg(page));
+        }
+    }
+
+    void shortcuts_reference() {
+        onboarding::ShortcutsDialog dialog;
+        present(dialog);
+        look_at(dialog, "shortcuts");
+    }
+
+    void settings_pages() {
+        settings_ui::SettingsDialog dialog;
+        present(dialog);
+        for (int page = 0; page < 5; ++page) {
+            dialog.switch_page(page);
+            QTest::qWait(20);
+            look_at(dialog, QString("settings page %1").arg(page));
+        }
+    }
+
+    void server_forms() {
+        settings_ui::UploadConfigDialog dialog;
+        present(dialog);
+        auto* type = dialog.findChild<QComboBox*>("server_type");
+        QVERIFY(type);
+        for (int i = 0; i < type->count(); ++i) {
+            type->setCurrentIndex(i);
+            QTest::qWait(20);
+            look_at(dialog, "server form " + type->itemText(i));
+        }
+    }
+
+    void self_host_wizard() {
+        test::ServiceStandIn service;
+        auto* wizard = new settings_ui::SelfHostWizard;
+        present(*wizard);
+        look_at(*wizard, "wizard intro");
+        QTest::mouseClick(button(wizard, "Get started"), Qt::LeftButton);
+        // Signed out, the download fails with its message beside the button.
+        QTest::mouseClick(button(wizard, "Download dashboard.zip"), Qt::LeftButton);
+        QTRY_VERIFY(!wizard->findChild<QLabel*>("download_status")->text().startsWith("Down"));
+        look_at(*wizard, "wizard download step");
+        QTest::mouseClick(button(wizard, "Next"), Qt::LeftButton);
+        look_at(*wizard, "wizard deploy step");
+        QTest::mouseClick(button(wizard, "Next"), Qt::LeftButton);
+        wizard->findChild<QLineEdit*>("dashboard_url")
+            ->setText(QString::fromStdString(test::dashboard_url(service)));
+        wizard->findChild<QLineEdit*>("dashboard_key")->setText(test::DASHBOARD_KEY);
+        QTest::mouseClick(button(wizard, "Test Connection"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(button(wizard, "Test Connection") &&
+                                     button(wizard, "Test Connection")->isEnabled(),
+                                 15000);
+        look_at(*wizard, "wizard connect step");
+        QTest::mouseClick(button(wizard, "Next"), Qt::LeftButton);
+        QCOMPARE(wizard->current_step(), 4);
+        look_at(*wizard, "wizard last step");
+        wizard->close();
+    }
+
+    void bug_report() {
+        support::BugReportDialog dialog;
+        present(dialog);
+        look_at(dialog, "bug report");
+    }
+
+    void feedback() {
+        support::FeedbackDialog dialog;
+        present(dialog);
+        look_at(dialog, "feedback");
+    }
+};
+
+int main(int argc, char** argv) {
+    const auto scratch = test::scratch_dir("display");
+    display = std::make_unique<PrivateDisplay>(QString::fromStdString(scratch.string()), "#305fa0",
+                                               setup("GLIMBREL_LAYOUT_SCREEN"));
+    int code = 0;
+    {
+        QApplication app(argc, argv);
+        TestLayout test;
+        code = QTest::qExec(&test, argc, argv);
+    }
+    display.reset();
+    return code;
+}
+
+#include "test_layout.moc"
