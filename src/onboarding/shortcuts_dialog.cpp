@@ -104,6 +104,7 @@ ShortcutsDialog::ShortcutsDialog(QWidget* parent) : QDialog(parent) {
     column->addSpacing(16);
 
     auto* scroll = new QScrollArea;
+    scroll->setAccessibleName("Keyboard shortcuts");
     scroll->setStyleSheet(SCROLL_STYLE);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

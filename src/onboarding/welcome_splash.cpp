@@ -153,21 +153,26 @@ QWidget* WelcomeSplash::_build_card() {
 
     const QFont field_label_font = point_font(UI_FACE, 9, QFont::DemiBold);
     column->addSpacing(20);
-    column->addWidget(label("Email", "fieldLabel", field_label_font));
+    QLabel* email_label = label("Email", "fieldLabel", field_label_font);
+    column->addWidget(email_label);
     column->addSpacing(6);
     _email = new InputField("you@example.com");
+    email_label->setBuddy(_email);
     column->addWidget(_email);
 
     column->addSpacing(14);
     auto* password_row = new QHBoxLayout;
-    password_row->addWidget(label("Password", "fieldLabel", field_label_font));
+    QLabel* password_label = label("Password", "fieldLabel", field_label_font);
+    password_row->addWidget(password_label);
     password_row->addStretch();
     auto* forgot = button("Forgot password?", "faintButton", pixel_font(UI_FACE, 11));
     connect(forgot, &QPushButton::clicked, this, [] { open_service_page("/forgot-password"); });
     password_row->addWidget(forgot);
     column->addLayout(password_row);
     column->addSpacing(6);
-    _password = new InputField("••••••••", true);
+    // A row of dots would look like a saved password.
+    _password = new InputField("Your password", true);
+    password_label->setBuddy(_password);
     column->addWidget(_password);
 
     column->addSpacing(8);

@@ -55,6 +55,20 @@ constexpr FieldSpec HTTP_FIELDS[] = {
 
 } // namespace
 
+const QStringList& form_label_texts() {
+    static const QStringList texts = [] {
+        QStringList all{"Name:", "Type:"};
+        using Fields = std::span<const FieldSpec>;
+        for (const Fields fields :
+             {Fields(SFTP_FIELDS), Fields(FTP_FIELDS), Fields(S3_FIELDS), Fields(HTTP_FIELDS)})
+            for (const FieldSpec& spec : fields)
+                if (spec.kind != FieldKind::Flag)
+                    all << QString::fromUtf8(spec.label);
+        return all;
+    }();
+    return texts;
+}
+
 ServerFormSFTP::ServerFormSFTP(FormVariant variant, QWidget* parent)
     : ServerForm("sftp", SFTP_FIELDS, variant, parent) {}
 
