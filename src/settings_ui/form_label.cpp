@@ -9,6 +9,7 @@ namespace glimbrel::settings_ui {
 
 FormLabel::FormLabel(const QString& text, QWidget* field, QWidget* parent) : QLabel(text, parent) {
     setBuddy(field);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     // Screen readers find a buddy's name only among the label's siblings; a field with a
     // note under it sits one level deeper.
     if (!text.isEmpty())
@@ -21,9 +22,9 @@ QSize FormLabel::sizeHint() const {
     int widest = 0;
     for (const QString& label : form_label_texts())
         widest = std::max(widest, metrics.horizontalAdvance(label));
-    QSize size = QLabel::sizeHint();
-    size.setWidth(size.width() - metrics.horizontalAdvance(text()) + widest);
-    return size;
+    const QMargins margins = contentsMargins();
+    return {widest + 1 + 2 * margin() + margins.left() + margins.right(),
+            QLabel::sizeHint().height()};
 }
 
 QSize FormLabel::minimumSizeHint() const {

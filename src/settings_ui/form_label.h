@@ -7,6 +7,9 @@
 
 namespace glimbrel::settings_ui {
 
+// Between the label column and the field column of every server form.
+inline constexpr int FORM_COLUMN_GAP = 10;
+
 class FormLabel : public QLabel {
     Q_OBJECT
 

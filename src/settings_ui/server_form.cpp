@@ -45,6 +45,7 @@ ServerForm::ServerForm(const char* type_key, std::span<const FieldSpec> fields, 
     auto* form = new QFormLayout(this);
     form->setContentsMargins(0, 0, 0, 0);
     form->setVerticalSpacing(8);
+    form->setHorizontalSpacing(FORM_COLUMN_GAP);
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (const FieldSpec& spec : fields) {
         Field field{&spec};

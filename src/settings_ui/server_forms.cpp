@@ -9,6 +9,8 @@ using K = FieldKind;
 using C = FieldCheck;
 
 constexpr const char* SITE_SCREENSHOTS = "e.g. https://example.com/screenshots";
+// The settings dialog's field is narrower than the upload window's.
+constexpr const char* SITE_SHOTS = "e.g. https://example.com/shots";
 
 constexpr FieldSpec SFTP_FIELDS[] = {
     {"Host:", "host", K::Text, "", "e.g. myserver.com"},
@@ -18,7 +20,7 @@ constexpr FieldSpec SFTP_FIELDS[] = {
     {"SSH Key:", "key_path", K::Text, "", "e.g. ~/.ssh/id_rsa (optional)", nullptr,
      C::ExistingFile},
     {"Remote Dir:", "remote_dir", K::Text, "", "e.g. /var/www/html/screenshots"},
-    {"URL Prefix:", "url_prefix", K::Text, "", SITE_SCREENSHOTS},
+    {"URL Prefix:", "url_prefix", K::Text, "", SITE_SCREENSHOTS, SITE_SHOTS},
 };
 
 constexpr FieldSpec FTP_FIELDS[] = {
@@ -28,7 +30,7 @@ constexpr FieldSpec FTP_FIELDS[] = {
     {"Password:", "password", K::Secret},
     {"Use TLS/SSL (FTPS)", "use_tls", K::Flag},
     {"Remote Dir:", "remote_dir", K::Text, "", "e.g. /public_html/screenshots"},
-    {"URL Prefix:", "url_prefix", K::Text, "", SITE_SCREENSHOTS},
+    {"URL Prefix:", "url_prefix", K::Text, "", SITE_SCREENSHOTS, SITE_SHOTS},
 };
 
 constexpr FieldSpec S3_FIELDS[] = {

@@ -92,6 +92,7 @@ QBoxLayout* ServerListEditor::make_fields_column() {
     auto* rows = new QFormLayout();
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setVerticalSpacing(10);
+    rows->setHorizontalSpacing(FORM_COLUMN_GAP);
     rows->addRow(new FormLabel("Name:", _name, _host), _name);
     rows->addRow(new FormLabel("Type:", _type, _host), _type);
     column->addLayout(rows);

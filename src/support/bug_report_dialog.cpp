@@ -55,6 +55,7 @@ QPushButton#primary { background: #0078d4; color: white; font-weight: bold; bord
 QPushButton#primary:hover { background: #1a8ae6; }
 QPushButton#primary:disabled { background: #444; color: #888; }
 QFrame#card { background: #242428; border: 1px solid #333; border-radius: 8px; }
+QCheckBox { color: #ddd; font-size: 12px; }
 QCheckBox::indicator { width: 14px; height: 14px; border-radius: 3px; border: 1px solid #555;
     background: #2a2a2a; }
 QCheckBox::indicator:checked { background: #0078d4; }

@@ -142,9 +142,18 @@ void check_text_fits(const QWidget* widget, QStringList& faults) {
     }
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
         const QString shown = edit->text().isEmpty() ? edit->placeholderText() : QString();
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.rect = edit->contentsRect();
+        option.lineWidth =
+            edit->hasFrame()
+                ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                : 0;
+        const QRect contents =
+            edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
         const QMargins margins = edit->textMargins();
         // QLineEdit's own inner margin of 2 px at each side.
-        const qreal room = edit->contentsRect().width() - margins.left() - margins.right() - 4;
+        const qreal room = contents.width() - margins.left() - margins.right() - 4;
         if (!shown.isEmpty() && QFontMetricsF(edit->font()).horizontalAdvance(shown) > room + SLACK)
             faults << name + ": placeholder \"" + shown + "\" is cut";
         return;
