@@ -4,6 +4,7 @@
 #include "editor/editor_dialogs.h"
 #include "editor/tooltip_manager.h"
 #include "hotkeys/hotkey_ids.h"
+#include "hotkeys/hotkey_settings.h"
 #include "onboarding/shortcuts_dialog.h"
 #include "onboarding/tutorial_window.h"
 #include "settings_ui/upload_config_dialog.h"
@@ -29,6 +30,10 @@ constexpr HotkeyLabel HOTKEY_LABELS[] = {
     {hotkeys::HOTKEY_OPEN_CLIPBOARD, "Open from clipboard"},
     {hotkeys::HOTKEY_OPEN_LATEST, "Open latest image"},
 };
+
+// The hotkeys the tray icon's tooltip names, in its order.
+constexpr int CAPTURE_HOTKEYS[] = {hotkeys::HOTKEY_REGION, hotkeys::HOTKEY_FULLSCREEN,
+                                   hotkeys::HOTKEY_UPLOAD_REGION};
 
 } // namespace
 
@@ -91,6 +96,10 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
             [this](const QHash<int, QString>& in_force) {
                 for (const auto& [id, label] : HOTKEY_LABELS)
                     _tray_menu->set_shortcut(label, in_force.value(id));
+                QStringList keys;
+                for (const int id : CAPTURE_HOTKEYS)
+                    keys << in_force.value(id);
+                _tray_menu->set_capture_keys(keys);
             });
     connect(&_hotkeys, &HotkeyRegistrar::registration_failed, this,
             [this](const QStringList& failed) {
@@ -179,6 +188,13 @@ void Glimbrel::_hand_over(const QImage& image, const capture::CaptureRequest& re
 }
 
 void Glimbrel::_register_hotkeys() {
+    // As configured until the registration says what is in force (it does not where global
+    // hotkeys are unavailable).
+    const settings::Record record = settings::load_settings();
+    QStringList keys;
+    for (const int id : CAPTURE_HOTKEYS)
+        keys << hotkeys::configured_combination(record, id);
+    _tray_menu->set_capture_keys(keys);
     _hotkeys.register_hotkeys();
 }
 

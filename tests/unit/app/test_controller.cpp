@@ -50,6 +50,23 @@ class TestController : public QObject {
         controller = std::make_unique<Glimbrel>(qApp);
     }
 
+    // The icon's tooltip names the capture hotkeys as they are now, not the defaults.
+    void tray_tooltip_follows_the_hotkeys() {
+        QVERIFY(controller->tray->toolTip().endsWith(" — Ctrl+Alt+5 / 6 / 7"));
+        auto record = glimbrel::settings::load_settings();
+        record["hotkeys"] = {{"region", "Ctrl+Shift+4"}, {"upload_region", "Ctrl+Shift+8"}};
+        glimbrel::settings::save_settings(record);
+        controller->reregister_hotkeys();
+        QVERIFY2(
+            controller->tray->toolTip().endsWith(" — Ctrl+Shift+4 / Ctrl+Alt+6 / Ctrl+Shift+8"),
+            qPrintable(controller->tray->toolTip()));
+        record["hotkeys"] = {{"fullscreen", "Ctrl+Alt+9"}};
+        glimbrel::settings::save_settings(record);
+        controller->reregister_hotkeys();
+        QVERIFY2(controller->tray->toolTip().endsWith(" — Ctrl+Alt+5 / 9 / 7"),
+                 qPrintable(controller->tray->toolTip()));
+    }
+
     void no_tray_is_told_once() {
         // The offscreen platform has no system tray.
         QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
