@@ -7,6 +7,7 @@
 
 #include "app/controller_dialogs.h"
 #include "app/editor_launcher.h"
+#include "app/first_window.h"
 #include "app/hotkey_registrar.h"
 #include "app/tray_menu.h"
 #include "capture/capture_session.h"
@@ -22,6 +23,14 @@
 #include <QString>
 #include <QSystemTrayIcon>
 #include <QWidget>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace glimbrel::onboarding {
+class WelcomeSplash;
+}
 
 namespace glimbrel::app {
 
@@ -58,6 +67,10 @@ class Glimbrel : public QObject {
     // The quit hook, on the application's about-to-quit signal.
     void cleanup();
 
+    // The first-run splash as it opens: balloons of the start-up update check wait until it
+    // is gone, and then the tray says where the program went.
+    void watch_splash(onboarding::WelcomeSplash* splash);
+
     QApplication* app;
     // The open editor windows; each leaves the list when it is destroyed.
     QList<QPointer<QWidget>>& editors = _editor_launcher.editors;
@@ -77,12 +90,19 @@ class Glimbrel : public QObject {
     void _hand_over(const QImage& image, const capture::CaptureRequest& request);
     void _init_telemetry();
     void _start_update_check();
+    // Held until the first window has been shown.
     void _send_usage_event(const char* name, const settings::Record& properties = {});
+    void _after_splash();
     void _tell_tray_unavailable();
     void _release_tooltips();
 
     // The record loaded at start-up.
     settings::Record _settings;
+    FirstWindowWatch _first_window;
+    std::vector<std::pair<const char*, settings::Record>> _held_events;
+    QPointer<QWidget> _splash;
+    // The update balloon's title and text while the splash is open.
+    std::optional<std::pair<QString, QString>> _held_update;
     // The usage-event sender on _settings; null when it could not be made.
     std::unique_ptr<support::Telemetry> telemetry;
     // The start-up update check; present only while it runs.

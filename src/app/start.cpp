@@ -93,7 +93,9 @@ int run(int argc, char** argv) {
         if (start.command.action != Action::start)
             QTimer::singleShot(0, &commands, [&] { commands.perform(start.command); });
 
-        onboarding::schedule_splash(app);
+        onboarding::schedule_splash(app, [&controller](onboarding::WelcomeSplash* splash) {
+            controller.watch_splash(splash);
+        });
         start_account_sync();
         code = app.exec();
     }

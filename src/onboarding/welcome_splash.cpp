@@ -30,6 +30,10 @@ constexpr int HEIGHT = 670;
 constexpr int SHADOW_MARGIN = 12;
 constexpr int CARD_RADIUS = 14;
 
+const QString STATISTICS_ON = QString("Anonymous usage statistics are on · <a href=\"off\" "
+                                      "style=\"color: %1; text-decoration: none;\">Turn off</a>")
+                                  .arg(COLOR_ACCENT.name());
+
 QString style_sheet() {
     return QString("#splashCard { background: %1; border: 1px solid %2; border-radius: 14px; }"
                    "QLabel { background: transparent; }"
@@ -50,7 +54,8 @@ QString style_sheet() {
                    "#signUpButton:hover { color: %10; }"
                    "#continueButton { background: transparent; border: none; color: %4;"
                    " padding: 6px; }"
-                   "#continueButton:hover { color: %3; }")
+                   "#continueButton:hover { color: %3; }"
+                   "#statistics { color: %5; }")
         .arg(COLOR_CARD.name(), COLOR_CARD_EDGE.name(), COLOR_TEXT_HI.name(), COLOR_TEXT.name(),
              COLOR_TEXT_MUTE.name(), COLOR_ERROR.name(), COLOR_HAIR.name(), COLOR_TEXT_FAINT.name(),
              COLOR_ACCENT.name())
@@ -194,22 +199,37 @@ QWidget* WelcomeSplash::_build_card() {
     column->addLayout(centred(
         {label("Don't have an account?", "askAccount", point_font(UI_FACE, 10)), _sign_up}, 6));
 
+    // The line about usage statistics takes its room from the gaps below the hairline.
+    const bool statistics_on = flag_set("telemetry_enabled", true);
     column->addStretch();
     auto* hairline = new QFrame;
     hairline->setObjectName("hairline");
     hairline->setFixedHeight(1);
     column->addWidget(hairline);
 
-    column->addSpacing(14);
+    column->addSpacing(statistics_on ? 8 : 14);
     auto* go_on = button("Continue without account  →", "continueButton",
                          pixel_font(UI_FACE, 11, QFont::Medium));
     connect(go_on, &QPushButton::clicked, this, &WelcomeSplash::_on_continue);
     column->addLayout(centred({go_on}));
 
-    column->addSpacing(6);
+    column->addSpacing(statistics_on ? 0 : 6);
     auto* tutorial = button("Watch 60-second tutorial", "faintButton", pixel_font(UI_FACE, 11));
     connect(tutorial, &QPushButton::clicked, this, &WelcomeSplash::_watch_tutorial);
     column->addLayout(centred({tutorial}));
+
+    if (statistics_on) {
+        _statistics = label(STATISTICS_ON, "statistics", pixel_font(UI_FACE, 11));
+        _statistics->setTextFormat(Qt::RichText);
+        _statistics->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                             Qt::LinksAccessibleByKeyboard);
+        _statistics->setAlignment(Qt::AlignCenter);
+        connect(_statistics, &QLabel::linkActivated, this, [this] {
+            set_flag("telemetry_enabled", false);
+            _statistics->setText("Anonymous usage statistics are off.");
+        });
+        column->addWidget(_statistics);
+    }
 
     connect(_sign_in, &QPushButton::clicked, this, &WelcomeSplash::_on_sign_in);
     connect(_email, &QLineEdit::returnPressed, this, &WelcomeSplash::_on_sign_in);

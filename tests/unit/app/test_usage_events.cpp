@@ -35,14 +35,17 @@ class TestUsageEvents : public QObject {
                           QVariant::fromValue<QObject*>(controller.get()));
     }
 
+    // Nothing leaves before the first window is shown; then the start comes first.
     void start_open_and_upload() {
-        QTRY_COMPARE(received("app_start"), QStringList({"null"}));
+        QTest::qWait(500);
+        QCOMPARE(session->sent("/api/telemetry").size(), std::size_t(0));
         const std::filesystem::path png = test::scratch_dir("images") / "a.png";
         QImage image(40, 30, QImage::Format_RGB32);
         image.fill(Qt::blue);
         QVERIFY(image.save(QString::fromStdString(png.string())));
         controller->open_image_path(QString::fromStdString(png.string()));
         QTRY_COMPARE(received("open_image"), QStringList({"{\"source\":\"file\"}"}));
+        QTRY_COMPARE(received("app_start"), QStringList({"null"}));
         QCOMPARE(controller->editors.size(), 1);
         auto* editor = qobject_cast<editor::EditorWindow*>(controller->editors.first().data());
         editor->_upload();
