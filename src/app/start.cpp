@@ -20,6 +20,7 @@
 #include "platform/thread_name.h"
 #include "upload/upload_history.h"
 #include "widgets/app_icon.h"
+#include "widgets/program_look.h"
 #include "widgets/running_controller.h"
 
 #include <QTimer>
@@ -78,6 +79,7 @@ int run(int argc, char** argv) {
         app.setApplicationName("Glimbrel");
         app.setDesktopFileName("com.example.glimbrel");
         install_font_substitutes();
+        widgets::use_program_look(app);
         app.setWindowIcon(widgets::get_app_icon());
         app.setStyleSheet(editor::TOOLTIP_STYLE);
         const auto& platform_choice = platform::current_backend();

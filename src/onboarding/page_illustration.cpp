@@ -5,6 +5,7 @@
 #include "onboarding/painting.h"
 #include "onboarding/tool_glyphs.h"
 #include "onboarding/tutorial_palette.h"
+#include "widgets/app_icon.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -77,14 +78,12 @@ void stroke(QPainter& p, const QColor& color, qreal width, Qt::PenStyle style = 
 
 void welcome(const Canvas& c) {
     glow(c.p, QPointF(c.cx, c.cy), 90, ACCENT, {{0, 50}, {0.5, 15}, {1, 0}});
+    // The program's own icon, as the splash and the tray show it.
     const QRectF square(c.cx - 36, c.cy - 36, 72, 72);
-    QLinearGradient fill(square.topLeft(), square.bottomRight());
-    fill.setColorAt(0, QColor(0, 130, 230));
-    fill.setColorAt(1, QColor(0, 90, 180));
-    c.p.setBrush(fill);
-    c.p.drawRoundedRect(square, 16, 16);
-    c.p.setPen(Qt::white);
-    c.text(square, Qt::AlignCenter, point_font(UI_FACE, 36, QFont::Bold), "G");
+    const qreal pixels = 72 * c.scale * c.p.device()->devicePixelRatioF();
+    c.p.drawPixmap(square, widgets::get_app_icon().pixmap(QSize(pixels, pixels)),
+                   QRectF(0, 0, pixels, pixels));
+    c.note(square);
     c.p.setPen(Qt::NoPen);
     for (int i = 0; i < 8; ++i) {
         const double angle = i * 45 * std::numbers::pi / 180;

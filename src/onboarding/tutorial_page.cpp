@@ -4,6 +4,7 @@
 #include "onboarding/page_illustration.h"
 #include "onboarding/tutorial_cards.h"
 #include "onboarding/tutorial_palette.h"
+#include "widgets/type_scale.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -113,7 +114,7 @@ TutorialPage::TutorialPage(int page_id, const QString& title, const QString& sub
     column->addSpacing(16);
     auto* heading = new QLabel(title);
     heading->setAlignment(Qt::AlignCenter);
-    heading->setFont(point_font(UI_FACE, 22, QFont::Bold));
+    heading->setFont(widgets::window_heading_font());
     heading->setStyleSheet("color: white; background: transparent;");
     column->addWidget(heading);
 

@@ -11,6 +11,7 @@
 #include "onboarding/svg_logo.h"
 #include "onboarding/tutorial_window.h"
 #include "widgets/app_icon.h"
+#include "widgets/type_scale.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
@@ -144,9 +145,7 @@ QWidget* WelcomeSplash::_build_card() {
     column->addWidget(new SvgLogo(36), 0, Qt::AlignLeft);
 
     column->addSpacing(26);
-    QFont heading_font = point_font(HEADING_FACE, 26, QFont::DemiBold);
-    heading_font.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
-    column->addWidget(label("Welcome to Glimbrel.", "heading", heading_font));
+    column->addWidget(label("Welcome to Glimbrel.", "heading", widgets::window_heading_font()));
     QLabel* sub_line = label("Sign in to sync your captures across devices — or continue offline.",
                              "subLine", point_font(UI_FACE, 11));
     sub_line->setWordWrap(true);

@@ -10,6 +10,7 @@
 #include "core/worker_thread.h"
 #include "platform/shell.h"
 #include "widgets/control_marks.h"
+#include "widgets/type_scale.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -79,14 +80,11 @@ StepBase::StepBase(const QString& title, const QString& subtitle, QWidget* paren
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
     auto* heading = new QLabel(title);
-    QFont font("Georgia");
-    font.setPointSize(22);
-    font.setWeight(QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
-    heading->setFont(font);
+    heading->setFont(widgets::window_heading_font());
     heading->setWordWrap(true);
     heading->setStyleSheet(QString("color: %1; background: transparent;").arg(COLOR_TEXT_HI));
     _layout->addWidget(heading);
+    _layout->addSpacing(6);
     _layout->addWidget(wrapped(subtitle, label_style(COLOR_TEXT, "11pt")));
     _layout->addSpacing(20);
 }

@@ -292,10 +292,30 @@ void check_overlaps(const QWidget* parent, QStringList& faults) {
                 faults << describe(placed[i]) + " overlaps " + describe(placed[j]);
 }
 
+// A light window stands out of the dark program: its most common colour, taken from its
+// picture so that style sheets count as well as the palette.
+void check_darkness(const QWidget* window, QStringList& faults) {
+    const QImage image = const_cast<QWidget*>(window)->grab().toImage().scaled(
+        64, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255)
+                ++counts[image.pixel(x, y)];
+    QRgb ground = 0;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > counts.value(ground))
+            ground = it.key();
+    if (QColor(ground).lightness() > 128)
+        faults
+            << QStringLiteral("a light window (%1) in a dark program").arg(QColor(ground).name());
+}
+
 } // namespace
 
 QStringList layout_faults(const QWidget* window) {
     QStringList faults;
+    check_darkness(window, faults);
     if (const QScreen* screen = window->screen();
         screen && !screen->availableGeometry().contains(window->frameGeometry()))
         faults << QStringLiteral("the window (%1x%2) does not fit the screen's %3x%4")

@@ -1,6 +1,7 @@
 // Every window and page of the program as a user meets it, checked for cut text, overlaps,
 // missing glyphs, unnamed controls and windows larger than the screen. Runs on an X server
 // of its own, sized and furnished as GLIMBREL_LAYOUT_SCREEN and GLIMBREL_LAYOUT_DESKTOP say.
+#include "app/controller_dialogs.h"
 #include "app/fonts.h"
 #include "onboarding/shortcuts_dialog.h"
 #include "onboarding/tutorial_palette.h"
@@ -11,6 +12,7 @@
 #include "settings_ui/upload_config_dialog.h"
 #include "support/bug_report_dialog.h"
 #include "support/feedback_dialog.h"
+#include "widgets/program_look.h"
 
 #include "layout_checks.h"
 #include "private_display.h"
@@ -19,10 +21,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFontInfo>
 #include <QLineEdit>
+#include <QMultiMap>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -58,6 +64,8 @@ class TestLayout : public QObject {
     }
 
     QStringList faults;
+    // The faces of the window headings seen so far (labels of 20 pt and more), and where.
+    QMultiMap<QString, QString> heading_faces;
 
     // Collects the faults of `window` as it is now; each test reports them all at its end.
     // With GLIMBREL_LAYOUT_SHOTS set, each window looked at is also saved there as a picture.
@@ -71,6 +79,11 @@ class TestLayout : public QObject {
                     .replace(' ', '-'));
         for (const QString& fault : test::layout_faults(&window))
             faults << what + ": " + fault;
+        for (const QLabel* label : window.findChildren<QLabel*>())
+            if (label->isVisible() && QFontInfo(label->font()).pointSizeF() >= 20)
+                heading_faces.insert(QFontInfo(label->font()).family() + " " +
+                                         QString::number(QFontInfo(label->font()).bold()),
+                                     what);
     }
 
   private slots:
@@ -83,7 +96,9 @@ class TestLayout : public QObject {
 
     void initTestCase() {
         QVERIFY2(display->running(), "no Xvfb of our own");
+        // As the program dresses itself at start.
         app::install_font_substitutes();
+        widgets::use_program_look(*qApp);
         const QString desktop = setup("GLIMBREL_LAYOUT_DESKTOP");
         if (desktop.contains("openbox"))
             QVERIFY(display->start_window_manager());
@@ -170,10 +185,41 @@ class TestLayout : public QObject {
         look_at(dialog, "bug report");
     }
 
+    // Windows without a style sheet of their own take the program's palette.
+    void about_box_and_file_dialog() {
+        // The about box runs its own event loop: looked at from inside it.
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible() || !box->windowHandle()->isExposed())
+                return;
+            poll.stop();
+            look_at(*box, "about box");
+            box->close();
+        });
+        poll.start(50);
+        app::ControllerDialogs().show_about();
+
+        QFileDialog dialog(nullptr, "Save Screenshot");
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        present(dialog);
+        look_at(dialog, "save dialog");
+    }
+
     void feedback() {
         support::FeedbackDialog dialog;
         present(dialog);
         look_at(dialog, "feedback");
+    }
+
+    // Last: every window looked at above heads in one face.
+    void headings_share_one_face() {
+        QVERIFY(!heading_faces.isEmpty());
+        for (const QString& face : heading_faces.uniqueKeys())
+            qWarning().noquote() << face << "in"
+                                 << QStringList(heading_faces.values(face)).join(", ");
+        QCOMPARE(heading_faces.uniqueKeys().size(), 1);
     }
 };
 
