@@ -21,6 +21,7 @@ class ServiceStandIn {
         std::filesystem::path ca;              // the certificate's issuer, for the control calls
         std::optional<std::string> upload_key; // the X-Upload-Key required; any or none when unset
         std::optional<int> port;               // a free one when unset
+        std::optional<int> device_interval;    // seconds between device-code polls; 5 when unset
     };
 
     // Throws std::runtime_error when the server does not come up.

@@ -22,8 +22,8 @@ class TestTransferTls : public QObject {
   private slots:
     void initTestCase() {
         certificates = test::make_test_certificates(test::scratch_dir("ca"));
-        service = std::make_unique<ServiceStandIn>(
-            ServiceStandIn::Options{certificates.cert, certificates.key, certificates.ca, {}, {}});
+        service = std::make_unique<ServiceStandIn>(ServiceStandIn::Options{
+            certificates.cert, certificates.key, certificates.ca, {}, {}, {}});
     }
 
     void certificate_checks_data() {

@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <string>
 
 using namespace glimbrel;
 using settings_ui::AccountSection;
@@ -37,6 +38,9 @@ void click_link(QLabel* link) {
 QLabel* browser_sign_in_link(QWidget* panel) {
     return label_containing(panel, "Sign in with browser instead");
 }
+
+// The seconds between the polls of a device code: the least the program waits.
+constexpr int DEVICE_INTERVAL_S = 3;
 
 } // namespace
 
@@ -80,9 +84,29 @@ class TestAccountSection : public QObject {
                  "no device code was asked for");
     }
 
+    // The next flow's device code is `code`, which tells its polls from other flows' polls,
+    // to be polled `interval` seconds apart.
+    void next_device_code_is(const std::string& code, int interval = DEVICE_INTERVAL_S) {
+        session->service.script(
+            "/api/auth/device/code",
+            nlohmann::json::array(
+                {json_answer(200, {{"device_code", code},
+                                   {"user_code", "WDJB-MJHT"},
+                                   {"verification_uri", session->service.base_url() + "/device"},
+                                   {"interval", interval}})}));
+    }
+    std::size_t polls_of(const std::string& code) const {
+        std::size_t polls = 0;
+        for (const auto& request : session->sent("/api/auth/device/token"))
+            polls += body_of(request)["device_code"] == code ? 1 : 0;
+        return polls;
+    }
+
   private slots:
     void initTestCase() {
-        session = std::make_unique<AccountPanelSession>();
+        test::ServiceStandIn::Options service;
+        service.device_interval = DEVICE_INTERVAL_S;
+        session = std::make_unique<AccountPanelSession>(service);
         browser = std::make_unique<UrlCatcher>(QStringList{"http", "https", "file"});
     }
     void init() {
@@ -321,22 +345,21 @@ class TestAccountSection : public QObject {
 
     // Cancelling is no failure: back to the form without a warning, and the polling stops.
     void back_to_password_sign_in_cancels_quietly() {
+        next_device_code_is("cancelled");
         open_panel();
         start_device_flow();
-        QVERIFY(wait_for([&] { return shows_pairing(); }));
-        QVERIFY(wait_for([&] { return session->count("/api/auth/device/token") > 0; }));
+        QVERIFY(wait_for([&] { return shows_pairing() && polls_of("cancelled") > 0; }));
         QTest::mouseClick(button(panel.get(), "Back to password sign-in"), Qt::LeftButton);
         QVERIFY(shows_form());
-        // The worker notices at its next poll, 3 seconds on.
-        QTest::qWait(4500);
-        QVERIFY(!open_box("Sign in failed"));
-        QVERIFY(shows_form());
-        const std::size_t polls = session->count("/api/auth/device/token");
-        QTest::qWait(3500);
-        QCOMPARE(session->count("/api/auth/device/token"), polls);
-        // A new flow can start at once.
+        // A new flow can start at once. By the second poll of one that waits a second longer,
+        // the cancelled flow has reached its next attempt: it ends there, polling no more and
+        // saying nothing.
+        next_device_code_is("after-cancel", DEVICE_INTERVAL_S + 1);
         start_device_flow();
-        QVERIFY(wait_for([&] { return shows_pairing(); }));
+        QVERIFY(wait_for([&] { return polls_of("after-cancel") >= 2; }));
+        QVERIFY(!open_box("Sign in failed"));
+        QVERIFY(shows_pairing());
+        QCOMPARE(polls_of("cancelled"), std::size_t(1));
     }
 
     void signed_in_view_names_the_account_and_its_plan_data() {
@@ -523,14 +546,18 @@ class TestAccountSection : public QObject {
     }
 
     void panel_closed_while_a_device_code_waits() {
+        next_device_code_is("abandoned");
         open_panel();
         start_device_flow();
-        QVERIFY(wait_for([&] { return session->count("/api/auth/device/token") > 0; }));
+        QVERIFY(wait_for([&] { return polls_of("abandoned") > 0; }));
         panel.reset();
-        QTest::qWait(4500);
-        const std::size_t polls = session->count("/api/auth/device/token");
-        QTest::qWait(3500);
-        QCOMPARE(session->count("/api/auth/device/token"), polls);
+        // By the second poll of a new panel's flow that waits a second longer, the first
+        // would have polled again.
+        next_device_code_is("after-abandon", DEVICE_INTERVAL_S + 1);
+        open_panel();
+        start_device_flow();
+        QVERIFY(wait_for([&] { return polls_of("after-abandon") >= 2; }));
+        QCOMPARE(polls_of("abandoned"), std::size_t(1));
     }
 
     void dashboard_download_is_saved_and_shown() {

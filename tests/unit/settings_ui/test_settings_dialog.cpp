@@ -14,10 +14,13 @@
 #include "server_records.h"
 #include "test_profile.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -165,6 +168,39 @@ class TestSettingsDialog : public QObject {
         QCOMPARE(again->findChild<QSpinBox*>("jpeg_quality")->value(), 75);
         for (const QString& key : SWITCH_KEYS)
             QVERIFY(!again->findChild<QCheckBox*>(key)->isChecked());
+    }
+
+    // "Browse..." puts the chosen folder into "Save to:"; a cancelled picker keeps the old one.
+    void browse_for_the_save_folder_data() {
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("chosen") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void browse_for_the_save_folder() {
+        QFETCH(bool, choose);
+        const QString folder = QString::fromStdString((profile_.root() / "shots").string());
+        const QString picked = QString::fromStdString(scratch_dir("picked").string());
+        store([&](settings::Record& record) { record["save_dir"] = folder.toStdString(); });
+        auto dialog = open_dialog();
+        QString title;
+        QTimer picker;
+        picker.setInterval(20);
+        connect(&picker, &QTimer::timeout, [&] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!files)
+                return;
+            title = files->windowTitle();
+            if (choose) {
+                files->findChild<QLineEdit*>("fileNameEdit")->setText(picked);
+                static_cast<QDialog*>(files)->accept();
+            } else {
+                files->reject();
+            }
+        });
+        picker.start();
+        click(dialog.get(), "Browse...");
+        QCOMPARE(title, QString("Select Save Directory"));
+        QCOMPARE(field(dialog.get(), "save_dir")->text(), choose ? picked : folder);
     }
 
     void stored_values_out_of_range_are_shown_clamped_data() {

@@ -109,6 +109,30 @@ class TestUploadConfigDialog : public QObject {
         QCOMPARE(marked_rows(window.get()), QList<int>({0}));
     }
 
+    // The form edits only Authorization: a header it does not show, such as the key of a
+    // self-hosted dashboard, stays with the entry through a save.
+    void headers_the_form_does_not_show_survive_a_save() {
+        const std::string id = unique_id("dashboard");
+        store_servers({{{"id", id},
+                        {"name", "Dashboard"},
+                        {"type", "http"},
+                        {"upload_url", "https://dash.example/api/upload.php"},
+                        {"field_name", "file"},
+                        {"headers", {{"X-Dashboard-Key", "dash-key-0042"}}},
+                        {"response_url_key", "url"},
+                        {"url_prefix", "https://dash.example/files"}}},
+                      "glimbrel");
+        auto window = open_window();
+        select_row(window.get(), 1);
+        QCOMPARE(field(window.get(), "headers")->text(), QString());
+        type_into(window.get(), "headers", "Bearer abc");
+        BoxCatcher boxes;
+        click(window.get(), "Save");
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(dumped(settings::load_settings()["upload_servers"][1]["headers"]),
+                 QString(R"({"X-Dashboard-Key":"dash-key-0042","Authorization":"Bearer abc"})"));
+    }
+
     void add_stores_and_selects_a_new_server() {
         auto window = open_window();
         QSignalSpy changed(window.get(), &UploadConfigDialog::servers_changed);
@@ -182,9 +206,16 @@ class TestUploadConfigDialog : public QObject {
         QCOMPARE(marked_rows(window.get()), QList<int>({0}));
         QCOMPARE(dumped(stored()["active_server_id"]), QString("\"glimbrel\""));
         QVERIFY(stored_server(SFTP_ID).is_null());
-        // The list has no current row now: a second Remove does nothing.
+        // The list has no current row now: a second Remove does nothing, and Save does not
+        // bring the removed server back, though the form still shows it.
         click(window.get(), "Remove");
         QCOMPARE(changed.count(), 1);
+        QCOMPARE(field(window.get(), "host")->text(), QString("box.example"));
+        BoxCatcher boxes;
+        click(window.get(), "Save");
+        QVERIFY(boxes.seen.isEmpty());
+        QVERIFY(stored_server(SFTP_ID).is_null());
+        QCOMPARE(dumped(stored()["active_server_id"]), QString("\"glimbrel\""));
     }
 
     void each_form_keeps_its_own_edits() {

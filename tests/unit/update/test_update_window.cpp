@@ -142,6 +142,21 @@ class TestUpdateWindow : public QObject {
         box->accept();
     }
 
+    // A check that hangs gives the button back after 8 seconds, before its answer comes.
+    void hung_check_gives_the_button_back() {
+        AboutPage page(program_copy());
+        session->service.set_release(ReleaseService::manifest("linux", APP_VERSION, url, "ab"));
+        session->service.script("/api/releases/latest",
+                                nlohmann::json::array({{{"delay_ms", 9500}}}));
+        QTest::mouseClick(page.check, Qt::LeftButton);
+        QCOMPARE(page.check->text(), QString("Checking..."));
+        QTRY_COMPARE_WITH_TIMEOUT(page.check->text(), QString("Check for Updates"), 9000);
+        QVERIFY(page.check->isEnabled());
+        QMessageBox* box = wait_for_box("Up to Date");
+        QVERIFY(box);
+        box->accept();
+    }
+
     void offered_window() {
         AboutPage page(program_copy());
         update::UpdateWindow* window = offer(page, url, "Line one\n<b>not bold</b>");
