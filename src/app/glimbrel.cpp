@@ -292,6 +292,10 @@ void Glimbrel::_send_usage_event(const char* name, const settings::Record& prope
         telemetry->track(name, properties);
 }
 
+void Glimbrel::set_usage_statistics(bool on) {
+    _settings["telemetry_enabled"] = on;
+}
+
 void Glimbrel::watch_splash(onboarding::WelcomeSplash* splash) {
     _splash = splash;
     connect(splash, &onboarding::WelcomeSplash::finished_signal, this, &Glimbrel::_after_splash);

@@ -54,6 +54,8 @@ class Glimbrel : public QObject {
     Q_INVOKABLE void _register_hotkeys();
     Q_INVOKABLE void _unregister_hotkeys();
     Q_INVOKABLE void reregister_hotkeys();
+    // Turned on or off after start (the splash's link, Preferences): holds for this session.
+    Q_INVOKABLE void set_usage_statistics(bool on);
 
     // Opening images, also reached from the hotkeys; "Open image..." and "Upload..." after
     // their file dialogs.

@@ -11,6 +11,7 @@
 #include "onboarding/svg_logo.h"
 #include "onboarding/tutorial_window.h"
 #include "widgets/app_icon.h"
+#include "widgets/running_controller.h"
 #include "widgets/type_scale.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -225,6 +226,7 @@ QWidget* WelcomeSplash::_build_card() {
         _statistics->setAlignment(Qt::AlignCenter);
         connect(_statistics, &QLabel::linkActivated, this, [this] {
             set_flag("telemetry_enabled", false);
+            widgets::ask_controller("set_usage_statistics", Q_ARG(bool, false));
             _statistics->setText("Anonymous usage statistics are off.");
         });
         column->addWidget(_statistics);

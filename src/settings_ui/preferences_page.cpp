@@ -5,6 +5,7 @@
 #include "settings_ui/record_values.h"
 #include "settings_ui/saving.h"
 #include "upload/server_entry.h"
+#include "widgets/running_controller.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -124,6 +125,8 @@ void PreferencesPage::_save() {
         record[box->objectName().toStdString()] = box->isChecked();
     if (!store_or_warn(this, "preferences", [&] { settings::save_settings(record); }))
         return;
+    widgets::ask_controller("set_usage_statistics",
+                            Q_ARG(bool, record["telemetry_enabled"].get<bool>()));
     show_message(this, QMessageBox::Information, "Saved", "Preferences saved.");
 }
 

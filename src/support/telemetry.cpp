@@ -70,9 +70,7 @@ nlohmann::ordered_json Telemetry::payload(const std::string& event,
 }
 
 void Telemetry::track(const std::string& event, const nlohmann::ordered_json& metadata) {
-    // The stored switch as well: it may have been turned off since start-up (Preferences,
-    // the welcome splash).
-    if (!enabled(_settings) || !enabled(settings::load_settings_without_secrets()))
+    if (!enabled(_settings))
         return;
     start_worker("telemetry", [body = payload(event, metadata)] {
         try {

@@ -107,6 +107,15 @@ bool interactive(const QWidget* widget) {
             widget->focusPolicy() != Qt::NoFocus);
 }
 
+void check_room(const QString& name, QSize need, QSize has, QStringList& faults) {
+    if (need.width() > has.width() || need.height() > has.height())
+        faults << name + QStringLiteral(": needs %1x%2, has %3x%4")
+                             .arg(need.width())
+                             .arg(need.height())
+                             .arg(has.width())
+                             .arg(has.height());
+}
+
 void check_text_fits(const QWidget* widget, QStringList& faults) {
     const QString name = describe(widget);
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
@@ -119,25 +128,12 @@ void check_text_fits(const QWidget* widget, QStringList& faults) {
                                      .arg(label->height());
             return;
         }
-        const QSize need = label->minimumSizeHint();
-        if (need.width() > label->width() || need.height() > label->height())
-            faults << name + QStringLiteral(": text needs %1x%2, has %3x%4")
-                                 .arg(need.width())
-                                 .arg(need.height())
-                                 .arg(label->width())
-                                 .arg(label->height());
+        check_room(name, label->minimumSizeHint(), label->size(), faults);
         return;
     }
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
-        if (button->text().isEmpty())
-            return;
-        const QSize need = button->sizeHint();
-        if (need.width() > button->width() || need.height() > button->height())
-            faults << name + QStringLiteral(": needs %1x%2, has %3x%4")
-                                 .arg(need.width())
-                                 .arg(need.height())
-                                 .arg(button->width())
-                                 .arg(button->height());
+        if (!button->text().isEmpty())
+            check_room(name, button->sizeHint(), button->size(), faults);
         return;
     }
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {

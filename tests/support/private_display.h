@@ -2,8 +2,12 @@
 // touching the windows of other tests. Started before the application object.
 #pragma once
 
+#include "test_profile.h"
+
+#include <QApplication>
 #include <QProcess>
 #include <QString>
+#include <QTest>
 
 #include <memory>
 
@@ -27,3 +31,21 @@ class PrivateDisplay {
     std::unique_ptr<QProcess> window_manager_;
     QString display_;
 };
+
+// Runs the test object `Test` on a new PrivateDisplay kept in `display` while it runs; gives
+// QTest's exit status.
+template <typename Test>
+int exec_on_private_display(std::unique_ptr<PrivateDisplay>& display, const QString& root,
+                            const QString& screen, int argc, char** argv) {
+    const auto scratch = glimbrel::test::scratch_dir("display");
+    display =
+        std::make_unique<PrivateDisplay>(QString::fromStdString(scratch.string()), root, screen);
+    int code = 0;
+    {
+        QApplication app(argc, argv);
+        Test test;
+        code = QTest::qExec(&test, argc, argv);
+    }
+    display.reset();
+    return code;
+}

@@ -18,6 +18,7 @@
 #include "private_display.h"
 #include "self_host_stand_in.h"
 #include "test_profile.h"
+#include "window_steps.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,7 +26,6 @@
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QMultiMap>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -42,26 +42,12 @@ QString setup(const char* name) {
     return qEnvironmentVariable(name);
 }
 
-QPushButton* button(const QWidget* window, const QString& text) {
-    for (QPushButton* found : window->findChildren<QPushButton*>())
-        if (found->text() == text && found->isVisible())
-            return found;
-    return nullptr;
-}
-
 } // namespace
 
 class TestLayout : public QObject {
     Q_OBJECT
 
     test::TestProfile profile;
-
-    // Shown and laid out as the user first sees it.
-    static void present(QWidget& window) {
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(50);
-    }
 
     QStringList faults;
     // The faces of the window headings seen so far (labels of 20 pt and more), and where.
@@ -157,23 +143,23 @@ class TestLayout : public QObject {
         auto* wizard = new settings_ui::SelfHostWizard;
         present(*wizard);
         look_at(*wizard, "wizard intro");
-        QTest::mouseClick(button(wizard, "Get started"), Qt::LeftButton);
+        click(wizard, "Get started");
         // Signed out, the download fails with its message beside the button.
-        QTest::mouseClick(button(wizard, "Download dashboard.zip"), Qt::LeftButton);
+        click(wizard, "Download dashboard.zip");
         QTRY_VERIFY(!wizard->findChild<QLabel*>("download_status")->text().startsWith("Down"));
         look_at(*wizard, "wizard download step");
-        QTest::mouseClick(button(wizard, "Next"), Qt::LeftButton);
+        click(wizard, "Next");
         look_at(*wizard, "wizard deploy step");
-        QTest::mouseClick(button(wizard, "Next"), Qt::LeftButton);
+        click(wizard, "Next");
         wizard->findChild<QLineEdit*>("dashboard_url")
             ->setText(QString::fromStdString(test::dashboard_url(service)));
         wizard->findChild<QLineEdit*>("dashboard_key")->setText(test::DASHBOARD_KEY);
-        QTest::mouseClick(button(wizard, "Test Connection"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(button(wizard, "Test Connection") &&
-                                     button(wizard, "Test Connection")->isEnabled(),
+        click(wizard, "Test Connection");
+        QTRY_VERIFY_WITH_TIMEOUT(visible_button(wizard, "Test Connection") &&
+                                     visible_button(wizard, "Test Connection")->isEnabled(),
                                  15000);
         look_at(*wizard, "wizard connect step");
-        QTest::mouseClick(button(wizard, "Next"), Qt::LeftButton);
+        click(wizard, "Next");
         QCOMPARE(wizard->current_step(), 4);
         look_at(*wizard, "wizard last step");
         wizard->close();
@@ -224,17 +210,8 @@ class TestLayout : public QObject {
 };
 
 int main(int argc, char** argv) {
-    const auto scratch = test::scratch_dir("display");
-    display = std::make_unique<PrivateDisplay>(QString::fromStdString(scratch.string()), "#305fa0",
-                                               setup("GLIMBREL_LAYOUT_SCREEN"));
-    int code = 0;
-    {
-        QApplication app(argc, argv);
-        TestLayout test;
-        code = QTest::qExec(&test, argc, argv);
-    }
-    display.reset();
-    return code;
+    return exec_on_private_display<TestLayout>(display, "#305fa0", setup("GLIMBREL_LAYOUT_SCREEN"),
+                                               argc, argv);
 }
 
 #include "test_layout.moc"

@@ -6,50 +6,24 @@
 #include "settings_ui/self_host_wizard.h"
 #include "settings_ui/settings_dialog.h"
 #include "support/bug_report_dialog.h"
+#include "widgets/program_look.h"
 
 #include "reference_image.h"
 #include "self_host_stand_in.h"
 #include "test_profile.h"
+#include "window_steps.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QScreen>
 #include <QTest>
 
 using namespace glimbrel;
-
-namespace {
-
-QPushButton* button(const QWidget* window, const QString& text) {
-    for (QPushButton* found : window->findChildren<QPushButton*>())
-        if (found->text() == text && found->isVisible())
-            return found;
-    return nullptr;
-}
-
-void click(const QWidget* window, const QString& text) {
-    QPushButton* target = button(window, text);
-    QVERIFY2(target, qPrintable("no button " + text));
-    QTest::mouseClick(target, Qt::LeftButton);
-}
-
-} // namespace
 
 class TestWindowLook : public QObject {
     Q_OBJECT
 
     test::TestProfile profile;
-
-    // Shown, exposed and without the pointer over it, so that no hover colour shows.
-    static void present(QWidget& window) {
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomLeft());
-        QTest::qWait(100);
-    }
 
     static QString look(QWidget& window, const QString& name) {
         QCoreApplication::processEvents();
@@ -58,7 +32,9 @@ class TestWindowLook : public QObject {
 
   private slots:
     void initTestCase() {
+        // As the program dresses itself at start.
         app::install_font_substitutes();
+        widgets::use_program_look(*qApp);
         QApplication::setCursorFlashTime(0);
         // The same folder in every checkout.
         settings::Record record = settings::load_settings();
