@@ -10,16 +10,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRawFont>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QWindow>
 
 namespace glimbrel::test {
@@ -53,14 +56,25 @@ QString plain(const QString& text, Qt::TextFormat format) {
     return text;
 }
 
-// Characters no installed font can draw, as "U+2316".
+// Characters no installed font can draw, as "U+2316": the face that the font in force or its
+// fallbacks pick for them lacks them (QFontMetrics::inFontUcs4 says yes to some of those).
 QStringList missing_glyphs(const QString& text, const QFont& font) {
     QStringList missing;
-    const QFontMetrics metrics(font);
-    for (const char32_t c : text.toUcs4())
-        if (!QChar::isSpace(c) && QChar::category(c) != QChar::Other_Control &&
-            QChar::category(c) != QChar::Other_Format && !metrics.inFontUcs4(c))
+    for (const char32_t c : text.toUcs4()) {
+        if (QChar::isSpace(c) || QChar::category(c) == QChar::Other_Control ||
+            QChar::category(c) == QChar::Other_Format)
+            continue;
+        QTextLayout layout(QString::fromUcs4(&c, 1), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        bool drawn = false;
+        for (const QGlyphRun& run : layout.glyphRuns())
+            drawn = drawn || run.rawFont().supportsCharacter(c);
+        if (!drawn)
             missing << QStringLiteral("U+%1").arg(uint(c), 4, 16, QChar('0')).toUpper();
+    }
+    missing.removeDuplicates();
     return missing;
 }
 
