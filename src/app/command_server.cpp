@@ -24,6 +24,53 @@ bool served_by_live_copy(const QString& path) {
     return probe.waitForConnected(PROBE_TIMEOUT_MS);
 }
 
+// What the running copy does for each command; what went wrong, or nothing.
+struct ServedCommand {
+    Action action;
+    // Carried out before the answer, which then tells its outcome; the others are answered
+    // first, since a capture runs an event loop of its own.
+    bool answer_after;
+    std::function<QString(Glimbrel&, const Command&)> run;
+};
+
+// A command whose outcome is that it started.
+template <void (Glimbrel::*step)()> QString started(Glimbrel& controller, const Command&) {
+    (controller.*step)();
+    return {};
+}
+
+QString open_files(Glimbrel& controller, const Command& command) {
+    QStringList errors;
+    for (const QString& file : command.files)
+        if (const QString error = controller.open_image_path(file); !error.isEmpty())
+            errors << error;
+    return errors.join("; ");
+}
+
+const ServedCommand SERVED_COMMANDS[] = {
+    {Action::capture_region, false, started<&Glimbrel::capture_region>},
+    {Action::capture_fullscreen, false, started<&Glimbrel::capture_fullscreen>},
+    {Action::capture_upload_region, false, started<&Glimbrel::capture_upload_region>},
+    {Action::capture_previous, false, started<&Glimbrel::_capture_previous_area>},
+    {Action::open_files, true, open_files},
+    {Action::open_clipboard, true,
+     [](Glimbrel& controller, const Command&) { return controller.open_from_clipboard(); }},
+    {Action::quit, false,
+     [](Glimbrel&, const Command&) {
+         QCoreApplication::quit();
+         return QString();
+     }},
+    {Action::activate, false, started<&Glimbrel::remind_running>},
+    {Action::activate_settings, false, started<&Glimbrel::open_settings>},
+};
+
+bool tells_outcome(Action action) {
+    for (const ServedCommand& row : SERVED_COMMANDS)
+        if (row.action == action)
+            return row.answer_after;
+    return false;
+}
+
 void answer(QLocalSocket* connection, const QByteArray& line) {
     connection->write(line + '\n');
     connection->flush();
@@ -98,38 +145,28 @@ void CommandServer::_read(QLocalSocket* connection) {
         answer(connection, "error not a command for the running copy");
         return;
     }
+    const Command& command = parsed.command;
+    if (tells_outcome(command.action)) {
+        const QString error = perform(command);
+        answer(connection, error.isEmpty() ? "ok" : "error " + error.toUtf8());
+        return;
+    }
     answer(connection, "ok");
     // After the answer, so the sender is not kept waiting for a capture or an editor.
-    QTimer::singleShot(0, this, [this, command = parsed.command] { perform(command); });
+    QTimer::singleShot(0, this, [this, command] { perform(command); });
 }
 
-void CommandServer::perform(const Command& command) {
-    struct Row {
-        Action action;
-        std::function<void(Glimbrel&, const Command&)> run;
-    };
-    static const Row ROWS[] = {
-        {Action::capture_region, [](Glimbrel& g, const Command&) { g.capture_region(); }},
-        {Action::capture_fullscreen, [](Glimbrel& g, const Command&) { g.capture_fullscreen(); }},
-        {Action::capture_upload_region,
-         [](Glimbrel& g, const Command&) { g.capture_upload_region(); }},
-        {Action::capture_previous, [](Glimbrel& g, const Command&) { g._capture_previous_area(); }},
-        {Action::open_files,
-         [](Glimbrel& g, const Command& c) {
-             for (const QString& file : c.files)
-                 g.open_image_path(file);
-         }},
-        {Action::open_clipboard, [](Glimbrel& g, const Command&) { g.open_from_clipboard(); }},
-        {Action::quit, [](Glimbrel&, const Command&) { QCoreApplication::quit(); }},
-    };
-    for (const Row& row : ROWS)
+QString CommandServer::perform(const Command& command) {
+    for (const ServedCommand& row : SERVED_COMMANDS)
         if (row.action == command.action) {
             try {
-                row.run(_controller, command);
+                return row.run(_controller, command);
             } catch (const std::exception& e) {
                 log::get("glimbrel")->error("Command failed: {}", log::describe(e));
+                return "the command failed: " + QString::fromStdString(e.what());
             }
         }
+    return {};
 }
 
 } // namespace glimbrel::app

@@ -21,8 +21,8 @@ class CommandServer : public QObject {
     // that died is replaced. Failures are logged: the program runs on without commands.
     bool listen();
 
-    // Carries out a command of the running-copy kind.
-    void perform(const Command& command);
+    // Carries out a command of the running-copy kind; what went wrong, or nothing.
+    QString perform(const Command& command);
 
   private:
     void _accept();

@@ -56,15 +56,24 @@ class Glimbrel : public QObject {
     Q_INVOKABLE void reregister_hotkeys();
     // Turned on or off after start (the splash's link, Preferences): holds for this session.
     Q_INVOKABLE void set_usage_statistics(bool on);
+    // Where the desktop assigns the global hotkeys: the combination it gave each hotkey, by
+    // settings key (empty: none); otherwise an empty map.
+    Q_INVOKABLE QVariantMap desktop_assigned_hotkeys();
 
     // Opening images, also reached from the hotkeys; "Open image..." and "Upload..." after
     // their file dialogs.
-    void open_from_clipboard();
+    // Those a command reaches give back why nothing opened, or nothing.
+    QString open_from_clipboard();
     void open_latest_image();
-    void open_image_path(const QString& path);
-    void upload_image_path(const QString& path);
+    QString open_image_path(const QString& path);
+    QString upload_image_path(const QString& path);
     // Opens a new editor window on a full-resolution image with fresh settings.
     void _open_editor(const QImage& image);
+
+    // A later plain start found this copy running: a balloon says where it is and which
+    // hotkey captures; from the launcher entry, the settings dialog opens instead.
+    void remind_running();
+    void open_settings();
 
     // The quit hook, on the application's about-to-quit signal.
     void cleanup();
@@ -96,6 +105,8 @@ class Glimbrel : public QObject {
     void _send_usage_event(const char* name, const settings::Record& properties = {});
     void _after_splash();
     void _tell_tray_unavailable();
+    // Says why a capture gave no picture: a tray balloon, or a message box without a tray.
+    void _tell_capture_failed(const QString& reason);
     void _release_tooltips();
 
     // The record loaded at start-up.
@@ -113,6 +124,8 @@ class Glimbrel : public QObject {
     HotkeyRegistrar _hotkeys;
     ControllerDialogs _dialogs;
     TrayMenu* _tray_menu = nullptr;
+    // The combinations registered, by hotkey id.
+    QHash<int, QString> _hotkeys_in_force;
 };
 
 } // namespace glimbrel::app

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
 
@@ -38,6 +39,18 @@ ReadImage read_with(QImageReader& reader) {
     if (read.image.isNull())
         read.error = reader.errorString();
     return read;
+}
+
+void tell_save_failed(QWidget* parent, const QString& path, const QString& error) {
+    // Window-modal and not waited for: the editor keeps its picture and can save again.
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, "Could not save the screenshot",
+        QString("Could not save the screenshot to\n%1\n\n%2.\n\nThe picture is still in the "
+                "editor: free some space or choose another folder, then save again.")
+            .arg(QDir::toNativeSeparators(path), error),
+        QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 } // namespace
@@ -81,10 +94,13 @@ std::optional<QString> save_with_dialog(QWidget* parent, AnnotationCanvas& canva
         return std::nullopt;
     const QString lower = path.toLower();
     const bool jpeg = lower.endsWith(".jpg") || lower.endsWith(".jpeg");
-    if (!canvas.save_to_file(
-            path, jpeg ? "JPEG" : "PNG",
-            jpeg ? static_cast<int>(settings::get_int(record, settings::Key::jpeg_quality)) : -1))
+    const FileWrite write = canvas.save_to_file(
+        path, jpeg ? "JPEG" : "PNG",
+        jpeg ? static_cast<int>(settings::get_int(record, settings::Key::jpeg_quality)) : -1);
+    if (!write) {
+        tell_save_failed(parent, path, write.error);
         return std::nullopt;
+    }
     return path;
 }
 

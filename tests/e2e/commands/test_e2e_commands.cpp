@@ -1,5 +1,6 @@
 // The real glimbrel and its command line: a copy in the tray takes `capture`, `open` and
-// `quit` from later starts, which end at once; with no copy, `capture` starts the program;
+// `quit` from later starts, which end at once with the outcome, and a plain later start
+// hands over to it; with no copy, `capture` starts the program;
 // a command that cannot be delivered ends with a message and a non-zero status; the socket
 // is this user's alone.
 #include "e2e_process.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -43,6 +45,13 @@ int editor_count() {
     for (const QString& id : glimbrel::test::visible_window_ids())
         count += editor_title.match(run("xdotool", {"getwindowname", id}).trimmed()).hasMatch();
     return count;
+}
+
+bool settings_shown() {
+    for (const QString& id : glimbrel::test::visible_window_ids())
+        if (run("xdotool", {"getwindowname", id}).trimmed() == "Glimbrel Settings")
+            return true;
+    return false;
 }
 
 // A socket file as a copy that died leaves it: bound once, nobody listening.
@@ -125,6 +134,9 @@ class TestE2eCommands : public QObject {
         QImage picture(64, 48, QImage::Format_RGB32);
         picture.fill(QColor(200, 40, 40));
         QVERIFY(picture.save(QString::fromStdString((scratch / "shot.png").string())));
+        QFile notes(QString::fromStdString((scratch / "notes.txt").string()));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("no picture in here\n");
     }
 
     void cleanup() {
@@ -169,13 +181,39 @@ class TestE2eCommands : public QObject {
         QCOMPARE(clipboard.code, 0);
         QVERIFY2(poll(5000, [] { return editor_count() == 2; }), "no editor for the clipboard");
 
-        // A plain second start keeps running beside the first and leaves its socket alone.
-        QProcess second;
-        second.start(GLIMBREL_BINARY, {});
-        QVERIFY(second.waitForStarted());
-        QVERIFY2(!second.waitForFinished(2000), "a plain second start ended by itself");
-        second.kill();
-        second.waitForFinished();
+        // A file that is no image opens nothing, and the command says so.
+        const Finished not_image =
+            run_glimbrel({"open", "notes.txt"}, QString::fromStdString(scratch));
+        QCOMPARE(not_image.code, 1);
+        QVERIFY2(not_image.error.startsWith(
+                     "glimbrel: cannot open " +
+                     QString::fromStdString((scratch / "notes.txt").string()) + ": not an image"),
+                 qPrintable(not_image.error));
+        QCOMPARE(editor_count(), 2);
+        // The running copy answers with the outcome too, for a sender that did not look.
+        QLocalSocket raw;
+        raw.connectToServer(socket_path);
+        QVERIFY(raw.waitForConnected(2000));
+        raw.write("[\"open\",\"--\",\"" +
+                  QFile::encodeName(QString::fromStdString((scratch / "notes.txt").string())) +
+                  "\"]\n");
+        QVERIFY(raw.waitForReadyRead(5000));
+        const QByteArray refused = raw.readLine();
+        QVERIFY2(refused.startsWith("error cannot open "), refused.constData());
+        QCOMPARE(editor_count(), 2);
+
+        // A plain second start hands over to the first and ends; from the launcher entry
+        // the first opens its Settings.
+        const Finished second = run_glimbrel({});
+        QCOMPARE(second.code, 0);
+        QCOMPARE(second.output, QString("Glimbrel is already running.\n"));
+        QVERIFY(!poll(1000, [] { return settings_shown(); }));
+        qputenv("GIO_LAUNCHED_DESKTOP_FILE",
+                "/usr/share/applications/com.example.glimbrel.desktop");
+        const Finished from_menu = run_glimbrel({});
+        qunsetenv("GIO_LAUNCHED_DESKTOP_FILE");
+        QCOMPARE(from_menu.code, 0);
+        QVERIFY2(poll(5000, [] { return settings_shown(); }), "no Settings from the menu entry");
 
         expect_quit();
         QVERIFY2(!QFile::exists(socket_path), "the socket outlived its copy");
@@ -209,6 +247,10 @@ class TestE2eCommands : public QObject {
         QTest::newRow("missing file")
             << QStringList{"open", "/nonexistent/shot.png"} << nothing << 1
             << "glimbrel: cannot open /nonexistent/shot.png: not a readable file\n";
+        const QString notes = QString::fromStdString((scratch / "notes.txt").string());
+        QTest::newRow("not an image, no copy")
+            << QStringList{"open", notes} << nothing << 1
+            << "glimbrel: cannot open " + notes + ": not an image (Unsupported image format)\n";
         QTest::newRow("wrong command line")
             << QStringList{"capture", "sideways"} << nothing << 2
             << "glimbrel: 'capture' needs one of: region, fullscreen, upload-region, previous.\n"

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -55,31 +56,26 @@ class TestController : public QObject {
         controller = std::make_unique<Glimbrel>(qApp);
     }
 
-    // The icon's tooltip names the capture hotkeys as they are now, not the defaults.
-    void tray_tooltip_follows_the_hotkeys() {
-        QVERIFY(controller->tray->toolTip().endsWith(" — Ctrl+Alt+5 / 6 / 7"));
-        auto record = glimbrel::settings::load_settings();
-        record["hotkeys"] = {{"region", "Ctrl+Shift+4"}, {"upload_region", "Ctrl+Shift+8"}};
-        glimbrel::settings::save_settings(record);
-        controller->reregister_hotkeys();
-        QVERIFY2(
-            controller->tray->toolTip().endsWith(" — Ctrl+Shift+4 / Ctrl+Alt+6 / Ctrl+Shift+8"),
-            qPrintable(controller->tray->toolTip()));
-        record["hotkeys"] = {{"fullscreen", "Ctrl+Alt+9"}};
-        glimbrel::settings::save_settings(record);
-        controller->reregister_hotkeys();
-        QVERIFY2(controller->tray->toolTip().endsWith(" — Ctrl+Alt+5 / 9 / 7"),
-                 qPrintable(controller->tray->toolTip()));
-    }
-
+    // The offscreen platform has no system tray and no global hotkeys either: the box
+    // names the commands to bind instead of claiming that hotkeys work, and copies one.
     void no_tray_is_told_once() {
-        // The offscreen platform has no system tray.
         QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
         int boxes = 0;
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
                 ++boxes;
                 QVERIFY(box->text().contains("no system tray"));
+                QVERIFY(!box->text().contains("hotkeys work"));
+                QVERIFY(box->text().contains(" capture region"));
+                QVERIFY(box->text().contains("bindsym"));
+                QPushButton* copy = nullptr;
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == "Copy command")
+                        copy = qobject_cast<QPushButton*>(button);
+                QVERIFY(copy);
+                copy->click();
+                QVERIFY(QApplication::clipboard()->text().endsWith(" capture region"));
+                QVERIFY(box->isVisible());
                 box->close();
             }
         QCOMPARE(boxes, 1);

@@ -1,7 +1,9 @@
-// The first start as the controller sees it: the start-up update balloon waits until the
-// welcome splash is gone (it would cover the card), and the tray then says where the program
-// went and which hotkey captures.
+// The tray as a first start meets it, under the session's X server and tray host with real
+// hotkey grabs: the start-up update balloon waits until the welcome splash is gone (it would
+// cover the card), the tray then says where the program went and which hotkey captures, and
+// the icon's tooltip names the capture hotkeys in force. Combinations no other test grabs.
 #include "app/glimbrel.h"
+#include "core/build_info.h"
 #include "core/settings.h"
 #include "onboarding/welcome_splash.h"
 #include "update/startup_update_check.h"
@@ -15,6 +17,24 @@
 
 using namespace glimbrel;
 
+namespace {
+
+void store_hotkeys(const char* region, const char* fullscreen, const char* upload) {
+    auto record = settings::load_settings();
+    record["hotkeys"] = {{"region", region},
+                         {"fullscreen", fullscreen},
+                         {"upload_region", upload},
+                         {"open_clipboard", "Ctrl+Shift+F7"},
+                         {"open_latest", "Ctrl+Shift+F8"}};
+    settings::save_settings(record);
+}
+
+QString tray_tooltip(const QString& keys) {
+    return QString("Glimbrel v%1 — %2").arg(APP_VERSION, keys);
+}
+
+} // namespace
+
 class TestFirstRun : public QObject {
     Q_OBJECT
 
@@ -22,11 +42,10 @@ class TestFirstRun : public QObject {
     void update_balloon_waits_for_the_splash() {
         ReleaseService release;
         release.service.set_release(ReleaseService::manifest("linux", "9.9.9", "u", "ab"));
-        auto record = settings::load_settings();
-        record["hotkeys"] = {{"region", "Ctrl+Shift+4"}};
-        settings::save_settings(record);
+        store_hotkeys("Ctrl+Shift+F9", "Ctrl+Shift+F10", "Ctrl+Shift+F11");
 
         app::Glimbrel controller(qApp);
+        QCOMPARE(controller.tray->toolTip(), tray_tooltip("Ctrl+Shift+F9 / F10 / F11"));
         QSignalSpy balloons(&controller, &app::Glimbrel::balloon_shown);
         QPointer<onboarding::WelcomeSplash> splash = onboarding::show_splash();
         controller.watch_splash(splash);
@@ -38,9 +57,16 @@ class TestFirstRun : public QObject {
         QTRY_VERIFY(!splash);
         QCOMPARE(balloons.count(), 1);
         QCOMPARE(balloons[0][1].toString(),
-                 QString("Glimbrel is in your tray — press Ctrl+Shift+4 to capture an area."));
+                 QString("Glimbrel is in your tray — press Ctrl+Shift+F9 to capture an area."));
         QTRY_COMPARE_WITH_TIMEOUT(balloons.count(), 2, 10000);
         QCOMPARE(balloons[1][0].toString(), QString("Glimbrel 9.9.9 Available"));
+
+        // Changed hotkeys reach the tooltip; modifiers that differ are written out.
+        store_hotkeys("Ctrl+Shift+F9", "Ctrl+Alt+F10", "Ctrl+Shift+F11");
+        controller.reregister_hotkeys();
+        QCOMPARE(controller.tray->toolTip(),
+                 tray_tooltip("Ctrl+Shift+F9 / Ctrl+Alt+F10 / Ctrl+Shift+F11"));
+        controller.cleanup();
     }
 };
 

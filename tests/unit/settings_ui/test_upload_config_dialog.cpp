@@ -77,14 +77,54 @@ class TestUploadConfigDialog : public QObject {
         QCOMPARE(marked_rows(window.get()), QList<int>({1}));
         QCOMPARE(server_list(window.get())->currentRow(), -1);
 
-        // Nothing is selected: Save and Remove do nothing and say nothing.
+        // Nothing is selected: Remove does nothing and says nothing.
         const std::string before = settings_file();
         BoxCatcher boxes;
-        click(window.get(), "Save");
         click(window.get(), "Remove");
         QTest::qWait(100);
         QVERIFY(boxes.seen.isEmpty());
         QCOMPARE(settings_file(), before);
+    }
+
+    // A server typed before "+ Add" is not dropped: Save with nothing selected adds it,
+    // selected and active.
+    void save_with_nothing_selected_adds_the_typed_server() {
+        auto window = open_window();
+        QCOMPARE(server_list(window.get())->currentRow(), -1);
+        type_into(window.get(), "server_name", "Typed first");
+        choose_type(window.get(), "Custom HTTP API");
+        type_into(window.get(), "upload_url", "https://up.example/typed");
+        BoxCatcher boxes;
+        click(window.get(), "Save");
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text, QString("Server \"Typed first\" saved and set as active."));
+
+        const auto servers = stored()["upload_servers"];
+        QCOMPARE(servers.size(), std::size_t(4));
+        const auto added = servers.back();
+        QCOMPARE(dumped(added["name"]), QString("\"Typed first\""));
+        QCOMPARE(dumped(added["upload_url"]), QString("\"https://up.example/typed\""));
+        QCOMPARE(dumped(stored()["active_server_id"]), dumped(added["id"]));
+        QCOMPARE(server_list(window.get())->currentRow(), 3);
+        QCOMPARE(marked_rows(window.get()), QList<int>({3}));
+
+        // The next Save changes that entry instead of adding another.
+        type_into(window.get(), "upload_url", "https://up.example/again");
+        click(window.get(), "Save");
+        QCOMPARE(stored()["upload_servers"].size(), std::size_t(4));
+        QCOMPARE(dumped(stored()["upload_servers"].back()["upload_url"]),
+                 QString("\"https://up.example/again\""));
+    }
+
+    // A server another window adds shows up, and the selection stays.
+    void the_list_follows_other_windows() {
+        auto window = open_window();
+        select_row(window.get(), 1);
+        store_servers(
+            {sftp_entry(), ftp_entry(), {{"id", "more"}, {"name", "More"}, {"type", "s3"}}},
+            SFTP_ID);
+        QTRY_COMPARE(server_rows(window.get()).size(), 4);
+        QCOMPARE(server_list(window.get())->currentRow(), 1);
     }
 
     void builtin_entry_is_shown_without_its_upload_key() {

@@ -58,7 +58,7 @@ class TestInstallerDownload : public QObject {
         session = std::make_unique<ReleaseService>();
         temp = test::scratch_dir("tmp");
         own = test::scratch_dir("own");
-        setenv("TMPDIR", temp.c_str(), 1);
+        qputenv("TMPDIR", temp.c_str());
         url = session->service.publish_download("release.bin", bytes);
     }
     void init() {

@@ -78,7 +78,7 @@ class TestUpdateWindow : public QObject {
         const auto program = folder / "glimbrel";
         test::write_file(program, "#!/bin/sh\n");
         chmod(program.c_str(), 0755);
-        setenv("GLIMBREL_FAKE_RELEASE_LOG", (folder / "runs.log").c_str(), 1);
+        qputenv("GLIMBREL_FAKE_RELEASE_LOG", (folder / "runs.log").c_str());
         return program;
     }
 
@@ -109,7 +109,7 @@ class TestUpdateWindow : public QObject {
         QApplication::setQuitOnLastWindowClosed(false);
         session = std::make_unique<ReleaseService>();
         dir = test::scratch_dir("window");
-        setenv("TMPDIR", test::scratch_dir("tmp").c_str(), 1);
+        qputenv("TMPDIR", test::scratch_dir("tmp").c_str());
         url = session->service.publish_download("release.bin", release);
     }
     void init() { session->service.reset(); }
