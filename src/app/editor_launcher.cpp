@@ -92,8 +92,11 @@ void EditorLauncher::open_editor(const QImage& image, bool auto_upload,
 QString EditorLauncher::_open_file(const QString& path, bool auto_upload) {
     const editor::ReadImage read = editor::read_image_file(path);
     if (read.image.isNull()) {
-        emit balloon("Glimbrel", "Could not load image:\n" + path, QSystemTrayIcon::Warning,
-                     BALLOON_MS);
+        QString why = read.error;
+        if (!why.isEmpty())
+            why[0] = why[0].toUpper();
+        emit balloon("Glimbrel", "Could not load image:\n" + path + "\n" + why + ".",
+                     QSystemTrayIcon::Warning, BALLOON_MS);
         return "cannot open " + path + ": " + read.error;
     }
     open_editor(read.image, auto_upload, settings::load_settings());

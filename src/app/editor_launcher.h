@@ -49,8 +49,8 @@ class EditorLauncher : public QObject {
     void upload_finished(const QString& backend, const glimbrel::upload::UploadResult& result);
 
   private:
-    // The image of `path` in a new editor with fresh settings, or the balloon and why it did
-    // not load.
+    // The image of `path` in a new editor with fresh settings, or the balloon saying why it
+    // did not load, and that reason.
     QString _open_file(const QString& path, bool auto_upload);
 };
 

@@ -40,6 +40,7 @@ constexpr const char* UNZIP_TEXT = "Open glimbrel-dashboard.zip in your file man
 
 QLabel* wrapped(const QString& text, const QString& style) {
     auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setStyleSheet(style);
     return label;
@@ -118,6 +119,7 @@ StepDownload::StepDownload(QWidget* parent)
     content()->addSpacing(10);
     // Under the button, wrapped: an error or the saved path can be long.
     _status = new QLabel;
+    _status->setTextFormat(Qt::PlainText);
     _status->setObjectName("download_status");
     _status->setWordWrap(true);
     content()->addWidget(_status);
@@ -302,6 +304,7 @@ StepFinish::StepFinish(QWidget* parent)
     _target->setObjectName("summary_target");
     layout->addWidget(_target);
     _version = new QLabel;
+    _version->setTextFormat(Qt::PlainText);
     _version->setObjectName("summary_version");
     _version->setStyleSheet(label_style(COLOR_TEXT, "10pt"));
     layout->addWidget(_version);

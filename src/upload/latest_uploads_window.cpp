@@ -1,6 +1,7 @@
 #include "upload/latest_uploads_window.h"
 
 #include "core/logging.h"
+#include "net/url_text.h"
 #include "platform/shell.h"
 #include "upload/upload_history.h"
 
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace glimbrel::upload {
@@ -33,15 +33,17 @@ QLabel* make_label(const QString& text, const QString& style, QWidget* parent) {
 
 // Links come from upload servers; only web addresses go to the browser.
 void open_link(const QString& link) {
-    const QUrl url(link);
-    if (url.scheme() == "http" || url.scheme() == "https")
-        platform::open_url(link.toStdString());
+    if (const auto problem = net::link_problem(link.toStdString()))
+        log::get("glimbrel")->warn("Not opening a link from the history: {}", *problem);
     else
-        log::get("glimbrel")->warn("Not opening a link that is not a web address");
+        platform::open_url(link.toStdString());
 }
 
 QWidget* make_row(const UploadEntry& entry, QWidget* parent) {
     const QString link = QString::fromStdString(entry.url);
+    // The history file is outside input: a right-to-left override in it must not turn
+    // the address the user reads into another one.
+    const QString shown = QString::fromStdString(net::visible_text(entry.url));
     auto* row = new QFrame(parent);
     row->setObjectName("upload_row");
     row->setFixedHeight(56);
@@ -52,7 +54,7 @@ QWidget* make_row(const UploadEntry& entry, QWidget* parent) {
 
     auto* text = new QVBoxLayout();
     text->setSpacing(2);
-    auto* link_label = make_label(link, "color: #5baaff; font-size: 12px;", row);
+    auto* link_label = make_label(shown, "color: #5baaff; font-size: 12px;", row);
     link_label->setObjectName("row_link");
     link_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long link is cut at the row's end rather than pushing the buttons out of sight.
