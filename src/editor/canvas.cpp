@@ -43,6 +43,7 @@ AnnotationCanvas::AnnotationCanvas(const QPixmap& screenshot, double zoom, QWidg
         }
         _changed();
     });
+    _view.on_invalidate([this] { emit annotations_changed(); });
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     _apply_zoom_size();
@@ -144,6 +145,11 @@ int AnnotationCanvas::add_annotation(Annotation ann) {
     _view.invalidate();
     emit annotation_added();
     return static_cast<int>(annotations.size()) - 1;
+}
+
+void AnnotationCanvas::restore_annotations(std::vector<Annotation> kept, int next_number) {
+    _deselect();
+    _restore(Snapshot{std::move(kept), next_number});
 }
 
 void AnnotationCanvas::undo() {
@@ -456,10 +462,6 @@ bool AnnotationCanvas::_finalize_text() {
     }
     update();
     return true;
-}
-
-bool AnnotationCanvas::end_text() {
-    return _finalize_text();
 }
 
 // Centred on the screenshot, not on the part in view; blank text makes nothing.

@@ -190,7 +190,7 @@ class TestCanvasText : public QObject, glimbrel::test::CanvasTestBed {
         QTest::keyClicks(canvas.text_entry(), "Wide words");
         canvas.clear_selection();
         const QImage typing = painted(canvas);
-        QVERIFY(canvas.end_text());
+        QVERIFY(canvas.commit_text());
         canvas.clear_selection();
         const QImage finished = painted(canvas);
         QCOMPARE(canvas.annotations.size(), 1u);
