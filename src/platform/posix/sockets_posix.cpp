@@ -1,12 +1,22 @@
-#include "net/host_lookup.h"
+#include "platform/sockets.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <memory>
 
-namespace glimbrel::net {
+namespace glimbrel::platform {
+
+void cut_connection(std::intptr_t socket) {
+    shutdown(static_cast<int>(socket), SHUT_RDWR);
+}
+
+bool connection_is_quiet(std::intptr_t socket) {
+    pollfd events{static_cast<int>(socket), POLLIN, 0};
+    return poll(&events, 1, 0) == 0;
+}
 
 std::optional<std::string> resolve_ipv4(const std::string& host) {
     addrinfo hints{};
@@ -23,4 +33,4 @@ std::optional<std::string> resolve_ipv4(const std::string& host) {
     return std::string(text);
 }
 
-} // namespace glimbrel::net
+} // namespace glimbrel::platform
