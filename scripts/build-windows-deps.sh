@@ -128,14 +128,16 @@ build_fmt_spdlog_json() {
       -DSPDLOG_BUILD_TESTS=OFF -DSPDLOG_BUILD_SHARED=OFF &&
     cmake_build "$(fetch nlohmann-json3 nlohmann-json3)" -DJSON_BuildTests=OFF -DJSON_Install=ON
 }
-# Raster only: no OpenGL, Vulkan, D-Bus, SQL or printing. Debian's tarball has no wintab
+# Raster only: no OpenGL (nor its run-time choice, dynamicgl), Vulkan, D-Bus, SQL or printing. Debian's tarball has no wintab
 # (tablets off); Direct2D off needs DirectWrite 3 off as well; no pkg-config, so that no
-# library of the build machine is taken.
+# library of the build machine is taken. The regular expressions' JIT is off: the stack it
+# keeps per thread (a thread_local in Qt6Core.dll) is freed at thread exit after mingw's
+# emulated thread storage, and every worker thread that matched a pattern crashed as it ended.
 build_qtbase() {
-  cmake_build "$(fetch qt6-base qt6-base)" -DQT_HOST_PATH=/usr \
+  cmake_build "$(fetch qt6-base qt6-base)" -DCMAKE_C_FLAGS=-DPCRE2_DISABLE_JIT -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake -DQT_BUILD_EXAMPLES=OFF \
     -DQT_BUILD_TESTS=OFF -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_dbus=OFF \
-    -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF -DFEATURE_direct2d=OFF \
+    -DFEATURE_dynamicgl=OFF -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF -DFEATURE_direct2d=OFF \
     -DFEATURE_directwrite3=OFF -DFEATURE_tabletevent=OFF -DFEATURE_pkg_config=OFF \
     -DFEATURE_openssl=OFF -DFEATURE_system_zlib=OFF -DFEATURE_zstd=OFF -DFEATURE_icu=OFF \
     -DFEATURE_concurrent=ON

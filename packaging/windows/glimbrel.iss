@@ -16,7 +16,7 @@ AppVersion={#AppVersion}
 AppVerName=Glimbrel {#AppVersion}
 AppPublisher=Glimbrel developers
 VersionInfoVersion={#AppVersion}
-DefaultDirName={autopf}\Glimbrel
+DefaultDirName={code:InstallRoot}\Glimbrel
 DefaultGroupName=Glimbrel
 DisableProgramGroupPage=yes
 PrivilegesRequired=lowest
@@ -57,6 +57,16 @@ Filename: "{app}\glimbrel.exe"; Flags: nowait; Check: IsAutoUpgrade
 const
   RunningMutex = 'GlimbrelRunning';
 
+// Where {autopf} points, spelt out: Wine has no per-user Programs folder of its own to give
+// for it, and the installer would stop there.
+function InstallRoot(Param: String): String;
+begin
+  if IsAdminInstallMode then
+    Result := ExpandConstant('{commonpf}')
+  else
+    Result := ExpandConstant('{localappdata}\Programs');
+end;
+
 function IsAutoUpgrade: Boolean;
 begin
   Result := ExpandConstant('{param:AUTOUPGRADE|0}') = '1';
@@ -64,15 +74,15 @@ end;
 
 // Asks a running copy to quit and waits up to 15 s for it to end, so that its files can be
 // replaced or removed. Empty when none runs any more, else the reason for the message.
-function EndRunningCopy(const Program: String): String;
+function EndRunningCopy(const AppExe: String): String;
 var
   Code, Waited: Integer;
 begin
   Result := '';
   if not CheckForMutexes(RunningMutex) then
     exit;
-  if FileExists(Program) then
-    Exec(Program, 'quit', '', SW_HIDE, ewWaitUntilTerminated, Code);
+  if FileExists(AppExe) then
+    Exec(AppExe, 'quit', '', SW_HIDE, ewWaitUntilTerminated, Code);
   Waited := 0;
   while CheckForMutexes(RunningMutex) and (Waited < 15000) do
   begin

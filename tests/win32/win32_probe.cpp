@@ -2,7 +2,7 @@
 // outside (tests/e2e/windows). One question per run; the answer goes to standard output.
 //   win32_probe hotkeys           the RegisterHotKey error of Ctrl+Alt+5, 6 and 7 (1409: taken)
 //   win32_probe clipboard FILE    writes the clipboard's "PNG" format into FILE, prints its size
-//   win32_probe credentials       the target names of the generic credentials, one a line
+//   win32_probe credentials       the generic credentials, one a line: target, tab, user name
 #include <windows.h>
 
 #include <wincred.h>
@@ -49,7 +49,8 @@ int credentials() {
     if (!CredEnumerateW(nullptr, 0, &count, &found))
         return GetLastError() == ERROR_NOT_FOUND ? 0 : 1;
     for (DWORD i = 0; i < count; ++i)
-        std::printf("%ls\n", found[i]->TargetName);
+        std::printf("%ls\t%ls\n", found[i]->TargetName,
+                    found[i]->UserName ? found[i]->UserName : L"");
     CredFree(found);
     return 0;
 }
