@@ -8,12 +8,12 @@
 #   scripts/build-windows-deps.sh --key     print the cache key only
 # GLIMBREL_WIN_PREFIX (default /opt/glimbrel-win64) is where the libraries go,
 # GLIMBREL_CACHE_DIR (default ~/.cache/glimbrel) where the tarballs are kept, DEPS_JOBS
-# (default 6) how many compilers run at once.
+# (default: the cores, at most 6, as the machine is shared) how many compilers run at once.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 prefix=${GLIMBREL_WIN_PREFIX:-/opt/glimbrel-win64}
 cache=${GLIMBREL_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/glimbrel}
-jobs=${DEPS_JOBS:-6}
+jobs=${DEPS_JOBS:-$(($(nproc) < 6 ? $(nproc) : 6))}
 toolchain="$root/cmake/mingw-w64.cmake"
 sources=(qt6-base openssl curl libssh fmtlib spdlog qtkeychain nlohmann-json3)
 sudo=""
