@@ -4,7 +4,7 @@
 # that its windows and hotkeys never meet the other tests. The installers are those of
 # scripts/package-windows.sh: build-windows/glimbrel-setup-<version>.exe and the "newer"
 # one the update test upgrades to (WINDOWS_NEWER_VERSION, default 99.0.0).
-#   scripts/test-windows.sh TEST_PROGRAM [build folder]
+#   scripts/test-windows.sh TEST_PROGRAM [build folder [test functions...]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 test_program=$1
@@ -28,4 +28,4 @@ for _ in $(seq 100); do
   xwininfo -root -tree | grep -q '"panel"' && break
   sleep 0.1
 done
-"$test_program"
+"$test_program" "${@:3}"

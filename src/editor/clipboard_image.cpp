@@ -2,6 +2,7 @@
 
 #include "core/worker_thread.h"
 #include "editor/image_encoder.h"
+#include "platform/png_clipboard.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -53,11 +54,11 @@ ClipboardImage::ClipboardImage(const QImage& image) : _encoding(std::make_shared
 ClipboardImage::~ClipboardImage() = default;
 
 QStringList ClipboardImage::formats() const {
-    return {IMAGE, PNG};
+    return QStringList{IMAGE, PNG} + platform::png_clipboard_formats();
 }
 
 bool ClipboardImage::hasFormat(const QString& mime_type) const {
-    return mime_type == IMAGE || mime_type == PNG;
+    return formats().contains(mime_type);
 }
 
 QVariant ClipboardImage::retrieveData(const QString& mime_type, QMetaType type) const {

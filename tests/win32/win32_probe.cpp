@@ -38,6 +38,13 @@ int clipboard(const wchar_t* path) {
             code = 0;
         }
         GlobalUnlock(data);
+    } else {
+        // What is there instead, for the failure message.
+        for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format)) {
+            wchar_t name[128] = L"";
+            GetClipboardFormatNameW(format, name, 128);
+            std::fprintf(stderr, "format %u %ls\n", format, name);
+        }
     }
     CloseClipboard();
     return code;

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 using glimbrel::test::describe;
@@ -81,8 +82,11 @@ class TestWindowsApp : public QObject {
         return run_to_end(wide ? "/usr/lib/wine/wine64" : "wine", QStringList{program} + arguments,
                           ms);
     }
+    // Its lines end in CR LF, as Windows writes them; given here with LF.
     Finished probe(const QStringList& arguments) {
-        return windows(env("GLIMBREL_WIN_PROBE"), arguments, 20000);
+        Finished answer = windows(env("GLIMBREL_WIN_PROBE"), arguments, 20000);
+        answer.output.remove('\r');
+        return answer;
     }
     // The program started as the Start-menu entry would, detached from the test.
     void start_program() {
@@ -187,7 +191,9 @@ class TestWindowsApp : public QObject {
         run("xdotool", {"windowfocus", "--sync", editor->id});
         run("xdotool", {"key", "ctrl+c"});
         const QString out = drive_c + "/clipboard.png";
-        QTRY_VERIFY_WITH_TIMEOUT(probe({"clipboard", "C:\\clipboard.png"}).code == 0, 10000);
+        Finished copied;
+        QTRY_VERIFY2_WITH_TIMEOUT((copied = probe({"clipboard", "C:\\clipboard.png"})).code == 0,
+                                  qPrintable(copied.error), 10000);
         const QImage picture(out, "PNG");
         QCOMPARE(picture.size(), QSize(320, 240));
     }
@@ -208,8 +214,11 @@ class TestWindowsApp : public QObject {
         QFile file(user_dir + "/settings.json");
         QVERIFY(file.open(QIODevice::ReadOnly));
         const auto saved = nlohmann::json::parse(file.readAll().toStdString());
-        QCOMPARE(saved["upload_servers"][0]["headers"]["Authorization"].get<std::string>(),
-                 std::string());
+        const auto server = std::find_if(
+            saved["upload_servers"].begin(), saved["upload_servers"].end(),
+            [](const nlohmann::json& entry) { return entry.value("id", "") == "loopback"; });
+        QVERIFY(server != saved["upload_servers"].end());
+        QCOMPARE((*server)["headers"].value("Authorization", "?"), std::string());
         QVERIFY(!file.readAll().contains("wine-secret"));
         const Finished credentials = probe({"credentials"});
         QCOMPARE(credentials.code, 0);
