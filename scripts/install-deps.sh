@@ -24,11 +24,8 @@ if ((${#missing[@]})); then
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+source "$root/tests/fixtures/lib/npm_packages.sh"
 shopt -s nullglob
 for manifest in "$root"/tests/fixtures/*/package.json "$root"/packaging/windows/package.json; do
-  dir=$(dirname "$manifest")
-  if [[ ! -d "$dir/node_modules" || "$manifest" -nt "$dir/node_modules" ]]; then
-    echo "Installing npm packages for ${dir#"$root"/}"
-    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error && touch node_modules)
-  fi
+  npm_packages "$(dirname "$manifest")"
 done

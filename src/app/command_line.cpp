@@ -12,7 +12,7 @@ struct CommandRow {
     QStringList words;
     Action action;
     Route route;
-    const char* usage; // the words as the help shows them
+    const char* usage; // the words as the help shows them; none for a request between copies
     const char* description;
 };
 
@@ -60,6 +60,12 @@ const std::vector<CommandRow>& command_rows() {
          Route::here,
          "autostart off",
          "Stop starting Glimbrel when you log in"},
+        {{"activate"}, Action::activate, Route::running_copy, nullptr, nullptr},
+        {{"activate", "settings"},
+         Action::activate_settings,
+         Route::running_copy,
+         nullptr,
+         nullptr},
     };
     return rows;
 }
@@ -150,7 +156,8 @@ QString help_text() {
                    "there.\nA command goes to the copy that is already running; 'capture' and "
                    "'open' start\nthe program when none is.\n\nCommands:\n";
     for (const CommandRow& row : command_rows())
-        text += QString("  %1%2\n").arg(QString(row.usage).leftJustified(24), row.description);
+        if (row.usage)
+            text += QString("  %1%2\n").arg(QString(row.usage).leftJustified(24), row.description);
     text += "\nOptions:\n"
             "  -h, --help              Show this help\n"
             "  -v, --version           Show the version\n"

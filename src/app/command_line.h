@@ -19,6 +19,8 @@ enum class Action {
     quit,
     autostart_on,
     autostart_off,
+    activate,          // a plain start while a copy runs: that copy shows itself
+    activate_settings, // the same from the launcher entry: its Settings open
 };
 
 // Where a command is carried out.

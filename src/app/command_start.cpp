@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <cstdio>
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
+constexpr const char* DESKTOP_ENTRY = "com.example.glimbrel.desktop";
 
 StartDecision done(int code, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), code == 0 ? stdout : stderr);
@@ -31,11 +33,31 @@ StartDecision change_autostart(int& argc, char** argv, bool on) {
     return change.ok ? done(0, change.message + "\n") : start_failed(change.message);
 }
 
-std::optional<QString> unreadable_file(const QStringList& files) {
-    for (const QString& file : files)
+// Why the first of `files` that cannot be opened cannot; nothing when all can.
+std::optional<QString> unopenable_file(const QStringList& files) {
+    for (const QString& file : files) {
         if (const QFileInfo info(file); !info.isFile() || !info.isReadable())
-            return file;
+            return "cannot open " + file + ": not a readable file";
+        if (QImageReader reader(file); !reader.canRead())
+            return "cannot open " + file + ": not an image (" + reader.errorString() + ")";
+    }
     return std::nullopt;
+}
+
+// The launcher entry names its file when it starts the program; a start from the menu asks
+// the running copy for its Settings, any other start for a reminder of where it is.
+Command activation() {
+    const QString entry = qEnvironmentVariable("GIO_LAUNCHED_DESKTOP_FILE");
+    return {QFileInfo(entry).fileName() == DESKTOP_ENTRY ? Action::activate_settings
+                                                         : Action::activate,
+            {}};
+}
+
+// A plain start while a copy runs hands over to it; only when none answers does it start.
+StartDecision start_or_activate(const Command& command) {
+    if (deliver(command_arguments(activation())).outcome == Delivery::delivered)
+        return done(0, "Glimbrel is already running.\n");
+    return {std::nullopt, command};
 }
 
 } // namespace
@@ -51,7 +73,7 @@ StartDecision settle_command_line(int& argc, char** argv) {
     const Command& command = parsed.command;
     switch (command.action) {
     case Action::start:
-        return {std::nullopt, command};
+        return start_or_activate(command);
     case Action::help:
         return done(0, help_text());
     case Action::version:
@@ -62,8 +84,8 @@ StartDecision settle_command_line(int& argc, char** argv) {
     default:
         break;
     }
-    if (const auto file = unreadable_file(command.files))
-        return start_failed("cannot open " + *file + ": not a readable file");
+    if (const auto reason = unopenable_file(command.files))
+        return start_failed(*reason);
     const Delivery delivery = deliver(command_arguments(command));
     if (delivery.outcome == Delivery::delivered)
         return {0, {}};

@@ -89,14 +89,15 @@ void EditorLauncher::open_editor(const QImage& image, bool auto_upload,
     }
 }
 
-bool EditorLauncher::_open_loaded(const QImage& image, const QString& path, bool auto_upload) {
-    if (image.isNull()) {
+QString EditorLauncher::_open_file(const QString& path, bool auto_upload) {
+    const editor::ReadImage read = editor::read_image_file(path);
+    if (read.image.isNull()) {
         emit balloon("Glimbrel", "Could not load image:\n" + path, QSystemTrayIcon::Warning,
                      BALLOON_MS);
-        return false;
+        return "cannot open " + path + ": " + read.error;
     }
-    open_editor(image, auto_upload, settings::load_settings());
-    return true;
+    open_editor(read.image, auto_upload, settings::load_settings());
+    return {};
 }
 
 void EditorLauncher::open_image() {
@@ -104,24 +105,26 @@ void EditorLauncher::open_image() {
         open_image_path(path);
 }
 
-void EditorLauncher::open_image_path(const QString& path) {
-    if (_open_loaded(QImage(path), path, false))
+QString EditorLauncher::open_image_path(const QString& path) {
+    const QString error = _open_file(path, false);
+    if (error.isEmpty())
         emit image_opened("file");
+    return error;
 }
 
-void EditorLauncher::open_from_clipboard() {
+QString EditorLauncher::open_from_clipboard() {
     const editor::ReadImage read = editor::read_clipboard_image();
     if (read.image.isNull()) {
-        if (read.error.isEmpty())
-            emit balloon("Glimbrel", "No image found on the clipboard.",
-                         QSystemTrayIcon::Information, BALLOON_MS);
-        else
-            emit balloon("Glimbrel", "Could not load the clipboard image: " + read.error,
-                         QSystemTrayIcon::Warning, BALLOON_MS);
-        return;
+        const bool none = read.error.isEmpty();
+        const QString text = none ? "No image found on the clipboard."
+                                  : "Could not load the clipboard image: " + read.error;
+        emit balloon("Glimbrel", text,
+                     none ? QSystemTrayIcon::Information : QSystemTrayIcon::Warning, BALLOON_MS);
+        return text;
     }
     open_editor(read.image, false, settings::load_settings());
     emit image_opened("clipboard");
+    return {};
 }
 
 void EditorLauncher::open_latest_image() {
@@ -138,7 +141,7 @@ void EditorLauncher::open_latest_image() {
                      QSystemTrayIcon::Information, BALLOON_MS);
         return;
     }
-    if (_open_loaded(QImage(shown(*latest)), shown(*latest), false))
+    if (_open_file(shown(*latest), false).isEmpty())
         emit image_opened("latest");
 }
 
@@ -147,8 +150,8 @@ void EditorLauncher::upload_image() {
         upload_image_path(path);
 }
 
-void EditorLauncher::upload_image_path(const QString& path) {
-    _open_loaded(QImage(path), path, true);
+QString EditorLauncher::upload_image_path(const QString& path) {
+    return _open_file(path, true);
 }
 
 } // namespace glimbrel::app

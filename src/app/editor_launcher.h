@@ -27,14 +27,15 @@ class EditorLauncher : public QObject {
     // editor uploads to the active server of `settings` 200 ms after it opens.
     void open_editor(const QImage& image, bool auto_upload, const settings::Record& settings);
 
-    // The tray entries and hotkeys that open an image; each tells a failure with a balloon.
+    // The tray entries and hotkeys that open an image; each tells a failure with a balloon,
+    // and those a command reaches also give it back: why nothing opened, or nothing.
     void open_image();
-    void open_from_clipboard();
+    QString open_from_clipboard();
     void open_latest_image();
     void upload_image();
     // The part of "Open image..." and "Upload..." after the file dialog.
-    void open_image_path(const QString& path);
-    void upload_image_path(const QString& path);
+    QString open_image_path(const QString& path);
+    QString upload_image_path(const QString& path);
 
     // The open editor windows.
     QList<QPointer<QWidget>> editors;
@@ -48,8 +49,9 @@ class EditorLauncher : public QObject {
     void upload_finished(const QString& backend, const glimbrel::upload::UploadResult& result);
 
   private:
-    // `image` in a new editor with fresh settings, or the balloon when it did not load.
-    bool _open_loaded(const QImage& image, const QString& path, bool auto_upload);
+    // The image of `path` in a new editor with fresh settings, or the balloon and why it did
+    // not load.
+    QString _open_file(const QString& path, bool auto_upload);
 };
 
 } // namespace glimbrel::app

@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "editor/editor_dialogs.h"
 #include "editor/tooltip_manager.h"
+#include "hotkeys/desktop_shortcuts.h"
 #include "hotkeys/hotkey_ids.h"
 #include "onboarding/shortcuts_dialog.h"
 #include "onboarding/tutorial_window.h"
@@ -59,6 +60,8 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
             [this](const capture::CaptureRequest& request) {
                 _send_usage_event("capture", {{"capture_type", capture_type(request.mode)}});
             });
+    connect(&_capture, &capture::CaptureSession::capture_failed, this,
+            &Glimbrel::_tell_capture_failed);
     connect(&_capture, &capture::CaptureSession::no_previous_area, this, [this] {
         _tray_menu->show_balloon("Glimbrel",
                                  "No previous capture area. Take a region capture first.",
@@ -89,6 +92,7 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
     connect(&_hotkeys, &HotkeyRegistrar::pressed, this, &Glimbrel::_on_hotkey);
     connect(&_hotkeys, &HotkeyRegistrar::registered, this,
             [this](const QHash<int, QString>& in_force) {
+                _hotkeys_in_force = in_force;
                 for (const auto& [id, label] : HOTKEY_LABELS)
                     _tray_menu->set_shortcut(label, in_force.value(id));
             });
@@ -98,7 +102,8 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
                     _tray_menu->show_balloon(
                         "Glimbrel — Hotkey Warning",
                         "Could not register: " + failed.join(", ") +
-                            "\nClose any conflicting apps (Tarnwick, etc.) and restart.",
+                            "\nChoose other keys in Settings → Hotkeys, or close the program "
+                            "that holds them and restart Glimbrel.",
                         QSystemTrayIcon::Warning, 5000);
                 });
             });
@@ -191,38 +196,61 @@ void Glimbrel::reregister_hotkeys() {
     _register_hotkeys();
 }
 
+QVariantMap Glimbrel::desktop_assigned_hotkeys() {
+    QVariantMap assigned;
+    if (!_hotkeys.desktop_assigns())
+        return assigned;
+    const QHash<int, QString> in_force = _hotkeys.in_force();
+    for (const auto& hotkey : hotkeys::HOTKEYS)
+        assigned.insert(hotkey.settings_key, in_force.value(hotkey.id));
+    return assigned;
+}
+
 void Glimbrel::_on_hotkey(int id) {
     support::mark_event("hotkey_triggers");
     struct Action {
         int id;
-        void (Glimbrel::*run)();
+        void (*run)(Glimbrel&);
     };
     static constexpr Action ACTIONS[] = {
-        {hotkeys::HOTKEY_REGION, &Glimbrel::capture_region},
-        {hotkeys::HOTKEY_FULLSCREEN, &Glimbrel::capture_fullscreen},
-        {hotkeys::HOTKEY_UPLOAD_REGION, &Glimbrel::capture_upload_region},
-        {hotkeys::HOTKEY_OPEN_CLIPBOARD, &Glimbrel::open_from_clipboard},
-        {hotkeys::HOTKEY_OPEN_LATEST, &Glimbrel::open_latest_image},
+        {hotkeys::HOTKEY_REGION, [](Glimbrel& g) { g.capture_region(); }},
+        {hotkeys::HOTKEY_FULLSCREEN, [](Glimbrel& g) { g.capture_fullscreen(); }},
+        {hotkeys::HOTKEY_UPLOAD_REGION, [](Glimbrel& g) { g.capture_upload_region(); }},
+        {hotkeys::HOTKEY_OPEN_CLIPBOARD, [](Glimbrel& g) { g.open_from_clipboard(); }},
+        {hotkeys::HOTKEY_OPEN_LATEST, [](Glimbrel& g) { g.open_latest_image(); }},
     };
     for (const Action& action : ACTIONS)
         if (action.id == id)
-            (this->*action.run)();
+            action.run(*this);
 }
 
-void Glimbrel::open_from_clipboard() {
-    _editor_launcher.open_from_clipboard();
+QString Glimbrel::open_from_clipboard() {
+    return _editor_launcher.open_from_clipboard();
 }
 
 void Glimbrel::open_latest_image() {
     _editor_launcher.open_latest_image();
 }
 
-void Glimbrel::open_image_path(const QString& path) {
-    _editor_launcher.open_image_path(path);
+QString Glimbrel::open_image_path(const QString& path) {
+    return _editor_launcher.open_image_path(path);
 }
 
-void Glimbrel::upload_image_path(const QString& path) {
-    _editor_launcher.upload_image_path(path);
+QString Glimbrel::upload_image_path(const QString& path) {
+    return _editor_launcher.upload_image_path(path);
+}
+
+void Glimbrel::remind_running() {
+    const QString region = _hotkeys_in_force.value(hotkeys::HOTKEY_REGION);
+    _tray_menu->show_balloon("Glimbrel",
+                             region.isEmpty()
+                                 ? "Glimbrel is already running — its tray menu captures"
+                                 : "Glimbrel is already running — press " + region + " to capture",
+                             QSystemTrayIcon::Information, 5000);
+}
+
+void Glimbrel::open_settings() {
+    _dialogs.open_settings();
 }
 
 void Glimbrel::_open_editor(const QImage& image) {
@@ -260,19 +288,38 @@ void Glimbrel::_send_usage_event(const char* name, const settings::Record& prope
 }
 
 void Glimbrel::_tell_tray_unavailable() {
+    const bool hotkeys = _hotkeys.available();
     auto* box = new QMessageBox(
         QMessageBox::Information, "Glimbrel",
         "Glimbrel is running, but this desktop has no system tray, so its icon and menu "
-        "cannot be shown.\n\n"
-        "The hotkeys work all the same (by default Ctrl+Alt+5 captures an area, Ctrl+Alt+6 "
-        "the full screen, Ctrl+Alt+7 an area to upload, Ctrl+Alt+1 opens the clipboard's "
-        "image and Ctrl+Alt+0 the latest saved image).\n\n"
-        "On GNOME, the AppIndicator extension gives the desktop a tray; start Glimbrel "
-        "again after enabling it.");
+        "cannot be shown.\n\n" +
+            (hotkeys ? QStringLiteral(
+                           "The hotkeys work all the same (by default Ctrl+Alt+5 captures an "
+                           "area, Ctrl+Alt+6 the full screen, Ctrl+Alt+7 an area to upload, "
+                           "Ctrl+Alt+1 opens the clipboard's image and Ctrl+Alt+0 the latest "
+                           "saved image).")
+                     : hotkeys::desktop_shortcut_instructions()) +
+            "\n\nOn GNOME, the AppIndicator extension gives the desktop a tray; start Glimbrel "
+            "again after enabling it.");
     box->setAttribute(Qt::WA_DeleteOnClose);
+    if (!hotkeys)
+        hotkeys::add_copy_command_button(box);
     box->addButton(QMessageBox::Ok);
     auto* quit = box->addButton("Quit Glimbrel", QMessageBox::RejectRole);
     connect(quit, &QPushButton::clicked, app, &QCoreApplication::quit, Qt::QueuedConnection);
+    box->setWindowIcon(app->windowIcon());
+    box->show();
+}
+
+void Glimbrel::_tell_capture_failed(const QString& reason) {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        _tray_menu->show_balloon("Glimbrel — Capture failed", reason, QSystemTrayIcon::Warning,
+                                 8000);
+        return;
+    }
+    // Without a tray a balloon shows nowhere.
+    auto* box = new QMessageBox(QMessageBox::Warning, "Glimbrel — Capture failed", reason);
+    box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowIcon(app->windowIcon());
     box->show();
 }

@@ -45,15 +45,24 @@ class Glimbrel : public QObject {
     Q_INVOKABLE void _register_hotkeys();
     Q_INVOKABLE void _unregister_hotkeys();
     Q_INVOKABLE void reregister_hotkeys();
+    // Where the desktop assigns the global hotkeys: the combination it gave each hotkey, by
+    // settings key (empty: none); otherwise an empty map.
+    Q_INVOKABLE QVariantMap desktop_assigned_hotkeys();
 
     // Opening images, also reached from the hotkeys; "Open image..." and "Upload..." after
     // their file dialogs.
-    void open_from_clipboard();
+    // Those a command reaches give back why nothing opened, or nothing.
+    QString open_from_clipboard();
     void open_latest_image();
-    void open_image_path(const QString& path);
-    void upload_image_path(const QString& path);
+    QString open_image_path(const QString& path);
+    QString upload_image_path(const QString& path);
     // Opens a new editor window on a full-resolution image with fresh settings.
     void _open_editor(const QImage& image);
+
+    // A later plain start found this copy running: a balloon says where it is and which
+    // hotkey captures; from the launcher entry, the settings dialog opens instead.
+    void remind_running();
+    void open_settings();
 
     // The quit hook, on the application's about-to-quit signal.
     void cleanup();
@@ -79,6 +88,8 @@ class Glimbrel : public QObject {
     void _start_update_check();
     void _send_usage_event(const char* name, const settings::Record& properties = {});
     void _tell_tray_unavailable();
+    // Says why a capture gave no picture: a tray balloon, or a message box without a tray.
+    void _tell_capture_failed(const QString& reason);
     void _release_tooltips();
 
     // The record loaded at start-up.
@@ -91,6 +102,8 @@ class Glimbrel : public QObject {
     HotkeyRegistrar _hotkeys;
     ControllerDialogs _dialogs;
     TrayMenu* _tray_menu = nullptr;
+    // The combinations registered, by hotkey id.
+    QHash<int, QString> _hotkeys_in_force;
 };
 
 } // namespace glimbrel::app

@@ -11,7 +11,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include <set>
+#include <map>
 #include <utility>
 
 namespace glimbrel::app {
@@ -35,8 +35,23 @@ HotkeyRegistrar::~HotkeyRegistrar() {
 }
 
 platform::GlobalHotkeys& HotkeyRegistrar::_global_hotkeys() {
-    if (!_hotkeys)
+    if (!_hotkeys) {
         _hotkeys = platform::create_global_hotkeys();
+        // Where the desktop decides, its word replaces the combination asked for.
+        _hotkeys->deliver_to(
+            [this](int id) {
+                QMetaObject::invokeMethod(
+                    this, [this, id] { emit pressed(id); }, Qt::QueuedConnection);
+            },
+            [this](int id, const std::string& combination) {
+                _desktop_assigns = true;
+                if (combination.empty())
+                    _in_force.remove(id);
+                else
+                    _in_force[id] = QString::fromStdString(combination);
+                emit registered(_in_force);
+            });
+    }
     return *_hotkeys;
 }
 
@@ -48,27 +63,34 @@ void HotkeyRegistrar::register_hotkeys() {
     }
     const settings::Record record = loaded_settings();
     QStringList failed;
-    QHash<int, QString> in_force;
-    std::set<std::pair<unsigned, unsigned>> taken;
+    _in_force.clear();
+    std::map<std::pair<unsigned, unsigned>, const char*> taken; // by the action holding it
     for (const auto& hotkey : hotkeys::HOTKEYS) {
         const QString text = hotkeys::configured_combination(record, hotkey);
+        hotkeys.describe_hotkey(hotkey.id, hotkey.action);
         auto [modifiers, key] = hotkeys::parse_hotkey_string(text);
         if (key == 0) {
             modifiers = platform::MODIFIER_CONTROL | platform::MODIFIER_ALT;
             key = hotkey.default_virtual_key;
         }
         // The system would let a second grab of this program's own replace the first.
-        if (!taken.insert({modifiers, key}).second)
-            failed << QStringLiteral("%1 (in use by another app)").arg(text);
+        if (const auto [holder, added] = taken.try_emplace({modifiers, key}, hotkey.action); !added)
+            failed
+                << QStringLiteral("%1 (already used by Glimbrel's %2)").arg(text, holder->second);
         else if (const auto error = hotkeys.register_hotkey(hotkey.id, modifiers, key))
-            failed << (error->in_use ? QStringLiteral("%1 (in use by another app)").arg(text)
-                                     : QStringLiteral("%1 (error %2)").arg(text).arg(error->code));
+            failed << (error->in_use
+                           ? QStringLiteral("%1 (already used by another program)").arg(text)
+                           : QStringLiteral("%1 (error %2)").arg(text).arg(error->code));
         else
-            in_force[hotkey.id] = hotkeys::hotkey_text(modifiers, key);
+            _in_force[hotkey.id] = hotkeys::hotkey_text(modifiers, key);
     }
-    emit registered(in_force);
+    emit registered(_in_force);
     if (!failed.isEmpty())
         emit registration_failed(failed);
+}
+
+bool HotkeyRegistrar::available() {
+    return _global_hotkeys().available();
 }
 
 void HotkeyRegistrar::unregister_hotkeys() {

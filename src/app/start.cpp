@@ -14,6 +14,7 @@
 #include "editor/tooltip_style.h"
 #include "onboarding/start_splash.h"
 #include "platform/current_backend.h"
+#include "platform/data_protection.h"
 #include "platform/heap.h"
 #include "platform/process_signals.h"
 #include "platform/running_mark.h"
@@ -49,6 +50,7 @@ std::filesystem::path prepare_process() {
         platform::redirect_missing_std_streams(path.string());
     platform::install_crash_handler(path.string());
     platform::ignore_interrupt();
+    settings::set_local_seal(platform::protect_for_user, platform::unprotect_for_user);
     set_worker_thread_setup([](const std::string& name) {
         platform::name_current_thread(name);
         platform::give_thread_crash_stack();

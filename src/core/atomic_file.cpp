@@ -9,13 +9,23 @@
 #include <cerrno>
 #include <system_error>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace glimbrel::core {
 namespace {
 
-[[noreturn]] void write_failed(const QSaveFile& file, const std::filesystem::path& path, int code) {
+[[noreturn]] void failed(const std::filesystem::path& path, const std::string& reason, int code) {
     throw std::filesystem::filesystem_error(
-        "could not write " + path.filename().string() + ": " + file.errorString().toStdString(),
-        path, std::error_code(code ? code : EIO, std::generic_category()));
+        "could not write " + path.filename().string() + ": " + reason, path,
+        std::error_code(code ? code : EIO, std::generic_category()));
+}
+
+[[noreturn]] void write_failed(const QSaveFile& file, const std::filesystem::path& path, int code) {
+    failed(path, file.errorString().toStdString(), code);
 }
 
 // QSaveFile's temporary beside `name`: the name, a dot and six random letters or digits.
@@ -28,6 +38,19 @@ bool is_temporary_of(const std::string& file, std::string_view name) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
+// The bytes on the disk, not in a cache that may still fail to write them. A descriptor Qt
+// does not expose (-1) is left to QSaveFile's own sync.
+bool synced(const QSaveFile& file) {
+    const int fd = file.handle();
+    if (fd < 0)
+        return true;
+#ifdef _WIN32
+    return _commit(fd) == 0;
+#else
+    return ::fsync(fd) == 0;
+#endif
+}
+
 } // namespace
 
 void write_file_atomically(const std::filesystem::path& path, const std::string& bytes,
@@ -35,14 +58,21 @@ void write_file_atomically(const std::filesystem::path& path, const std::string&
     const auto name = path.u8string();
     QSaveFile file(QString::fromUtf8(reinterpret_cast<const char*>(name.data()),
                                      static_cast<qsizetype>(name.size())));
+    // Unbuffered: QSaveFile renames even when its own final flush failed (a full disk leaves
+    // an empty file in place of the old one), so every byte is written and checked here.
+    // Each failure throws before commit(), and the temporary is discarded with `file`.
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         write_failed(file, path, errno);
     if (owner_only && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         write_failed(file, path, errno);
     if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
         static_cast<qint64>(bytes.size()))
         write_failed(file, path, errno);
+    if (!file.flush())
+        write_failed(file, path, errno);
+    if (!synced(file))
+        failed(path, std::generic_category().message(errno), errno);
     if (!file.commit())
         write_failed(file, path, errno);
 }

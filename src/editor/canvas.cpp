@@ -524,7 +524,7 @@ bool AnnotationCanvas::copy_to_clipboard() {
     return copy_image_to_clipboard(image);
 }
 
-bool AnnotationCanvas::save_to_file(const QString& path, const QString& format, int quality) {
+FileWrite AnnotationCanvas::save_to_file(const QString& path, const QString& format, int quality) {
     run_quietly([&] { _finalize_text(); });
     run_quietly([&] { _deselect(); });
     QImage image;

@@ -10,6 +10,7 @@
 
 #include "editor/annotation_geometry.h"
 #include "editor/history.h"
+#include "editor/image_export.h"
 #include "editor/scene_view.h"
 #include "editor/selection_drag.h"
 #include "editor/text_entry.h"
@@ -58,10 +59,11 @@ class AnnotationCanvas : public QWidget {
     int add_annotation(Annotation ann);
 
     // Exports of the finished image (no selection frame, nothing being dragged out), all
-    // composited over black. `copy_to_clipboard` and `save_to_file` report success.
+    // composited over black. `copy_to_clipboard` and `save_to_file` report success, the
+    // latter also why it failed.
     bool copy_to_clipboard();
-    bool save_to_file(const QString& path, const QString& format = QStringLiteral("PNG"),
-                      int quality = -1);
+    FileWrite save_to_file(const QString& path, const QString& format = QStringLiteral("PNG"),
+                           int quality = -1);
     QByteArray render_to_bytes(const QString& format = QStringLiteral("PNG"));
 
     // The finished image at native size, as the exports see it: commits any open text entry

@@ -1,5 +1,6 @@
 #include "editor/editor_files.h"
 
+#include "core/file_read.h"
 #include "core/settings.h"
 #include "core/settings_keys.h"
 #include "editor/canvas.h"
@@ -10,10 +11,12 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
 
@@ -38,6 +41,18 @@ ReadImage read_with(QImageReader& reader) {
     if (read.image.isNull())
         read.error = reader.errorString();
     return read;
+}
+
+void tell_save_failed(QWidget* parent, const QString& path, const QString& error) {
+    // Window-modal and not waited for: the editor keeps its picture and can save again.
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, "Could not save the screenshot",
+        QString("Could not save the screenshot to\n%1\n\n%2.\n\nThe picture is still in the "
+                "editor: free some space or choose another folder, then save again.")
+            .arg(QDir::toNativeSeparators(path), error),
+        QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 } // namespace
@@ -81,10 +96,13 @@ std::optional<QString> save_with_dialog(QWidget* parent, AnnotationCanvas& canva
         return std::nullopt;
     const QString lower = path.toLower();
     const bool jpeg = lower.endsWith(".jpg") || lower.endsWith(".jpeg");
-    if (!canvas.save_to_file(
-            path, jpeg ? "JPEG" : "PNG",
-            jpeg ? static_cast<int>(settings::get_int(record, settings::Key::jpeg_quality)) : -1))
+    const FileWrite write = canvas.save_to_file(
+        path, jpeg ? "JPEG" : "PNG",
+        jpeg ? static_cast<int>(settings::get_int(record, settings::Key::jpeg_quality)) : -1);
+    if (!write) {
+        tell_save_failed(parent, path, write.error);
         return std::nullopt;
+    }
     return path;
 }
 
@@ -107,13 +125,17 @@ QStringList dropped_images(const QMimeData* data) {
         if (!url.isLocalFile())
             continue;
         const QString path = url.toLocalFile();
-        if (!QImageReader::imageFormat(path).isEmpty())
+        if (core::is_regular_file(QFile::encodeName(path).toStdString()) &&
+            !QImageReader::imageFormat(path).isEmpty())
             paths << path;
     }
     return paths;
 }
 
 ReadImage read_image_file(const QString& path) {
+    // A FIFO or a device (named through the command socket, say) would block the GUI thread.
+    if (std::string why; !core::is_regular_file(QFile::encodeName(path).toStdString(), &why))
+        return {QImage(), QString::fromStdString(why)};
     QImageReader reader(path);
     return read_with(reader);
 }

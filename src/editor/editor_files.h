@@ -25,7 +25,7 @@ TitleMessage copy_to_clipboard(AnnotationCanvas& canvas);
 // The clipboard's text, trimmed, as a text annotation; nothing when it is blank.
 void paste_clipboard_text(AnnotationCanvas& canvas);
 // The save dialog on the folder and format of the settings, then the file. The path written,
-// or nothing after a cancelled dialog or a failed write.
+// or nothing after a cancelled dialog or a failed write, which a warning box reports.
 std::optional<QString> save_with_dialog(QWidget* parent, AnnotationCanvas& canvas);
 // The image of a file the user picks in the open dialog; nothing when cancelled or when it
 // does not load.

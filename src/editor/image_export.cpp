@@ -1,5 +1,6 @@
 #include "editor/image_export.h"
 
+#include "core/atomic_file.h"
 #include "editor/clipboard_image.h"
 #include "editor/guard.h"
 #include "editor/image_encoder.h"
@@ -8,9 +9,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QSaveFile>
 
-#include <stdexcept>
+#include <filesystem>
 
 namespace glimbrel::editor {
 namespace {
@@ -42,15 +42,23 @@ bool copy_image_to_clipboard(const QImage& image) {
     return false;
 }
 
-bool save_image_file(const QImage& image, const QString& path, const QString& format, int quality) {
-    return run_logged(canvas_log(), "Could not save " + path.toStdString(), [&] {
-        const QByteArray bytes = encode_image(image, format, quality);
-        if (bytes.isEmpty())
-            throw std::runtime_error("the image could not be encoded");
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw std::runtime_error(file.errorString().toStdString());
-    });
+FileWrite save_image_file(const QImage& image, const QString& path, const QString& format,
+                          int quality) {
+    FileWrite write;
+    const QByteArray bytes = encode_image(image, format, quality);
+    if (bytes.isEmpty()) {
+        write.error = "the image could not be encoded";
+    } else {
+        try {
+            core::write_file_atomically(path.toStdU16String(), bytes.toStdString());
+            write.written = true;
+        } catch (const std::filesystem::filesystem_error& e) {
+            write.error = QString::fromStdString(e.code().message());
+        }
+    }
+    if (!write)
+        canvas_log().warn("Could not save {}: {}", path.toStdString(), write.error.toStdString());
+    return write;
 }
 
 } // namespace glimbrel::editor

@@ -16,14 +16,15 @@ struct HotkeyDefinition {
     const char* settings_key;
     const char* default_text;
     unsigned default_virtual_key; // with Ctrl+Alt
+    const char* action;           // what it does, as messages and the desktop's settings name it
 };
 
 inline constexpr std::array<HotkeyDefinition, 5> HOTKEYS{{
-    {HOTKEY_REGION, "region", "Ctrl+Alt+5", 53},
-    {HOTKEY_FULLSCREEN, "fullscreen", "Ctrl+Alt+6", 54},
-    {HOTKEY_UPLOAD_REGION, "upload_region", "Ctrl+Alt+7", 55},
-    {HOTKEY_OPEN_CLIPBOARD, "open_clipboard", "Ctrl+Alt+1", 49},
-    {HOTKEY_OPEN_LATEST, "open_latest", "Ctrl+Alt+0", 48},
+    {HOTKEY_REGION, "region", "Ctrl+Alt+5", 53, "Capture area"},
+    {HOTKEY_FULLSCREEN, "fullscreen", "Ctrl+Alt+6", 54, "Capture fullscreen"},
+    {HOTKEY_UPLOAD_REGION, "upload_region", "Ctrl+Alt+7", 55, "Capture area and upload"},
+    {HOTKEY_OPEN_CLIPBOARD, "open_clipboard", "Ctrl+Alt+1", 49, "Open from clipboard"},
+    {HOTKEY_OPEN_LATEST, "open_latest", "Ctrl+Alt+0", 48, "Open latest image"},
 }};
 
 } // namespace glimbrel::hotkeys

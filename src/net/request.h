@@ -3,11 +3,14 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -62,6 +65,19 @@ struct Request {
     // With `download_to`: called after each chunk is written, with the bytes written so far
     // and the answer's Content-Length (0 when it has none). It must not throw.
     std::function<void(std::uint64_t written, std::uint64_t total)> on_download_progress;
+
+    // With `download_to`: a body larger than this (announced or received) ends the transfer
+    // as a local failure before anything past it is written.
+    std::uint64_t max_download = std::numeric_limits<std::uint64_t>::max();
+    // A transfer that moves fewer than `bytes_per_second` on average over `over` fails as
+    // too slow ("The server is too slow"), on top of the `data_timeout` silence rule.
+    struct MinimumSpeed {
+        long bytes_per_second = 0;
+        std::chrono::seconds over{0};
+    };
+    std::optional<MinimumSpeed> min_speed;
+    // Read while the transfer runs; once it holds true the transfer ends as "Cancelled".
+    std::shared_ptr<const std::atomic<bool>> cancel;
 
     bool follow_redirects = true; // http and https targets only
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -190,6 +191,11 @@ struct Exchange {
     std::string file_error;
     std::uint64_t written = 0;
     bool body_too_large = false;
+    bool download_too_large = false;
+    bool too_slow = false;
+    // The minimum-speed rule's current window: when it began and the bytes moved by then.
+    std::chrono::steady_clock::time_point window_start = std::chrono::steady_clock::now();
+    curl_off_t window_bytes = 0;
     BodyReader upload;
 
     ~Exchange() {
@@ -245,6 +251,11 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
         ex.result.body.append(data, bytes);
         return bytes;
     }
+    if (content_length(ex.result) > ex.request.max_download ||
+        ex.written + bytes > ex.request.max_download) {
+        ex.download_too_large = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
     if (!ex.file) {
         ex.file = platform::open_file(*ex.request.download_to, "wb");
         if (!ex.file) {
@@ -261,6 +272,29 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     if (ex.request.on_download_progress && bytes > 0)
         ex.request.on_download_progress(ex.written, content_length(ex.result));
     return bytes;
+}
+
+// Called by the library at least once a second: cancellation, and the minimum speed measured
+// over whole windows of its length (the library's own low-speed check is the silence rule).
+int on_transfer_info(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+    auto& ex = *static_cast<Exchange*>(user);
+    if (ex.request.cancel && ex.request.cancel->load())
+        return 1;
+    const auto& speed = ex.request.min_speed;
+    if (!speed)
+        return 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - ex.window_start < speed->over)
+        return 0;
+    const curl_off_t moved = down + up - ex.window_bytes;
+    const auto seconds = std::chrono::duration<double>(now - ex.window_start).count();
+    if (static_cast<double>(moved) < speed->bytes_per_second * seconds) {
+        ex.too_slow = true;
+        return 1;
+    }
+    ex.window_start = now;
+    ex.window_bytes = down + up;
+    return 0;
 }
 
 size_t on_body_read(char* buffer, size_t size, size_t count, void* user) {
@@ -406,6 +440,11 @@ Result perform(const Request& request) {
                      static_cast<long>(request.connect_timeout.count()));
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.data_timeout.count()));
+    if (request.cancel || request.min_speed) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_transfer_info);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &ex);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
     curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                      static_cast<long>(request.data_timeout.count()));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count()));
@@ -464,6 +503,19 @@ Result perform(const Request& request) {
                     "The server's answer is larger than " +
                         std::to_string(request.max_body / 1024) + " KiB; stopped reading it",
                     static_cast<int>(code)};
+    } else if (ex.download_too_large) {
+        result.failure = local_failure("The download is larger than " +
+                                       std::to_string(request.max_download / (1024 * 1024)) +
+                                       " MiB; stopped it");
+    } else if (ex.too_slow) {
+        result.failure =
+            Failure{FailureKind::timeout,
+                    "The server is too slow: less than " +
+                        std::to_string(request.min_speed->bytes_per_second) + " bytes/s for " +
+                        std::to_string(request.min_speed->over.count()) + " s",
+                    static_cast<int>(code)};
+    } else if (code == CURLE_ABORTED_BY_CALLBACK) {
+        result.failure = local_failure("Cancelled");
     } else if (code != CURLE_OK) {
         std::string message = error_text[0] ? error_text : curl_easy_strerror(code);
         if (!ex.file_error.empty())

@@ -1,9 +1,11 @@
 #include "settings_ui/hotkeys_page.h"
 
 #include "core/logging.h"
+#include "hotkeys/desktop_shortcuts.h"
 #include "hotkeys/hotkey_capture.h"
 #include "hotkeys/hotkey_ids.h"
 #include "hotkeys/hotkey_row.h"
+#include "platform/hotkeys.h"
 #include "settings_ui/dialog_style.h"
 #include "settings_ui/page_frame.h"
 #include "settings_ui/saving.h"
@@ -63,10 +65,6 @@ HotkeysPage::HotkeysPage(const settings::Record& record, QWidget* parent) : QWid
     QVBoxLayout* layout =
         frame_page(this, "Hotkeys", "Global keyboard shortcuts for screen capture");
 
-    const auto stored = record.find("hotkeys");
-    const settings::Record configured =
-        stored != record.end() && stored->is_object() ? *stored : settings::Record::object();
-
     auto* global = new QGroupBox("Global Hotkeys", this);
     auto* rows = new QVBoxLayout(global);
     rows->setSpacing(10);
@@ -76,20 +74,31 @@ HotkeysPage::HotkeysPage(const settings::Record& record, QWidget* parent) : QWid
     note->setWordWrap(true);
     note->setStyleSheet("color: #777; font-size: 11px;");
     rows->addWidget(note);
+    // Where the desktop decides, the recorded combination is only asked for.
+    QVariantMap assigned;
+    widgets::ask_controller("desktop_assigned_hotkeys", Q_RETURN_ARG(QVariantMap, assigned));
     for (const Row& row : ROWS) {
         const auto& hotkey = definition(row.id);
-        auto* widget =
-            new hotkeys::HotkeyRow(hotkey.settings_key, row.label,
-                                   QString::fromStdString(upload::text_or(
-                                       configured, hotkey.settings_key, hotkey.default_text)),
-                                   global);
+        auto* widget = new hotkeys::HotkeyRow(hotkey.settings_key, row.label,
+                                              QString::fromLatin1(hotkey.default_text), global);
         rows->addWidget(widget);
         _rows.push_back(widget);
+        if (!assigned.isEmpty()) {
+            const QString given = assigned.value(hotkey.settings_key).toString();
+            auto* desktop = new QLabel(given.isEmpty() ? "The desktop assigned no keys."
+                                                       : "The desktop assigned: " + given,
+                                       global);
+            desktop->setStyleSheet("color: #888; font-size: 11px;");
+            rows->addWidget(desktop);
+        }
     }
     auto* reset = make_button("Reset to Defaults", ButtonRole::Danger, global);
     connect(reset, &QPushButton::clicked, this, &HotkeysPage::_reset_to_defaults);
     rows->addLayout(right_aligned(reset));
     layout->addWidget(global);
+    // The recorded combinations stay kept for desktops that honour them.
+    if (!platform::create_global_hotkeys()->available())
+        layout->addWidget(new hotkeys::DesktopShortcutsCard(this));
 
     auto* editor = new QGroupBox("Editor Shortcuts", this);
     auto* editor_layout = new QVBoxLayout(editor);
@@ -103,6 +112,32 @@ HotkeysPage::HotkeysPage(const settings::Record& record, QWidget* parent) : QWid
     auto* save = make_button("Save Hotkeys", ButtonRole::Primary, this);
     connect(save, &QPushButton::clicked, this, &HotkeysPage::_save);
     layout->addLayout(right_aligned(save));
+    reload(record);
+}
+
+void HotkeysPage::reload(const settings::Record& record) {
+    const auto stored = record.find("hotkeys");
+    const settings::Record configured =
+        stored != record.end() && stored->is_object() ? *stored : settings::Record::object();
+    for (hotkeys::HotkeyRow* row : _rows) {
+        const std::string key = row->action_name().toStdString();
+        for (const auto& hotkey : hotkeys::HOTKEYS)
+            if (key == hotkey.settings_key)
+                row->button()->set_hotkey(
+                    QString::fromStdString(upload::text_or(configured, key, hotkey.default_text)));
+    }
+    _shown = _values();
+}
+
+bool HotkeysPage::has_unsaved_edits() const {
+    return _values() != _shown;
+}
+
+QStringList HotkeysPage::_values() const {
+    QStringList values;
+    for (const hotkeys::HotkeyRow* row : _rows)
+        values << row->hotkey();
+    return values;
 }
 
 void HotkeysPage::_reset_to_defaults() {
@@ -121,6 +156,7 @@ void HotkeysPage::_save() {
         map[row->action_name().toStdString()] = row->hotkey().toStdString();
     if (!store_or_warn(this, "hotkeys", [&] { settings::save_settings(record); }))
         return;
+    _shown = _values();
     try {
         widgets::ask_controller("reregister_hotkeys");
     } catch (const std::exception& e) {

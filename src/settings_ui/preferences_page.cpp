@@ -53,7 +53,6 @@ PreferencesPage::PreferencesPage(const settings::Record& record, QWidget* parent
     rows->setVerticalSpacing(10);
     _save_dir->setObjectName("save_dir");
     _save_dir->setReadOnly(true);
-    _save_dir->setText(QString::fromStdString(upload::text_or(record, "save_dir", "")));
     auto* browse = make_button("Browse...", ButtonRole::Plain, shots);
     connect(browse, &QPushButton::clicked, this, &PreferencesPage::_browse);
     auto* folder = new QHBoxLayout();
@@ -64,14 +63,11 @@ PreferencesPage::PreferencesPage(const settings::Record& record, QWidget* parent
     _format->setObjectName("image_format");
     _format->addItem("PNG (lossless)", "png");
     _format->addItem("JPEG (smaller)", "jpg");
-    _format->setCurrentIndex(std::max(0, _format->findData(QString::fromStdString(
-                                             upload::text_or(record, "image_format", "png")))));
     rows->addRow("Default format:", _format);
 
     _quality->setObjectName("jpeg_quality");
     _quality->setRange(QUALITY_MIN, QUALITY_MAX);
     _quality->setSuffix("%");
-    _quality->setValue(clamped_number(record, "jpeg_quality", 92, QUALITY_MIN, QUALITY_MAX));
     rows->addRow("JPEG quality:", _quality);
     layout->addWidget(shots);
 
@@ -81,7 +77,6 @@ PreferencesPage::PreferencesPage(const settings::Record& record, QWidget* parent
     for (const Switch& entry : SWITCHES) {
         auto* box = new QCheckBox(entry.label, behavior);
         box->setObjectName(entry.key);
-        box->setChecked(upload::flag_or(record, entry.key, true));
         // A long label must not widen the page beyond the window.
         box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         checks->addWidget(box);
@@ -96,6 +91,31 @@ PreferencesPage::PreferencesPage(const settings::Record& record, QWidget* parent
     bottom->addStretch(1);
     bottom->addWidget(save);
     layout->addLayout(bottom);
+    reload(record);
+}
+
+void PreferencesPage::reload(const settings::Record& record) {
+    _save_dir->setText(QString::fromStdString(upload::text_or(record, "save_dir", "")));
+    _format->setCurrentIndex(std::max(0, _format->findData(QString::fromStdString(
+                                             upload::text_or(record, "image_format", "png")))));
+    _quality->setValue(clamped_number(record, "jpeg_quality", 92, QUALITY_MIN, QUALITY_MAX));
+    for (QCheckBox* box : _switches)
+        box->setChecked(upload::flag_or(record, box->objectName().toStdString(), true));
+    _shown = _values();
+}
+
+bool PreferencesPage::has_unsaved_edits() const {
+    return _values() != _shown;
+}
+
+settings::Record PreferencesPage::_values() const {
+    settings::Record values = settings::Record::object();
+    values["save_dir"] = _save_dir->text().toStdString();
+    values["image_format"] = _format->currentData().toString().toStdString();
+    values["jpeg_quality"] = _quality->value();
+    for (const QCheckBox* box : _switches)
+        values[box->objectName().toStdString()] = box->isChecked();
+    return values;
 }
 
 void PreferencesPage::_browse() {
@@ -107,13 +127,12 @@ void PreferencesPage::_browse() {
 
 void PreferencesPage::_save() {
     settings::Record record = settings::load_settings();
-    record["save_dir"] = _save_dir->text().toStdString();
-    record["image_format"] = _format->currentData().toString().toStdString();
-    record["jpeg_quality"] = _quality->value();
-    for (const QCheckBox* box : _switches)
-        record[box->objectName().toStdString()] = box->isChecked();
+    const settings::Record values = _values();
+    for (const auto& [key, value] : values.items())
+        record[key] = value;
     if (!store_or_warn(this, "preferences", [&] { settings::save_settings(record); }))
         return;
+    _shown = values;
     show_message(this, QMessageBox::Information, "Saved", "Preferences saved.");
 }
 

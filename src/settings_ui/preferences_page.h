@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/settings.h"
+#include "settings_ui/settings_page.h"
 
 #include <QWidget>
 
@@ -14,21 +15,28 @@ class QSpinBox;
 
 namespace glimbrel::settings_ui {
 
-class PreferencesPage : public QWidget {
+class PreferencesPage : public QWidget, public SettingsPage {
     Q_OBJECT
 
   public:
     PreferencesPage(const settings::Record& record, QWidget* parent = nullptr);
 
+    bool has_unsaved_edits() const override;
+    void reload(const settings::Record& record) override;
+
   private:
     void _browse();
     void _save();
+    // The page's keys as its fields hold them.
+    settings::Record _values() const;
 
     QLineEdit* _save_dir;
     QComboBox* _format;
     QSpinBox* _quality;
     // In the order of the behaviour table, each with its settings key as object name.
     std::vector<QCheckBox*> _switches;
+    // _values() when the page last showed or saved them.
+    settings::Record _shown;
 };
 
 } // namespace glimbrel::settings_ui

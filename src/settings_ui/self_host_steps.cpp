@@ -232,7 +232,8 @@ void StepConnect::_test() {
     };
     if (url.isEmpty() || !(url.startsWith("http://") || url.startsWith("https://")))
         return refuse("Enter a full URL starting with https://");
-    if (config.api_key.size() < MIN_KEY_LENGTH)
+    // Characters, not UTF-8 bytes: four CJK characters are no 8-character key.
+    if (QString::fromStdString(config.api_key).toUcs4().size() < MIN_KEY_LENGTH)
         return refuse("Paste your secret key (must be at least 8 characters).");
 
     _button->setEnabled(false);

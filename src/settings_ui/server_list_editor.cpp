@@ -17,6 +17,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace glimbrel::settings_ui {
 namespace {
 
@@ -64,6 +66,26 @@ ServerListEditor::ServerListEditor(const EditorTexts& texts, settings::Record re
     connect(_save_button, &QPushButton::clicked, this, &ServerListEditor::_save_server);
     connect(&_test, &ConnectionTest::finished, this, &ServerListEditor::_on_test_finished);
     _refresh_list();
+    _form_shown = _form_values();
+}
+
+bool ServerListEditor::has_unsaved_edits() const {
+    return _form_values() != _form_shown;
+}
+
+void ServerListEditor::reload(const settings::Record& record) {
+    _record = record;
+    const std::optional<std::string> editing = std::exchange(_editing_id, std::nullopt);
+    _refresh_list();
+    if (editing)
+        _select(*editing);
+    _form_shown = _form_values();
+}
+
+settings::Record ServerListEditor::_form_values() const {
+    return {{"name", _name->text().toStdString()},
+            {"type", _type->currentIndex()},
+            {"config", _current_form()->get_config()}};
 }
 
 QBoxLayout* ServerListEditor::make_list_column() {
@@ -144,6 +166,7 @@ void ServerListEditor::_load_entry(const upload::ServerEntry& entry) {
         return;
     _type->setCurrentIndex(index);
     _forms[index]->load_config(entry);
+    _form_shown = _form_values();
 }
 
 bool ServerListEditor::_commit(settings::Record fresh,
@@ -161,10 +184,14 @@ void ServerListEditor::_add_server() {
                  [&](settings::Record& fresh) { id = settings::add_server(fresh, entry); }))
         return;
     _refresh_list();
+    _select(id);
+    emit servers_changed();
+}
+
+void ServerListEditor::_select(const std::string& id) {
     for (int row = 0; row < _list->count(); ++row)
         if (_list->item(row)->data(Qt::UserRole).toString() == qstring(id))
             _list->setCurrentRow(row);
-    emit servers_changed();
 }
 
 void ServerListEditor::_remove_server() {
@@ -199,10 +226,12 @@ std::optional<upload::ServerEntry> ServerListEditor::_form_config(const settings
     return config;
 }
 
+// With no entry selected, what was typed into the form (before "+ Add", say) is a new
+// server and is added, so it is never dropped; fields nobody touched (those of a server just
+// removed) add nothing.
 void ServerListEditor::_save_server() {
-    if (!_editing_id)
+    if (!_editing_id && !has_unsaved_edits())
         return;
-    const std::string id = *_editing_id;
     settings::Record fresh = settings::load_settings();
     const auto config = _form_config(fresh);
     if (!config)
@@ -210,15 +239,24 @@ void ServerListEditor::_save_server() {
     const QString typed = _name->text().trimmed();
     const QString name = typed.isEmpty() ? QStringLiteral("Unnamed") : typed;
     upload::ServerEntry entry = upload::ServerEntry::object();
-    entry["id"] = id;
+    if (_editing_id)
+        entry["id"] = *_editing_id;
     entry["name"] = name.toStdString();
     entry.update(*config);
+    std::string id = _editing_id.value_or("");
     if (!_commit(std::move(fresh), [&](settings::Record& record) {
-            record["active_server_id"] = id;
-            settings::replace_server(record, std::move(entry));
+            if (id.empty()) {
+                id = settings::add_server(record, entry);
+                record["active_server_id"] = id;
+                settings::save_settings(record);
+            } else {
+                record["active_server_id"] = id;
+                settings::replace_server(record, std::move(entry));
+            }
         }))
         return;
     _refresh_list();
+    _select(id);
     emit servers_changed();
     show_message(_host, QMessageBox::Information, "Saved",
                  QString("Server \"%1\" saved and set as active.").arg(name));

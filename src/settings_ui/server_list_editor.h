@@ -51,12 +51,20 @@ class ServerListEditor : public QObject {
     // Drops the result of a connection test under way and ends the busy look.
     void cancel_test();
 
+    // The fields differ from the entry they last showed or saved.
+    bool has_unsaved_edits() const;
+    // Shows the list of `record`, and its version of the entry being edited (nothing when
+    // that entry is gone); the fields' edits are dropped.
+    void reload(const settings::Record& record);
+
   signals:
     // After every add, remove and save.
     void servers_changed();
 
   private:
     void _refresh_list();
+    // Selects the row of the entry `id`, which loads it into the form.
+    void _select(const std::string& id);
     void _on_row_changed(int row);
     void _load_entry(const upload::ServerEntry& entry);
     void _add_server();
@@ -66,6 +74,8 @@ class ServerListEditor : public QObject {
     void _on_test_finished(const upload::UploadResult& result);
     void _set_busy(bool busy);
     ServerForm* _current_form() const;
+    // Name, type and form config as the fields hold them.
+    settings::Record _form_values() const;
     // The config the current form would store in place of the edited entry of `record`;
     // nothing (with a message at the field) when a header name cannot be sent.
     std::optional<upload::ServerEntry> _form_config(const settings::Record& record);
@@ -85,6 +95,8 @@ class ServerListEditor : public QObject {
     QPushButton* _test_button = nullptr;
     QPushButton* _save_button = nullptr;
     ConnectionTest _test;
+    // _form_values() when the fields last showed or saved an entry.
+    settings::Record _form_shown;
 };
 
 } // namespace glimbrel::settings_ui

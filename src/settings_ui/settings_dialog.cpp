@@ -10,12 +10,15 @@
 #include "settings_ui/page_frame.h"
 #include "settings_ui/preferences_page.h"
 #include "settings_ui/server_list_editor.h"
+#include "settings_ui/settings_file_watch.h"
+#include "settings_ui/settings_page.h"
 #include "settings_ui/upload_page.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -43,14 +46,17 @@ SettingsDialog::SettingsDialog(QWidget* parent, int initial_page)
 
     const settings::Record record = settings::load_settings();
     _upload_page = new UploadPage(record);
+    auto* preferences = new PreferencesPage(record);
+    auto* hotkeys = new HotkeysPage(record);
+    _pages = {preferences, _upload_page, hotkeys};
     auto* about = new AboutPage();
     connect(about, &AboutPage::check_for_updates_clicked, this,
             &SettingsDialog::check_for_updates_requested);
     connect(about, &AboutPage::replay_tutorial_clicked, this,
             &SettingsDialog::replay_tutorial_requested);
-    _stack->addWidget(scrolling(new PreferencesPage(record)));
+    _stack->addWidget(scrolling(preferences));
     _stack->addWidget(_upload_page);
-    _stack->addWidget(scrolling(new HotkeysPage(record)));
+    _stack->addWidget(scrolling(hotkeys));
     _stack->addWidget(new AccountPage(this));
     _stack->addWidget(scrolling(about));
 
@@ -59,9 +65,55 @@ SettingsDialog::SettingsDialog(QWidget* parent, int initial_page)
     layout->setSpacing(0);
     layout->addWidget(_build_sidebar());
     layout->addWidget(vertical_rule(this));
-    layout->addWidget(_stack, 1);
+    auto* pages = new QVBoxLayout();
+    pages->setContentsMargins(0, 0, 0, 0);
+    pages->setSpacing(0);
+    pages->addWidget(_build_changed_banner());
+    pages->addWidget(_stack, 1);
+    layout->addLayout(pages, 1);
 
+    connect(new SettingsFileWatch(this), &SettingsFileWatch::changed, this,
+            &SettingsDialog::_on_file_changed);
     switch_page(initial_page);
+}
+
+QWidget* SettingsDialog::_build_changed_banner() {
+    _changed_banner = new QFrame(this);
+    _changed_banner->setObjectName("changed_banner");
+    _changed_banner->setAccessibleName("Settings changed elsewhere — Reload");
+    _changed_banner->setStyleSheet("#changed_banner { background: #3a3220; }");
+    auto* row = new QHBoxLayout(_changed_banner);
+    row->setContentsMargins(16, 6, 16, 6);
+    auto* text = new QLabel("Settings changed elsewhere —", _changed_banner);
+    text->setStyleSheet("color: #f0d080;");
+    auto* reload = make_button("Reload", ButtonRole::Plain, _changed_banner);
+    connect(reload, &QPushButton::clicked, this, &SettingsDialog::_reload_pages);
+    row->addWidget(text);
+    row->addWidget(reload);
+    row->addStretch(1);
+    _changed_banner->hide();
+    return _changed_banner;
+}
+
+// Pages the user has not touched follow the file at once; a page with edits keeps them, and
+// the banner offers to drop them. Saving such a page still writes only its own keys.
+void SettingsDialog::_on_file_changed() {
+    const settings::Record record = settings::load_settings();
+    bool edited = false;
+    for (SettingsPage* page : _pages) {
+        if (page->has_unsaved_edits())
+            edited = true;
+        else
+            page->reload(record);
+    }
+    _changed_banner->setVisible(edited);
+}
+
+void SettingsDialog::_reload_pages() {
+    const settings::Record record = settings::load_settings();
+    for (SettingsPage* page : _pages)
+        page->reload(record);
+    _changed_banner->hide();
 }
 
 QWidget* SettingsDialog::_build_sidebar() {

@@ -2,19 +2,22 @@
 // and the about page, switched by a sidebar. Non-modal; its opener keeps at most one.
 //
 // Every page saves only its own keys, into a freshly loaded record, so that pages of other
-// open windows do not undo each other.
+// open windows do not undo each other. When the file changes under it, the pages follow it,
+// except those with unsaved edits, over which a banner offers to reload.
 #pragma once
 
 #include <QDialog>
 
 #include <vector>
 
+class QFrame;
 class QPushButton;
 class QStackedWidget;
 
 namespace glimbrel::settings_ui {
 
 class NavButton;
+class SettingsPage;
 class UploadPage;
 
 class SettingsDialog : public QDialog {
@@ -39,10 +42,17 @@ class SettingsDialog : public QDialog {
 
   private:
     QWidget* _build_sidebar();
+    QWidget* _build_changed_banner();
+    void _on_file_changed();
+    void _reload_pages();
 
     QStackedWidget* _stack;
     std::vector<NavButton*> _nav;
     UploadPage* _upload_page = nullptr;
+    // The pages that show parts of settings.json.
+    std::vector<SettingsPage*> _pages;
+    // "Settings changed elsewhere — Reload", while a page keeps edits over a newer file.
+    QFrame* _changed_banner = nullptr;
 };
 
 } // namespace glimbrel::settings_ui

@@ -2,6 +2,7 @@
 
 #include "settings_ui/dialog_style.h"
 #include "settings_ui/server_list_editor.h"
+#include "settings_ui/settings_file_watch.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -45,6 +46,11 @@ UploadConfigDialog::UploadConfigDialog(QWidget* parent)
 
     connect(_editor, &ServerListEditor::servers_changed, this,
             &UploadConfigDialog::servers_changed);
+    // The list follows saves of other windows; fields with edits are left as they are.
+    connect(new SettingsFileWatch(this), &SettingsFileWatch::changed, this, [this] {
+        if (!_editor->has_unsaved_edits())
+            _editor->reload(settings::load_settings());
+    });
 }
 
 void UploadConfigDialog::hideEvent(QHideEvent* event) {

@@ -22,4 +22,12 @@ UploadPage::UploadPage(const settings::Record& record, QWidget* parent)
     layout->addLayout(columns, 1);
 }
 
+bool UploadPage::has_unsaved_edits() const {
+    return _editor->has_unsaved_edits();
+}
+
+void UploadPage::reload(const settings::Record& record) {
+    _editor->reload(record);
+}
+
 } // namespace glimbrel::settings_ui

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/settings.h"
+#include "settings_ui/settings_page.h"
 
 #include <QWidget>
 
@@ -9,13 +10,15 @@ namespace glimbrel::settings_ui {
 
 class ServerListEditor;
 
-class UploadPage : public QWidget {
+class UploadPage : public QWidget, public SettingsPage {
     Q_OBJECT
 
   public:
     UploadPage(const settings::Record& record, QWidget* parent = nullptr);
 
     ServerListEditor* editor() const { return _editor; }
+    bool has_unsaved_edits() const override;
+    void reload(const settings::Record& record) override;
 
   private:
     ServerListEditor* _editor;

@@ -3,20 +3,24 @@
 #include "core/build_info.h"
 #include "core/logging.h"
 #include "platform/shell.h"
+#include "support/submit_worker.h"
 #include "upload/notification.h"
 #include "widgets/app_icon.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace glimbrel::support {
@@ -52,6 +56,8 @@ QPushButton#browse_btn { background: #2a2a2a; color: #888; border: 1px dashed #5
 QPushButton#browse_btn:hover { background: #333; border-color: #666; color: #bbb; }
 QFrame#separator { background: #3a3a3a; }
 )css";
+
+constexpr int CLOSE_AFTER_FEEDBACK_SENT_MS = 1500;
 
 const char* const EMPTY_DESCRIPTION_STYLE = "QTextEdit { border: 1px solid #cc4444; }";
 
@@ -144,6 +150,28 @@ void FeedbackDialog::_build_form() {
     layout->addWidget(_email);
 
     layout->addStretch();
+    _status = new QLabel;
+    _status->setObjectName("send_status");
+    _status->setWordWrap(true);
+    _status->setTextFormat(Qt::PlainText);
+    _status->hide();
+    layout->addWidget(_status);
+    auto* other_ways = new QHBoxLayout;
+    _copy_button = new QPushButton("Copy message");
+    connect(_copy_button, &QPushButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText("To: " + QString(build::FEEDBACK_EMAIL) +
+                                              "\nSubject: " + feedback_subject(_unsent) + "\n\n" +
+                                              feedback_body(_unsent));
+        _copy_button->setText("Message copied");
+    });
+    _service_button = new QPushButton("Send through Glimbrel instead");
+    connect(_service_button, &QPushButton::clicked, this, &FeedbackDialog::_send_through_service);
+    for (QPushButton* button : {_copy_button, _service_button}) {
+        button->hide();
+        other_ways->addWidget(button);
+    }
+    other_ways->addStretch();
+    layout->addLayout(other_ways);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     auto* cancel = new QPushButton("Cancel");
@@ -197,8 +225,11 @@ void FeedbackDialog::_send() {
 
     const QString address =
         mailto_address(build::FEEDBACK_EMAIL, feedback_subject(message), feedback_body(message));
-    if (!platform::open_url(address.toStdString()))
+    if (!platform::open_url(address.toStdString())) {
         log::get("glimbrel")->warn("No mail program took the feedback message");
+        _offer_other_ways(message);
+        return;
+    }
     accept();
     try {
         auto* toast = new upload::ToastNotification(
@@ -208,6 +239,44 @@ void FeedbackDialog::_send() {
     } catch (const std::exception&) {
         // The mail program has the message; a missing toast changes nothing.
     }
+}
+
+void FeedbackDialog::_offer_other_ways(const FeedbackMessage& message) {
+    _unsent = message;
+    _status->setStyleSheet("color: #ff6b6b;");
+    _status->setText("No mail program could be opened for this message. Copy it into a mail "
+                     "to " +
+                     QString(build::FEEDBACK_EMAIL) + ", or send it through Glimbrel.");
+    _status->show();
+    _copy_button->setText("Copy message");
+    _copy_button->show();
+    _service_button->show();
+    _service_button->setEnabled(true);
+}
+
+void FeedbackDialog::_send_through_service() {
+    BugReport report;
+    report.description = feedback_body(_unsent);
+    report.email = _unsent.email;
+    report.include_diagnostics = false;
+    report.kind = "feedback";
+    _service_button->setEnabled(false);
+    _status->setStyleSheet("color: #888;");
+    _status->setText(QString::fromUtf8("Sending…"));
+    // The worker owns itself; these connections end with this dialog.
+    auto* worker = new SubmitWorker(report, take_ui_snapshot());
+    connect(worker, &SubmitWorker::succeeded, this, [this] {
+        _status->setStyleSheet("color: #6fb55c;");
+        _status->setText("Thank you: your message was sent.");
+        QTimer::singleShot(CLOSE_AFTER_FEEDBACK_SENT_MS, this, &QDialog::accept);
+    });
+    connect(worker, &SubmitWorker::failed, this, [this](const QString& error) {
+        _status->setStyleSheet("color: #ff6b6b;");
+        _status->setText("Couldn't send: " + error);
+        _service_button->setEnabled(true);
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
 }
 
 void show_bug_report(QWidget* parent) {

@@ -1,5 +1,6 @@
 // Feedback or a bug description, handed to the user's mail program as a prepared message
-// to the feedback address. The program itself sends nothing.
+// to the feedback address. When no mail program takes it, the form stays and offers to copy
+// the message or to send it through the service's report endpoint.
 #pragma once
 
 #include "support/feedback_message.h"
@@ -30,6 +31,9 @@ class FeedbackDialog : public QDialog {
     void _on_screenshot_toggled(bool on);
     void _browse();
     void _send();
+    // No mail program took the message: the form stays, with two other ways to send it.
+    void _offer_other_ways(const FeedbackMessage& message);
+    void _send_through_service();
 
     FeedbackMode _mode;
     QString _screenshot_path;
@@ -40,6 +44,11 @@ class FeedbackDialog : public QDialog {
     QPushButton* _browse_button = nullptr;
     QLabel* _file_label = nullptr;
     QLineEdit* _email = nullptr;
+    QLabel* _status = nullptr;
+    QPushButton* _copy_button = nullptr;
+    QPushButton* _service_button = nullptr;
+    // The message that no mail program took.
+    FeedbackMessage _unsent;
 };
 
 // A new dialog in that mode, run until it is closed.

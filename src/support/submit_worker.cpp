@@ -66,11 +66,13 @@ void SubmitWorker::_send() {
     std::string description = _report.description.toStdString();
     if (!_report.include_diagnostics)
         description += std::string("\n\n") + DECLINED_MARKER;
-    const Payload body = {{"user_description", description},
-                          {"email", _report.email.toStdString()},
-                          {"app_version", APP_VERSION},
-                          {"severity", _report.severity.toStdString()},
-                          {"diagnostics", diagnostics}};
+    Payload body = {{"user_description", description},
+                    {"email", _report.email.toStdString()},
+                    {"app_version", APP_VERSION},
+                    {"severity", _report.severity.toStdString()},
+                    {"diagnostics", diagnostics}};
+    if (!_report.kind.isEmpty())
+        body["kind"] = _report.kind.toStdString();
     std::optional<net::Request> request =
         support_request("POST", "/api/bug-reports", std::chrono::seconds(30));
     if (!request) {

@@ -21,6 +21,7 @@ struct BugReport {
     QString email;       // trimmed, may be empty
     QString severity = "normal";
     bool include_diagnostics = true;
+    QString kind; // "feedback" for a message of the feedback form; empty for a bug report
 };
 
 class SubmitWorker : public QThread {

@@ -78,6 +78,10 @@ UpdateWindow::UpdateWindow(const QString& version, const QString& changelog, QWi
     auto* later = pointing_button("Remind Me Later", this);
     connect(later, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(later);
+    _cancel = pointing_button("Cancel", this);
+    _cancel->setObjectName("cancel_download");
+    connect(_cancel, &QPushButton::clicked, this, &UpdateWindow::cancel_requested);
+    buttons->addWidget(_cancel);
     _install = pointing_button("Install Now", this);
     _install->setObjectName("install");
     _install->setStyleSheet("QPushButton { background: #0078d4; color: white; font-weight: bold; } "
@@ -94,6 +98,7 @@ void UpdateWindow::show_offered() {
     _progress->setRange(0, 100);
     _progress->setValue(0);
     _progress->hide();
+    _cancel->hide();
     _install->setEnabled(true);
     _install->setText("Install Now");
 }
@@ -102,6 +107,7 @@ void UpdateWindow::show_downloading(const QString& version) {
     _install->setEnabled(false);
     _install->setText("Downloading...");
     _progress->show();
+    _cancel->show();
     _status->setText("Downloading Glimbrel v" + version + QChar(0x2026));
 }
 
@@ -121,6 +127,7 @@ void UpdateWindow::show_progress(qint64 downloaded, qint64 total) {
 }
 
 void UpdateWindow::show_downloaded(const QString& version) {
+    _cancel->hide();
     _progress->setRange(0, 100);
     _progress->setValue(100);
     _status->setText("Download complete. Glimbrel will close, install v" + version +

@@ -16,7 +16,10 @@ struct ServiceSession {
     glimbrel::test::TestProfile profile;
     glimbrel::test::ServiceStandIn service;
 
-    ServiceSession() { setenv("GLIMBREL_API_BASE", service.base_url().c_str(), 1); }
+    explicit ServiceSession(glimbrel::test::ServiceStandIn::Options options = {})
+        : service(std::move(options)) {
+        qputenv("GLIMBREL_API_BASE", service.base_url().c_str());
+    }
 
     // Forgets what the stand-in was told and received, and signs out locally.
     void start_signed_out() {

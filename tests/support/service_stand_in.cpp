@@ -35,6 +35,8 @@ void ServiceStandIn::start() {
                   << QString::fromStdString(options_.key.string());
     if (options_.upload_key)
         arguments << "--upload-key" << QString::fromStdString(*options_.upload_key);
+    if (options_.device_interval)
+        arguments << "--device-interval" << QString::number(*options_.device_interval);
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_->start(GLIMBREL_SERVICE_BINARY, arguments);

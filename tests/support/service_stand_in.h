@@ -21,6 +21,7 @@ class ServiceStandIn {
         std::filesystem::path ca;              // the certificate's issuer, for the control calls
         std::optional<std::string> upload_key; // the X-Upload-Key required; any or none when unset
         std::optional<int> port;               // a free one when unset
+        std::optional<int> device_interval;    // seconds between device-code polls; 5 when unset
     };
 
     // Throws std::runtime_error when the server does not come up.
@@ -39,7 +40,8 @@ class ServiceStandIn {
 
     // Queues one answer per entry for the next requests to `path`. Keys of an answer:
     // "status", "body", "content_type" (default "application/json"; "" sends none),
-    // "delay_ms", "drop" (close the connection mid-answer); without "status" the endpoint
+    // "delay_ms", "drop" (close the connection mid-answer), "endless" (a 200 repeating
+    // "body" without end); without "status", "drop" or "endless" the endpoint
     // answers as usual after the delay.
     void script(const std::string& path, const nlohmann::json& answers);
     // Requests received at `path` (all when empty), oldest first: "method", "path",

@@ -1,7 +1,9 @@
 // The whole main job with the real glimbrel under the test session's X server and tray host,
 // driven by xdotool and checked from outside: a region capture that uploads by itself to
-// the service stand-in, and a full-screen capture annotated with the mouse and saved.
+// the service stand-in, a full-screen capture annotated with the mouse and saved, and a
+// save to a full disk that says so and keeps the editor.
 #include "e2e_process.h"
+#include "full_disk.h"
 #include "service_stand_in.h"
 #include "test_profile.h"
 
@@ -50,6 +52,16 @@ std::optional<NamedWindow> window_named(const QRegularExpression& name) {
 }
 
 const QRegularExpression EDITOR_TITLE("^Glimbrel \\d\\d:\\d\\d:\\d\\d$");
+
+// Ctrl+S, and Return in the save dialog: its proposed name in the save folder.
+void save_with_dialog() {
+    xdotool("key ctrl+s");
+    const auto dialog =
+        poll(5000, [] { return window_named(QRegularExpression("^Save Screenshot$")); });
+    QVERIFY2(dialog, "Ctrl+S opened no save dialog");
+    xdotool("windowfocus --sync " + dialog->id);
+    xdotool("key Return");
+}
 
 QByteArray read_file(const std::filesystem::path& path) {
     QFile file(QString::fromStdString(path.string()));
@@ -127,6 +139,46 @@ class TestE2eMainJob : public QObject {
         QCOMPARE(q(history[0]["url"]), link);
     }
 
+    // Ctrl+S into a folder on a full disk: a warning names the file and the reason, nothing
+    // half-written is left, and the editor is still there to save again once there is room.
+    void save_to_a_full_disk_is_told() {
+        glimbrel::test::FullDisk disk(glimbrel::test::scratch_dir("full") / "disk", 4096);
+        if (!disk.mounted())
+            QSKIP(disk.error().c_str());
+        write_settings({{"save_dir", disk.dir().string()}});
+        disk.fill();
+        start_app();
+        const auto editor = poll(20000, [] {
+            xdotool("key ctrl+alt+6");
+            return poll(1000, [] { return window_named(EDITOR_TITLE); });
+        });
+        QVERIFY2(editor, "Ctrl+Alt+6 never opened an editor");
+        save_with_dialog();
+        const auto warning = poll(5000, [] {
+            return window_named(QRegularExpression("^Could not save the screenshot$"));
+        });
+        QVERIFY2(warning, "a failed save showed no warning");
+        const QStringList left = QDir(q(disk.dir().string())).entryList(QDir::Files);
+        QCOMPARE(left, QStringList{"filler"});
+        QVERIFY2(window_named(EDITOR_TITLE), "the editor went away");
+
+        disk.make_room();
+        xdotool("windowfocus --sync " + warning->id);
+        xdotool("key Return");
+        QVERIFY(poll(5000, [] {
+            return !window_named(QRegularExpression("^Could not save the screenshot$"));
+        }));
+        xdotool("windowfocus --sync " + editor->id);
+        save_with_dialog();
+        QVERIFY2(poll(5000,
+                      [&] {
+                          return !QDir(q(disk.dir().string()))
+                                      .entryList({"Glimbrel *.png"}, QDir::Files)
+                                      .isEmpty();
+                      }),
+                 "the second save wrote nothing");
+    }
+
     // Ctrl+Alt+6, an arrow drawn with the mouse, Ctrl+S into the chosen folder: the saved
     // PNG has the screen's size and differs from the raw desktop only around the arrow.
     void fullscreen_arrow_saved() {
@@ -159,12 +211,7 @@ class TestE2eMainJob : public QObject {
         }
         xdotool("mouseup 1");
         QTest::qWait(200);
-        xdotool("key ctrl+s");
-        const auto dialog =
-            poll(5000, [] { return window_named(QRegularExpression("^Save Screenshot$")); });
-        QVERIFY2(dialog, "Ctrl+S opened no save dialog");
-        xdotool("windowfocus --sync " + dialog->id);
-        xdotool("key Return");
+        save_with_dialog();
 
         const auto saved = poll(5000, [&]() -> std::optional<QString> {
             const QStringList files =

@@ -1,15 +1,21 @@
 // The controller on the offscreen platform: the open-image actions up to the editor, their
-// balloons, the update balloon and the message for a desktop without a tray.
+// balloons, the update balloon, the message for a desktop without a tray and the settings
+// dialog's About buttons.
 #include "app/glimbrel.h"
 #include "core/settings.h"
+#include "onboarding/tutorial_window.h"
+#include "settings_ui/settings_dialog.h"
 #include "test_profile.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 
@@ -50,14 +56,26 @@ class TestController : public QObject {
         controller = std::make_unique<Glimbrel>(qApp);
     }
 
+    // The offscreen platform has no system tray and no global hotkeys either: the box
+    // names the commands to bind instead of claiming that hotkeys work, and copies one.
     void no_tray_is_told_once() {
-        // The offscreen platform has no system tray.
         QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
         int boxes = 0;
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
                 ++boxes;
                 QVERIFY(box->text().contains("no system tray"));
+                QVERIFY(!box->text().contains("hotkeys work"));
+                QVERIFY(box->text().contains(" capture region"));
+                QVERIFY(box->text().contains("bindsym"));
+                QPushButton* copy = nullptr;
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == "Copy command")
+                        copy = qobject_cast<QPushButton*>(button);
+                QVERIFY(copy);
+                copy->click();
+                QVERIFY(QApplication::clipboard()->text().endsWith(" capture region"));
+                QVERIFY(box->isVisible());
                 box->close();
             }
         QCOMPARE(boxes, 1);
@@ -172,6 +190,49 @@ class TestController : public QObject {
         QGuiApplication::clipboard()->setImage(image);
         controller->open_from_clipboard();
         QCOMPARE(balloons.count(), 2);
+    }
+
+    // The settings dialog the tray opens: its About buttons reach the update check and the
+    // tutorial.
+    void about_page_reaches_the_update_check_and_the_tutorial() {
+        glimbrel::app::ControllerDialogs dialogs;
+        const std::unique_ptr<QWidget> dialog(
+            dialogs.make_settings_dialog(nullptr, glimbrel::settings_ui::SettingsDialog::ABOUT));
+        dialog->show();
+        const auto button = [&](const QString& text) {
+            for (auto* found : dialog->findChildren<QAbstractButton*>())
+                if (found->text() == text)
+                    return found;
+            return static_cast<QAbstractButton*>(nullptr);
+        };
+
+        QAbstractButton* check = button("Check for Updates");
+        check->click();
+        QCOMPARE(check->text(), QString("Checking..."));
+        // The service base is a closed port: the check fails at once.
+        QMessageBox* failed = nullptr;
+        QTRY_VERIFY([&] {
+            failed = dialog->findChild<QMessageBox*>();
+            return failed && failed->isVisible();
+        }());
+        QCOMPARE(failed->windowTitle(), QString("Update Check Failed"));
+        QCOMPARE(check->text(), QString("Check for Updates"));
+        failed->close();
+
+        QString tutorial;
+        QTimer closer;
+        closer.setInterval(20);
+        connect(&closer, &QTimer::timeout, [&] {
+            if (auto* window = qobject_cast<glimbrel::onboarding::TutorialWindow*>(
+                    QApplication::activeModalWidget())) {
+                tutorial = window->windowTitle();
+                QCOMPARE(window->parentWidget(), dialog.get());
+                window->reject();
+            }
+        });
+        closer.start();
+        button("Replay Tutorial")->click();
+        QCOMPARE(tutorial, QString("Welcome to Glimbrel"));
     }
 
     // Last: the per-user folder is taken by a plain file, so no save works from here on.

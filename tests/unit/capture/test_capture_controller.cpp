@@ -150,7 +150,7 @@ class TestCaptureController : public QObject {
     void initTestCase() {
         service_ = std::make_unique<ServiceStandIn>();
         // The service address is read once per process, so it is set before any call.
-        setenv("GLIMBREL_API_BASE", service_->base_url().c_str(), 1);
+        qputenv("GLIMBREL_API_BASE", service_->base_url().c_str());
     }
 
     void init() { service_->reset(); }
@@ -363,8 +363,9 @@ class TestCaptureController : public QObject {
         QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
         QTRY_COMPARE_WITH_TIMEOUT(balloons.count(), 1, 3000);
         QCOMPARE(balloons.at(0).at(1).toString(),
-                 QStringLiteral("Could not register: ctrl + alt + 8 (in use by another app)\n"
-                                "Close any conflicting apps (Tarnwick, etc.) and restart."));
+                 QStringLiteral("Could not register: ctrl + alt + 8 (already used by Glimbrel's "
+                                "Capture area)\nChoose other keys in Settings → Hotkeys, or "
+                                "close the program that holds them and restart Glimbrel."));
         QVERIFY(tray_action(*controller_, "Capture area\tCtrl+Alt+8"));
         QVERIFY(tray_action(*controller_, "Capture fullscreen"));
 
@@ -391,6 +392,12 @@ class TestCaptureController : public QObject {
         controller_->reregister_hotkeys();
         QVERIFY(tray_action(*controller_, "Capture area\tAlt+Shift+K"));
         QVERIFY(tray_action(*controller_, "Open latest image\tCtrl+Alt+0"));
+        // A later plain start is reminded of the combination in force.
+        QSignalSpy balloons(controller_.get(), &Glimbrel::balloon_shown);
+        controller_->remind_running();
+        QCOMPARE(balloons.size(), 1);
+        QCOMPARE(balloons[0][1].toString(),
+                 QString("Glimbrel is already running — press Alt+Shift+K to capture"));
         QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
         QVERIFY(xdotool({"key", "alt+shift+k"}));
         QVERIFY(ready_selector());
@@ -496,11 +503,12 @@ class TestCaptureController : public QObject {
         first.waitForFinished();
         QCOMPARE(balloons.at(0).at(0).toString(), QStringLiteral("Glimbrel — Hotkey Warning"));
         QCOMPARE(balloons.at(0).at(1).toString(),
-                 QStringLiteral("Could not register: Ctrl+Alt+5 (in use by another app), "
-                                "Ctrl+Alt+6 (in use by another app), Ctrl+Alt+7 (in use by "
-                                "another app), Ctrl+Alt+1 (in use by another app), Ctrl+Alt+0 "
-                                "(in use by another app)\nClose any conflicting apps (Tarnwick, "
-                                "etc.) and restart."));
+                 QStringLiteral("Could not register: Ctrl+Alt+5 (already used by another "
+                                "program), Ctrl+Alt+6 (already used by another program), "
+                                "Ctrl+Alt+7 (already used by another program), Ctrl+Alt+1 "
+                                "(already used by another program), Ctrl+Alt+0 (already used by "
+                                "another program)\nChoose other keys in Settings → Hotkeys, or "
+                                "close the program that holds them and restart Glimbrel."));
         QCOMPARE(balloons.at(0).at(2).value<QSystemTrayIcon::MessageIcon>(),
                  QSystemTrayIcon::Warning);
         QCOMPARE(balloons.at(0).at(3).toInt(), 5000);

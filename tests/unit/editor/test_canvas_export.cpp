@@ -102,12 +102,25 @@ class TestCanvasExport : public QObject {
         QVERIFY(qBlue(image.pixel(85, 45)) > 150);
     }
 
+    // The reason is the system's, for the warning box (as root, only a plain file where the
+    // folder should be stops a write).
+    void save_reports_failure_and_logs_it_data() {
+        QTest::addColumn<bool>("plain_file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing folder") << false << "No such file or directory";
+        QTest::newRow("a file in the folder's place") << true << "Not a directory";
+    }
     void save_reports_failure_and_logs_it() {
+        QFETCH(bool, plain_file);
         glimbrel::test::CanvasLogCapture log;
         AnnotationCanvas canvas(glimbrel::test::solid_pixmap(20, 20, Qt::gray));
         const auto dir = glimbrel::test::scratch_dir("unwritable");
-        const QString path = QString::fromStdString((dir / "missing" / "out.png").string());
-        QVERIFY(!canvas.save_to_file(path));
+        if (plain_file)
+            QFile(QString::fromStdString((dir / "folder").string())).open(QIODevice::WriteOnly);
+        const QString path = QString::fromStdString((dir / "folder" / "out.png").string());
+        const auto write = canvas.save_to_file(path);
+        QVERIFY(!write);
+        QTEST(write.error, "reason");
         QVERIFY(!QFile::exists(path));
         QVERIFY(log.contains("Could not save"));
     }

@@ -212,6 +212,18 @@ class TestWelcomeSplash : public QObject {
         QVERIFY(!stored_flag("splash_completed"));
     }
 
+    // A refusal whose reason is blank still says that the sign-in failed.
+    void refusal_without_a_message() {
+        session->service.script("/api/auth/login",
+                                nlohmann::json::array({json_answer(400, {{"error", "  "}})}));
+        WelcomeSplash splash;
+        splash.show();
+        sign_in_with(splash, "user@example.com", "correct horse");
+        QTRY_COMPARE(splash_error(splash)->text(), QString("Sign-in failed."));
+        QVERIFY(splash_error(splash)->isVisible());
+        QVERIFY(splash_button(splash, "Sign in")->isEnabled());
+    }
+
     // The splash goes away while its sign-in still waits for the service: the late answer
     // finds no window and does no harm.
     void sign_in_outlives_the_splash() {

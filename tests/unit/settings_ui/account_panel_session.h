@@ -6,6 +6,8 @@
 #include "service_session.h"
 
 struct AccountPanelSession : ServiceSession {
+    using ServiceSession::ServiceSession;
+
     // A token the stand-in accepts, stored as a sign-in would; gives it.
     std::string sign_in() {
         start_signed_out();

@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <string>
 
 using namespace glimbrel;
 using settings_ui::AccountSection;
@@ -38,6 +39,9 @@ QLabel* browser_sign_in_link(QWidget* panel) {
     return label_containing(panel, "Sign in with browser instead");
 }
 
+// The seconds between the polls of a device code: the least the program waits.
+constexpr int DEVICE_INTERVAL_S = 3;
+
 } // namespace
 
 class TestAccountSection : public QObject {
@@ -47,10 +51,14 @@ class TestAccountSection : public QObject {
     std::unique_ptr<UrlCatcher> browser;
     std::unique_ptr<AccountSection> panel;
 
+    bool loading() const { return panel->findChild<QLabel*>("account_loading") != nullptr; }
+
+    // Opens the page and waits for the service's answer, when signed in.
     AccountSection* open_panel() {
         panel = std::make_unique<AccountSection>();
         panel->resize(560, 720);
         panel->show();
+        [&] { QVERIFY(wait_for([&] { return !loading(); })); }();
         return panel.get();
     }
 
@@ -80,9 +88,29 @@ class TestAccountSection : public QObject {
                  "no device code was asked for");
     }
 
+    // The next flow's device code is `code`, which tells its polls from other flows' polls,
+    // to be polled `interval` seconds apart.
+    void next_device_code_is(const std::string& code, int interval = DEVICE_INTERVAL_S) {
+        session->service.script(
+            "/api/auth/device/code",
+            nlohmann::json::array(
+                {json_answer(200, {{"device_code", code},
+                                   {"user_code", "WDJB-MJHT"},
+                                   {"verification_uri", session->service.base_url() + "/device"},
+                                   {"interval", interval}})}));
+    }
+    std::size_t polls_of(const std::string& code) const {
+        std::size_t polls = 0;
+        for (const auto& request : session->sent("/api/auth/device/token"))
+            polls += body_of(request)["device_code"] == code ? 1 : 0;
+        return polls;
+    }
+
   private slots:
     void initTestCase() {
-        session = std::make_unique<AccountPanelSession>();
+        test::ServiceStandIn::Options service;
+        service.device_interval = DEVICE_INTERVAL_S;
+        session = std::make_unique<AccountPanelSession>(service);
         browser = std::make_unique<UrlCatcher>(QStringList{"http", "https", "file"});
     }
     void init() {
@@ -321,22 +349,21 @@ class TestAccountSection : public QObject {
 
     // Cancelling is no failure: back to the form without a warning, and the polling stops.
     void back_to_password_sign_in_cancels_quietly() {
+        next_device_code_is("cancelled");
         open_panel();
         start_device_flow();
-        QVERIFY(wait_for([&] { return shows_pairing(); }));
-        QVERIFY(wait_for([&] { return session->count("/api/auth/device/token") > 0; }));
+        QVERIFY(wait_for([&] { return shows_pairing() && polls_of("cancelled") > 0; }));
         QTest::mouseClick(button(panel.get(), "Back to password sign-in"), Qt::LeftButton);
         QVERIFY(shows_form());
-        // The worker notices at its next poll, 3 seconds on.
-        QTest::qWait(4500);
-        QVERIFY(!open_box("Sign in failed"));
-        QVERIFY(shows_form());
-        const std::size_t polls = session->count("/api/auth/device/token");
-        QTest::qWait(3500);
-        QCOMPARE(session->count("/api/auth/device/token"), polls);
-        // A new flow can start at once.
+        // A new flow can start at once. By the second poll of one that waits a second longer,
+        // the cancelled flow has reached its next attempt: it ends there, polling no more and
+        // saying nothing.
+        next_device_code_is("after-cancel", DEVICE_INTERVAL_S + 1);
         start_device_flow();
-        QVERIFY(wait_for([&] { return shows_pairing(); }));
+        QVERIFY(wait_for([&] { return polls_of("after-cancel") >= 2; }));
+        QVERIFY(!open_box("Sign in failed"));
+        QVERIFY(shows_pairing());
+        QCOMPARE(polls_of("cancelled"), std::size_t(1));
     }
 
     void signed_in_view_names_the_account_and_its_plan_data() {
@@ -469,8 +496,36 @@ class TestAccountSection : public QObject {
 
         session->answer_me(AccountPanelSession::account("pro"), 2);
         panel->soft_refresh();
-        QVERIFY(label(panel.get(), "  PRO  "));
+        QVERIFY(wait_for([&] { return label(panel.get(), "  PRO  ") && !loading(); }));
         QVERIFY(!label(panel.get(), "  FREE  "));
+    }
+
+    // A stalling service never holds the GUI thread: the page shows the cached account with a
+    // loading line at once, the soft refresh returns before its answer, and both answers
+    // land when they come.
+    void a_stalling_service_leaves_the_page_responsive() {
+        session->sign_in();
+        account::save_account(AccountPanelSession::account("free"));
+        auto slow_me = [](const std::string& tier) {
+            auto answer = json_answer(200, {{"user", AccountPanelSession::account(tier)}});
+            answer["delay_ms"] = 1500;
+            return nlohmann::json::array({answer});
+        };
+        session->service.script("/api/auth/me", slow_me("free"));
+        panel = std::make_unique<AccountSection>();
+        panel->show();
+        QVERIFY(loading());
+        QVERIFY(shows_signed_in());
+        QVERIFY(label(panel.get(), "  FREE  "));
+        QVERIFY(wait_for([&] { return !loading(); }));
+        QVERIFY(label(panel.get(), "USAGE THIS MONTH"));
+
+        // The new plan re-renders the page, which asks once more.
+        session->service.script("/api/auth/me", slow_me("pro"));
+        session->answer_me(AccountPanelSession::account("pro"));
+        panel->soft_refresh();
+        QVERIFY(label(panel.get(), "  FREE  "));
+        QVERIFY(wait_for([&] { return label(panel.get(), "  PRO  ") && !loading(); }));
     }
 
     void rejected_token_met_by_the_soft_refresh_signs_out_quietly() {
@@ -479,7 +534,7 @@ class TestAccountSection : public QObject {
         session->service.script("/api/auth/me",
                                 nlohmann::json::array({{{"status", 401}, {"body", "{}"}}}));
         panel->soft_refresh();
-        QVERIFY(!account::is_logged_in());
+        QVERIFY(wait_for([] { return !account::is_logged_in(); }));
         QVERIFY(!account::load_account());
         QVERIFY(shows_signed_in());
         QTest::mouseClick(button(panel.get(), "Refresh"), Qt::LeftButton);
@@ -520,14 +575,18 @@ class TestAccountSection : public QObject {
     }
 
     void panel_closed_while_a_device_code_waits() {
+        next_device_code_is("abandoned");
         open_panel();
         start_device_flow();
-        QVERIFY(wait_for([&] { return session->count("/api/auth/device/token") > 0; }));
+        QVERIFY(wait_for([&] { return polls_of("abandoned") > 0; }));
         panel.reset();
-        QTest::qWait(4500);
-        const std::size_t polls = session->count("/api/auth/device/token");
-        QTest::qWait(3500);
-        QCOMPARE(session->count("/api/auth/device/token"), polls);
+        // By the second poll of a new panel's flow that waits a second longer, the first
+        // would have polled again.
+        next_device_code_is("after-abandon", DEVICE_INTERVAL_S + 1);
+        open_panel();
+        start_device_flow();
+        QVERIFY(wait_for([&] { return polls_of("after-abandon") >= 2; }));
+        QCOMPARE(polls_of("abandoned"), std::size_t(1));
     }
 
     void dashboard_download_is_saved_and_shown() {
@@ -562,6 +621,48 @@ class TestAccountSection : public QObject {
         QTest::mouseClick(button(panel.get(), "Download Dashboard Source"), Qt::LeftButton);
         QVERIFY(wait_for([] { return open_box("Download failed") != nullptr; }));
         QVERIFY(open_box("Download failed")->text().startsWith("HTTP 500"));
+    }
+
+    // An answer that is no package, or never ends, is reported and leaves the older package
+    // as it was, with no partial file beside it.
+    void broken_dashboard_download_keeps_the_older_package_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("message");
+        const auto text = [](const nlohmann::json& json) {
+            return QByteArray::fromStdString(json.dump());
+        };
+        QTest::newRow("endless") << text({{"endless", true},
+                                          {"body", std::string(65536, 'x')},
+                                          {"content_type", "application/zip"}})
+                                 << "The download is larger than 50 MiB; stopped it";
+        QTest::newRow("not a zip")
+            << text({{"status", 200},
+                     {"body", "<html>maintenance</html>"},
+                     {"content_type", "text/html"}})
+            << "The server's answer is not a zip archive; the package was not saved";
+        QTest::newRow("cut off") << text({{"drop", true}}) << "";
+    }
+    void broken_dashboard_download_keeps_the_older_package() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, message);
+        session->sign_in();
+        const auto target = settings_ui::dashboard_package_path();
+        std::filesystem::create_directories(target.parent_path());
+        const std::string older = "PK\x03\x04 an older package";
+        test::write_file(target, older);
+        session->service.script(
+            "/api/vellary/dashboard-download",
+            nlohmann::json::array({nlohmann::json::parse(answer.toStdString())}));
+        open_panel();
+        QTest::mouseClick(button(panel.get(), "Download Dashboard Source"), Qt::LeftButton);
+        QVERIFY(wait_for([] { return open_box("Download failed") != nullptr; }));
+        QVERIFY2(open_box("Download failed")->text().contains(message),
+                 qPrintable(open_box("Download failed")->text()));
+        open_box("Download failed")->accept();
+        QCOMPARE(test::read_file(target), older);
+        const auto left = std::distance(std::filesystem::directory_iterator(target.parent_path()),
+                                        std::filesystem::directory_iterator());
+        QCOMPARE(left, 1);
     }
 
     void run_setup_wizard_after_the_download_opens_the_wizard() {

@@ -176,6 +176,13 @@ class TestSelfHostWizard : public QObject {
         QTest::mouseClick(next(), Qt::LeftButton);
         QVERIFY(open_box("Test connection first"));
         QCOMPARE(wizard->current_step(), 3);
+        // The latest test counts: a pass that a failure followed lets nothing on.
+        close_boxes();
+        QVERIFY(test_connection(dashboard(), test::DASHBOARD_KEY).startsWith("✓"));
+        QVERIFY(test_connection(dashboard(), "wrong-key-123").startsWith("✗"));
+        QTest::mouseClick(next(), Qt::LeftButton);
+        QVERIFY(open_box("Test connection first"));
+        QCOMPARE(wizard->current_step(), 3);
     }
 
     void refused_before_any_request_data() {
@@ -195,6 +202,11 @@ class TestSelfHostWizard : public QObject {
             << "http://127.0.0.1:9/dashboard"
             << " 1234567 "
             << "Paste your secret key (must be at least 8 characters).";
+        // 12 bytes of UTF-8, but 4 characters.
+        QTest::newRow("4 CJK characters")
+            << "http://127.0.0.1:9/dashboard"
+            << "密钥密钥"
+            << "Paste your secret key (must be at least 8 characters).";
     }
     void refused_before_any_request() {
         QFETCH(QString, url);
@@ -208,44 +220,57 @@ class TestSelfHostWizard : public QObject {
     void connection_test_outcomes_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("answer"); // scripted health answer, or empty
-        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("answer");  // scripted health answer, or empty
+        QTest::addColumn<QString>("shown");   // ending in "(": the library's words follow
+        QTest::addColumn<QString>("version"); // in the next step's summary; empty: no next step
         QTest::newRow("working, with storage") << "/dashboard" << test::DASHBOARD_KEY << ""
-                                               << "✓  Connected — dashboard v1.4.2 · 12.5 MB used";
+                                               << "✓  Connected — dashboard v1.4.2 · 12.5 MB used"
+                                               << "1.4.2";
         QTest::newRow("without storage")
             << "/dashboard" << test::DASHBOARD_KEY << "{\"ok\":true,\"version\":\"2.0\"}"
-            << "✓  Connected — dashboard v2.0";
+            << "✓  Connected — dashboard v2.0"
+            << "2.0";
         QTest::newRow("storage 0") << "/dashboard" << test::DASHBOARD_KEY
                                    << "{\"ok\":true,\"version\":\"2.0\",\"storage_mb\":0}"
-                                   << "✓  Connected — dashboard v2.0 · 0 MB used";
+                                   << "✓  Connected — dashboard v2.0 · 0 MB used"
+                                   << "2.0";
         QTest::newRow("storage null, no version")
             << "/dashboard" << test::DASHBOARD_KEY << "{\"ok\":true,\"storage_mb\":null}"
-            << "✓  Connected — dashboard v?";
+            << "✓  Connected — dashboard v?"
+            << "?";
         QTest::newRow("wrong key (8 characters)")
             << "/dashboard"
             << "12345678"
             << ""
-            << "✗  Secret key is incorrect. Check your config.php.";
+            << "✗  Secret key is incorrect. Check your config.php."
+            << "";
         QTest::newRow("no health endpoint")
             << "/elsewhere" << test::DASHBOARD_KEY << ""
-            << "✗  api/health.php not found. Did you upload all the files?";
+            << "✗  api/health.php not found. Did you upload all the files?"
+            << "";
         QTest::newRow("not ok, with its error")
             << "/dashboard" << test::DASHBOARD_KEY << "{\"ok\":false,\"error\":\"Disk full\"}"
-            << "✗  Disk full";
+            << "✗  Disk full"
+            << "";
         QTest::newRow("not ok, no error") << "/dashboard" << test::DASHBOARD_KEY << "{\"ok\":false}"
-                                          << "✗  Unexpected response";
+                                          << "✗  Unexpected response"
+                                          << "";
         QTest::newRow("server error") << "/dashboard" << test::DASHBOARD_KEY << "500"
-                                      << "✗  Server returned HTTP 500";
+                                      << "✗  Server returned HTTP 500"
+                                      << "";
         QTest::newRow("not JSON") << "/dashboard" << test::DASHBOARD_KEY << "text"
-                                  << "✗  Couldn't reach your server (";
+                                  << "✗  Couldn't reach your server ("
+                                  << "";
         QTest::newRow("a JSON list") << "/dashboard" << test::DASHBOARD_KEY << "[1]"
-                                     << "✗  Couldn't reach your server (";
+                                     << "✗  Couldn't reach your server ("
+                                     << "";
     }
     void connection_test_outcomes() {
         QFETCH(QString, path);
         QFETCH(QString, key);
         QFETCH(QString, answer);
         QFETCH(QString, shown);
+        QFETCH(QString, version);
         const std::string health = path.toStdString() + "/api/health.php";
         if (answer == "500")
             session->service.script(health,
@@ -261,16 +286,22 @@ class TestSelfHostWizard : public QObject {
         open_wizard();
         const QString url = q(session->service.base_url()) + path;
         const QString result = test_connection(url, key);
-        QVERIFY2(result.startsWith(shown), qPrintable(result));
+        if (shown.endsWith('('))
+            QVERIFY2(result.startsWith(shown), qPrintable(result));
+        else
+            QCOMPARE(result, shown);
         QVERIFY(button(wizard, "Test Connection")->isEnabled());
         if (path == "/dashboard") {
             const auto sent = session->service.requests(health);
             QCOMPARE(sent.size(), std::size_t(1));
             QCOMPARE(q(sent[0]["headers"]["X-Dashboard-Key"].get<std::string>()), key);
         }
-        // Only a passing test lets the wizard on.
+        // Only a passing test lets the wizard on, to a summary naming the version.
         QTest::mouseClick(next(), Qt::LeftButton);
-        QCOMPARE(wizard->current_step(), shown.startsWith("✓") ? 4 : 3);
+        QCOMPARE(wizard->current_step(), version.isEmpty() ? 3 : 4);
+        if (!version.isEmpty())
+            QCOMPARE(wizard->findChild<QLabel*>("summary_version")->text(),
+                     "Dashboard version " + version);
     }
 
     void unreachable_server() {

@@ -11,13 +11,17 @@
 
 #include "box_catcher.h"
 #include "dialog_probe.h"
+#include "full_disk.h"
 #include "server_records.h"
 #include "test_profile.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -167,6 +171,65 @@ class TestSettingsDialog : public QObject {
             QVERIFY(!again->findChild<QCheckBox*>(key)->isChecked());
     }
 
+    // A save that fails on a full disk says so and leaves the file as it was; once there is
+    // room again the same save goes through.
+    void preferences_on_a_full_disk_are_not_said_saved() {
+        FullDisk disk(profile_.user_dir());
+        if (!disk.mounted())
+            QSKIP(disk.error().c_str());
+        store([](settings::Record& record) { record["jpeg_quality"] = 80; });
+        const std::string before = settings_file();
+        auto dialog = open_dialog();
+        dialog->findChild<QSpinBox*>("jpeg_quality")->setValue(60);
+        disk.fill();
+        BoxCatcher boxes;
+        click(dialog.get(), "Save Changes");
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].icon, QMessageBox::Warning);
+        QVERIFY2(boxes.seen[0].text.contains("No space left on device"),
+                 qPrintable(boxes.seen[0].text));
+        QCOMPARE(settings_file(), before);
+
+        disk.make_room();
+        click(dialog.get(), "Save Changes");
+        QCOMPARE(boxes.seen.size(), 2);
+        QCOMPARE(boxes.seen[1].text, QString("Preferences saved."));
+        QCOMPARE(dumped(stored()["jpeg_quality"]), QString("60"));
+    }
+
+    // "Browse..." puts the chosen folder into "Save to:"; a cancelled picker keeps the old one.
+    void browse_for_the_save_folder_data() {
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("chosen") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void browse_for_the_save_folder() {
+        QFETCH(bool, choose);
+        const QString folder = QString::fromStdString((profile_.root() / "shots").string());
+        const QString picked = QString::fromStdString(scratch_dir("picked").string());
+        store([&](settings::Record& record) { record["save_dir"] = folder.toStdString(); });
+        auto dialog = open_dialog();
+        QString title;
+        QTimer picker;
+        picker.setInterval(20);
+        connect(&picker, &QTimer::timeout, [&] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!files)
+                return;
+            title = files->windowTitle();
+            if (choose) {
+                files->findChild<QLineEdit*>("fileNameEdit")->setText(picked);
+                static_cast<QDialog*>(files)->accept();
+            } else {
+                files->reject();
+            }
+        });
+        picker.start();
+        click(dialog.get(), "Browse...");
+        QCOMPARE(title, QString("Select Save Directory"));
+        QCOMPARE(field(dialog.get(), "save_dir")->text(), choose ? picked : folder);
+    }
+
     void stored_values_out_of_range_are_shown_clamped_data() {
         QTest::addColumn<QString>("quality");
         QTest::addColumn<int>("shown");
@@ -268,6 +331,50 @@ class TestSettingsDialog : public QObject {
         QCOMPARE(dumped(file["hotkeys"]["upload_region"]), QString("\"Ctrl+Alt+U\""));
         QCOMPARE(file["upload_servers"].size(), std::size_t(2));
         QCOMPARE(dumped(file["upload_servers"][1]["name"]), QString("\"New Server\""));
+    }
+
+    // Another writer (the self-host wizard, another window or copy) changes the file: pages
+    // the user has not touched show it at once; a page with edits keeps them, the banner
+    // says so, and Reload shows the file.
+    void pages_follow_the_file_until_edited() {
+        auto dialog = open_dialog();
+        auto* quality = dialog->findChild<QSpinBox*>("jpeg_quality");
+        auto* banner = dialog->findChild<QWidget*>("changed_banner");
+        QVERIFY(!banner->isVisible());
+        std::string added;
+        store([&](settings::Record& record) {
+            record["jpeg_quality"] = 70;
+            settings::Record entry = {{"name", "Dashboard"}, {"type", "http"}};
+            added = settings::add_server(record, entry);
+            record["active_server_id"] = added;
+        });
+        QTRY_COMPARE(quality->value(), 70);
+        QCOMPARE(server_rows(dialog.get()).last(), QString("Dashboard\nCustom HTTP API"));
+        QCOMPARE(marked_rows(dialog.get()), QList<int>({1}));
+        QVERIFY(!banner->isVisible());
+
+        quality->setValue(55);
+        store([](settings::Record& record) {
+            record["jpeg_quality"] = 65;
+            record["hotkeys"] = {{"region", "Ctrl+Alt+8"}};
+        });
+        QTRY_VERIFY(banner->isVisible());
+        QCOMPARE(quality->value(), 55);
+        QCOMPARE(shown_hotkeys(dialog.get()).first(), QString("Ctrl+Alt+8"));
+
+        click(banner, "Reload");
+        QCOMPARE(quality->value(), 65);
+        QVERIFY(!banner->isVisible());
+        QCOMPARE(dumped(stored()["active_server_id"]), dumped(added));
+
+        // So do the server fields.
+        dialog->switch_page(SettingsDialog::UPLOAD);
+        server_list(dialog.get())->setCurrentRow(1);
+        type_into(dialog.get(), "server_name", "Renamed here");
+        store([](settings::Record& record) { record["jpeg_quality"] = 66; });
+        QTRY_VERIFY(banner->isVisible());
+        QCOMPARE(dialog->findChild<QLineEdit*>("server_name")->text(), QString("Renamed here"));
+        QCOMPARE(quality->value(), 66);
     }
 
     void account_page_hosts_the_account_panel() {

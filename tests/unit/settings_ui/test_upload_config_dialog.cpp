@@ -73,14 +73,54 @@ class TestUploadConfigDialog : public QObject {
         QCOMPARE(marked_rows(window.get()), QList<int>({1}));
         QCOMPARE(server_list(window.get())->currentRow(), -1);
 
-        // Nothing is selected: Save and Remove do nothing and say nothing.
+        // Nothing is selected: Remove does nothing and says nothing.
         const std::string before = settings_file();
         BoxCatcher boxes;
-        click(window.get(), "Save");
         click(window.get(), "Remove");
         QTest::qWait(100);
         QVERIFY(boxes.seen.isEmpty());
         QCOMPARE(settings_file(), before);
+    }
+
+    // A server typed before "+ Add" is not dropped: Save with nothing selected adds it,
+    // selected and active.
+    void save_with_nothing_selected_adds_the_typed_server() {
+        auto window = open_window();
+        QCOMPARE(server_list(window.get())->currentRow(), -1);
+        type_into(window.get(), "server_name", "Typed first");
+        choose_type(window.get(), "Custom HTTP API");
+        type_into(window.get(), "upload_url", "https://up.example/typed");
+        BoxCatcher boxes;
+        click(window.get(), "Save");
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text, QString("Server \"Typed first\" saved and set as active."));
+
+        const auto servers = stored()["upload_servers"];
+        QCOMPARE(servers.size(), std::size_t(4));
+        const auto added = servers.back();
+        QCOMPARE(dumped(added["name"]), QString("\"Typed first\""));
+        QCOMPARE(dumped(added["upload_url"]), QString("\"https://up.example/typed\""));
+        QCOMPARE(dumped(stored()["active_server_id"]), dumped(added["id"]));
+        QCOMPARE(server_list(window.get())->currentRow(), 3);
+        QCOMPARE(marked_rows(window.get()), QList<int>({3}));
+
+        // The next Save changes that entry instead of adding another.
+        type_into(window.get(), "upload_url", "https://up.example/again");
+        click(window.get(), "Save");
+        QCOMPARE(stored()["upload_servers"].size(), std::size_t(4));
+        QCOMPARE(dumped(stored()["upload_servers"].back()["upload_url"]),
+                 QString("\"https://up.example/again\""));
+    }
+
+    // A server another window adds shows up, and the selection stays.
+    void the_list_follows_other_windows() {
+        auto window = open_window();
+        select_row(window.get(), 1);
+        store_servers(
+            {sftp_entry(), ftp_entry(), {{"id", "more"}, {"name", "More"}, {"type", "s3"}}},
+            SFTP_ID);
+        QTRY_COMPARE(server_rows(window.get()).size(), 4);
+        QCOMPARE(server_list(window.get())->currentRow(), 1);
     }
 
     void builtin_entry_is_shown_without_its_upload_key() {
@@ -103,6 +143,30 @@ class TestUploadConfigDialog : public QObject {
                  QString(*glimbrel::upload_key() ? "{\"X-Upload-Key\":\"\"}" : "{}"));
         QCOMPARE(dumped(stored()["active_server_id"]), QString("\"glimbrel\""));
         QCOMPARE(marked_rows(window.get()), QList<int>({0}));
+    }
+
+    // The form edits only Authorization: a header it does not show, such as the key of a
+    // self-hosted dashboard, stays with the entry through a save.
+    void headers_the_form_does_not_show_survive_a_save() {
+        const std::string id = unique_id("dashboard");
+        store_servers({{{"id", id},
+                        {"name", "Dashboard"},
+                        {"type", "http"},
+                        {"upload_url", "https://dash.example/api/upload.php"},
+                        {"field_name", "file"},
+                        {"headers", {{"X-Dashboard-Key", "dash-key-0042"}}},
+                        {"response_url_key", "url"},
+                        {"url_prefix", "https://dash.example/files"}}},
+                      "glimbrel");
+        auto window = open_window();
+        select_row(window.get(), 1);
+        QCOMPARE(field(window.get(), "headers")->text(), QString());
+        type_into(window.get(), "headers", "Bearer abc");
+        BoxCatcher boxes;
+        click(window.get(), "Save");
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(dumped(settings::load_settings()["upload_servers"][1]["headers"]),
+                 QString(R"({"X-Dashboard-Key":"dash-key-0042","Authorization":"Bearer abc"})"));
     }
 
     void add_stores_and_selects_a_new_server() {
@@ -178,9 +242,16 @@ class TestUploadConfigDialog : public QObject {
         QCOMPARE(marked_rows(window.get()), QList<int>({0}));
         QCOMPARE(dumped(stored()["active_server_id"]), QString("\"glimbrel\""));
         QVERIFY(stored_server(SFTP_ID).is_null());
-        // The list has no current row now: a second Remove does nothing.
+        // The list has no current row now: a second Remove does nothing, and Save does not
+        // bring the removed server back, though the form still shows it.
         click(window.get(), "Remove");
         QCOMPARE(changed.count(), 1);
+        QCOMPARE(field(window.get(), "host")->text(), QString("box.example"));
+        BoxCatcher boxes;
+        click(window.get(), "Save");
+        QVERIFY(boxes.seen.isEmpty());
+        QVERIFY(stored_server(SFTP_ID).is_null());
+        QCOMPARE(dumped(stored()["active_server_id"]), QString("\"glimbrel\""));
     }
 
     void each_form_keeps_its_own_edits() {

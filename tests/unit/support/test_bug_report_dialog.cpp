@@ -210,6 +210,9 @@ class TestBugReportDialog : public QObject {
             << scripted(json_answer(400, {{"detail", "x"}})) << "Couldn't send: HTTP 400";
         QTest::newRow("connection lost")
             << scripted(dropped_answer()) << "Couldn't send: Network error: ";
+        // Silence past the report's 30-second time-out.
+        QTest::newRow("timed out")
+            << scripted(nlohmann::json{{"delay_ms", 40000}}) << "Couldn't send: Network error: ";
     }
     void failures() {
         QFETCH(QString, script);
@@ -217,7 +220,7 @@ class TestBugReportDialog : public QObject {
         session->service.script("/api/bug-reports", nlohmann::json::parse(script.toStdString()));
         Form form;
         form.send("The upload toast never goes away.");
-        QTRY_VERIFY(form.status().startsWith("Couldn't send: "));
+        QTRY_VERIFY_WITH_TIMEOUT(form.status().startsWith("Couldn't send: "), 40000);
         QVERIFY2(form.status().startsWith(status), qPrintable(form.status()));
         QCOMPARE(form.submit()->text(), QString("Try again"));
         QVERIFY(form.submit()->isEnabled());

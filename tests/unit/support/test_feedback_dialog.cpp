@@ -1,15 +1,18 @@
-// The feedback dialog: its categories, the refusal of an empty description, and the exact
-// mailto address it hands to the mail program.
+// The feedback dialog: its categories, the refusal of an empty description, the exact
+// mailto address it hands to the mail program, and what it offers when the desktop has no
+// mail program (the freedesktop tools on PATH stand for the desktop's own).
 #include "support/feedback_dialog.h"
 #include "support/system_sections.h"
 #include "upload/notification.h"
 
 #include "file_bytes.h"
+#include "service_session.h"
 #include "test_profile.h"
 #include "url_catcher.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -74,6 +77,21 @@ void choose_screenshot(FeedbackDialog& dialog, const QString& path) {
     QTest::mouseClick(dialog.findChild<QPushButton*>("browse_btn"), Qt::LeftButton);
 }
 
+// A folder for PATH holding `programs` (name and shell script); only those are found.
+QString tools_folder(const QString& name, const QList<std::pair<QString, QString>>& programs) {
+    const std::filesystem::path dir = test::scratch_dir(name.toStdString());
+    for (const auto& [program, script] : programs) {
+        const std::filesystem::path file = dir / program.toStdString();
+        test::write_file(file, "#!/bin/sh\n" + script.toStdString() + "\n");
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    }
+    return QString::fromStdString(dir.string());
+}
+
+// A desktop whose default mail program is set: the catcher below takes the address.
+const QList<std::pair<QString, QString>> MAIL_DESKTOP = {{"xdg-open", "exit 0"},
+                                                         {"xdg-mime", "echo mail.desktop"}};
+
 QString system_lines() {
     return "--- System Info ---\nGlimbrel Version: 2.1.5\nOS: " +
            QString::fromStdString(support::platform_text()) +
@@ -85,6 +103,7 @@ QString system_lines() {
 class TestFeedbackDialog : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<ServiceSession> session;
     std::unique_ptr<UrlCatcher> mail;
 
     QString opened_body() const {
@@ -95,8 +114,14 @@ class TestFeedbackDialog : public QObject {
 
   private slots:
     // The desktop's own file chooser cannot be driven from here; Qt's can.
-    void initTestCase() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs); }
-    void init() { mail = std::make_unique<UrlCatcher>(QStringList{"mailto"}); }
+    void initTestCase() {
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        session = std::make_unique<ServiceSession>();
+    }
+    void init() {
+        qputenv("PATH", tools_folder("mail-desktop", MAIL_DESKTOP).toUtf8());
+        mail = std::make_unique<UrlCatcher>(QStringList{"mailto"});
+    }
     void cleanup() {
         mail.reset();
         for (upload::ToastNotification* toast : upload::ToastNotification::active_toasts())
@@ -207,6 +232,51 @@ class TestFeedbackDialog : public QObject {
         QCOMPARE(toasts.size(), 1);
         QCOMPARE(toasts.first()->findChild<QLabel*>("toast_title")->text(),
                  QString("Email Client Opened"));
+    }
+
+    // Nothing took the message: the form stays with its text and says so; the message can be
+    // copied, or sent to the report endpoint as feedback. No toast claims a mail program.
+    void no_mail_program_data() {
+        QTest::addColumn<QString>("tools");
+        QTest::newRow("no xdg-open") << tools_folder("bare", {{"xdg-mime", "echo mail.desktop"}});
+        QTest::newRow("no default mail program")
+            << tools_folder("no-mailer", {{"xdg-open", "exit 0"}, {"xdg-mime", "exit 0"}});
+    }
+    void no_mail_program() {
+        QFETCH(QString, tools);
+        qputenv("PATH", tools.toUtf8());
+        session->start_signed_out();
+        FeedbackDialog dialog;
+        dialog.show();
+        dialog.findChild<QTextEdit*>()->setPlainText("Please add a dark tray icon.");
+        dialog.findChild<QLineEdit*>()->setText("me@example.com");
+        QTest::mouseClick(button(dialog, "Send"), Qt::LeftButton);
+
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(dialog.findChild<QTextEdit*>()->toPlainText(),
+                 QString("Please add a dark tray icon."));
+        QVERIFY(upload::ToastNotification::active_toasts().isEmpty());
+        const auto* status = dialog.findChild<QLabel*>("send_status");
+        QVERIFY(status->isVisible());
+        QVERIFY2(status->text().startsWith("No mail program could be opened"),
+                 qPrintable(status->text()));
+
+        QTest::mouseClick(button(dialog, "Copy message"), Qt::LeftButton);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY2(copied.startsWith("To: feedback@glimbrel.example.com\nSubject: [Glimbrel "
+                                   "Feedback] Feature request\n\nType: Feedback\n"),
+                 qPrintable(copied));
+        QVERIFY(copied.contains("Please add a dark tray icon.\n"));
+
+        QTest::mouseClick(button(dialog, "Send through Glimbrel instead"), Qt::LeftButton);
+        QTRY_COMPARE(session->sent("/api/bug-reports").size(), std::size_t(1));
+        const auto body = body_of(session->sent("/api/bug-reports").back());
+        QCOMPARE(text(body["kind"]), QString("feedback"));
+        QCOMPARE(text(body["email"]), QString("me@example.com"));
+        QVERIFY(text(body["user_description"]).contains("Please add a dark tray icon."));
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
     void screenshot_lines() {

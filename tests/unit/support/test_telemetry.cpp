@@ -4,11 +4,14 @@
 
 #include "service_session.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
+
+#include <ctime>
 
 using namespace glimbrel;
 using support::Telemetry;
@@ -35,7 +38,12 @@ class TestTelemetry : public QObject {
     }
 
   private slots:
-    void initTestCase() { session = std::make_unique<ServiceSession>(); }
+    void initTestCase() {
+        // Local time 5:30 hours off UTC, so that a local stamp cannot pass for a UTC one.
+        qputenv("TZ", "IST-5:30");
+        tzset();
+        session = std::make_unique<ServiceSession>();
+    }
     void init() { session->service.reset(); }
 
     void events_data() {
@@ -81,9 +89,13 @@ class TestTelemetry : public QObject {
         QCOMPARE(text(body["app_version"]), QString("2.1.5"));
         QVERIFY(text(body["os"]).startsWith("Linux "));
         QCOMPARE(text(body["install_id"]), QString("4b1d2f0e-9c3a-4e5b-8f6a-0123456789ab"));
-        QVERIFY(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}\+00:00$)")
-                    .match(text(body["timestamp"]))
-                    .hasMatch());
+        const QString stamp = text(body["timestamp"]);
+        QVERIFY2(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}\+00:00$)")
+                     .match(stamp)
+                     .hasMatch(),
+                 qPrintable(stamp));
+        const QDateTime sent = QDateTime::fromString(stamp.left(19) + "Z", Qt::ISODate);
+        QVERIFY2(qAbs(sent.secsTo(QDateTime::currentDateTimeUtc())) < 60, qPrintable(stamp));
         QCOMPARE(QString::fromStdString(body["metadata"].dump()), metadata);
     }
 

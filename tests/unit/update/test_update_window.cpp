@@ -78,7 +78,7 @@ class TestUpdateWindow : public QObject {
         const auto program = folder / "glimbrel";
         test::write_file(program, "#!/bin/sh\n");
         chmod(program.c_str(), 0755);
-        setenv("GLIMBREL_FAKE_RELEASE_LOG", (folder / "runs.log").c_str(), 1);
+        qputenv("GLIMBREL_FAKE_RELEASE_LOG", (folder / "runs.log").c_str());
         return program;
     }
 
@@ -109,7 +109,7 @@ class TestUpdateWindow : public QObject {
         QApplication::setQuitOnLastWindowClosed(false);
         session = std::make_unique<ReleaseService>();
         dir = test::scratch_dir("window");
-        setenv("TMPDIR", test::scratch_dir("tmp").c_str(), 1);
+        qputenv("TMPDIR", test::scratch_dir("tmp").c_str());
         url = session->service.publish_download("release.bin", release);
     }
     void init() { session->service.reset(); }
@@ -139,6 +139,21 @@ class TestUpdateWindow : public QObject {
         QVERIFY(box);
         QCOMPARE(box->text(),
                  QString("Could not reach the update server. Please try again later."));
+        box->accept();
+    }
+
+    // A check that hangs gives the button back after 8 seconds, before its answer comes.
+    void hung_check_gives_the_button_back() {
+        AboutPage page(program_copy());
+        session->service.set_release(ReleaseService::manifest("linux", APP_VERSION, url, "ab"));
+        session->service.script("/api/releases/latest",
+                                nlohmann::json::array({{{"delay_ms", 9500}}}));
+        QTest::mouseClick(page.check, Qt::LeftButton);
+        QCOMPARE(page.check->text(), QString("Checking..."));
+        QTRY_COMPARE_WITH_TIMEOUT(page.check->text(), QString("Check for Updates"), 9000);
+        QVERIFY(page.check->isEnabled());
+        QMessageBox* box = wait_for_box("Up to Date");
+        QVERIFY(box);
         box->accept();
     }
 
@@ -219,8 +234,10 @@ class TestUpdateWindow : public QObject {
         const auto run = test::wait_for_fake_release(program.parent_path() / "runs.log");
         QCOMPARE(QString::fromStdString(run.value("program", "")),
                  QString::fromStdString(program.string()));
-        // The verified file stays where it was downloaded.
-        QVERIFY(read_file(started.at(0).at(0).toString().toStdString()) == release);
+        // The verified file, now the program, is gone from the temporary folder.
+        const std::filesystem::path installer = started.at(0).at(0).toString().toStdString();
+        QVERIFY(!std::filesystem::exists(installer));
+        QVERIFY(!std::filesystem::exists(installer.parent_path()));
     }
 
     void unknown_size_shows_a_busy_bar() {
@@ -288,6 +305,28 @@ class TestUpdateWindow : public QObject {
         QVERIFY(page.flow->window()); // the program keeps running, the window stays
         QVERIFY(started.isEmpty());
         box->accept();
+    }
+
+    // Cancel stops a download that would crawl on for hours: the offer is back, no failure
+    // box, nothing left in the temporary folder, and Install Now starts afresh.
+    void a_download_can_be_cancelled() {
+        const std::filesystem::path temp = std::getenv("TMPDIR");
+        const auto entries = [&temp] {
+            return std::distance(std::filesystem::directory_iterator(temp),
+                                 std::filesystem::directory_iterator());
+        };
+        const auto before = entries();
+        AboutPage page(program_copy());
+        update::UpdateWindow* window = install_from(page, url + "?drip=2");
+        QVERIFY(window);
+        auto* cancel = window->findChild<QPushButton*>("cancel_download");
+        QVERIFY(cancel->isVisible());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(install_button(window)->isEnabled(), 5000);
+        QCOMPARE(install_button(window)->text(), QString("Install Now"));
+        QVERIFY(!cancel->isVisible());
+        QVERIFY(!wait_for_box("Download Failed"));
+        QCOMPARE(entries(), before);
     }
 
     void closing_the_window_does_not_stop_the_download() {

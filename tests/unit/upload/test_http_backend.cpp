@@ -65,7 +65,7 @@ class TestHttpBackend : public QObject {
     void initTestCase() {
         service_ = std::make_unique<glimbrel::test::ServiceStandIn>();
         // The service address is read once per process, so it is set before any call.
-        setenv("GLIMBREL_API_BASE", base().c_str(), 1);
+        qputenv("GLIMBREL_API_BASE", base().c_str());
         image_ = glimbrel::test::sample_image();
     }
 
