@@ -239,7 +239,7 @@ std::string preferred_trigger(unsigned modifiers, unsigned virtual_key) {
         const char* name;
     };
     constexpr Modifier MODIFIERS[] = {
-        {MOD_CONTROL, "CTRL"}, {MOD_ALT, "ALT"}, {MOD_SHIFT, "SHIFT"}, {MOD_WIN, "LOGO"}};
+        {MODIFIER_CONTROL, "CTRL"}, {MODIFIER_ALT, "ALT"}, {MODIFIER_SHIFT, "SHIFT"}, {MODIFIER_WIN, "LOGO"}};
     std::string trigger;
     for (const auto& [flag, name] : MODIFIERS)
         if (modifiers & flag)
