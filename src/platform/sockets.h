@@ -16,4 +16,8 @@ bool connection_is_quiet(std::intptr_t socket);
 // The first IPv4 address of `host` in dotted form, or nothing when it does not resolve.
 std::optional<std::string> resolve_ipv4(const std::string& host);
 
+// Whether the system's socket calls may be used; on Windows the first call starts them,
+// as a look-up may come before the network library has.
+bool sockets_started();
+
 } // namespace glimbrel::platform

@@ -10,15 +10,7 @@ struct SvgPicture::Data {
     QImage image;
 };
 
-QString prerendered_path(const QString& svg_path) {
-    return svg_path + ".png";
-}
-
 SvgPicture::SvgPicture() : _data(std::make_unique<Data>()) {}
-
-SvgPicture::SvgPicture(const QString& svg_path) : SvgPicture() {
-    load(svg_path);
-}
 
 SvgPicture::~SvgPicture() = default;
 

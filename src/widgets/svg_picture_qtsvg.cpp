@@ -9,15 +9,7 @@ struct SvgPicture::Data {
     QSvgRenderer renderer;
 };
 
-QString prerendered_path(const QString& svg_path) {
-    return svg_path + ".png";
-}
-
 SvgPicture::SvgPicture() : _data(std::make_unique<Data>()) {}
-
-SvgPicture::SvgPicture(const QString& svg_path) : SvgPicture() {
-    load(svg_path);
-}
 
 SvgPicture::~SvgPicture() = default;
 
