@@ -30,7 +30,7 @@ fi
 cmake -S "$root" -B "$win_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DGLIMBREL_WIN_PREFIX="$prefix" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DGLIMBREL_HOST_RENDER_ICONS="$host_build/packaging/render_icons" -DBUILD_TESTING=OFF \
+  -DGLIMBREL_HOST_RENDER_ICONS="$host_build/packaging/render_icons" \
   ${CMAKE_ARGS:-} >/dev/null
 cmake --build "$win_build" --parallel "$(nproc)"
 
