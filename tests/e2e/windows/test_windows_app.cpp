@@ -249,8 +249,9 @@ class TestWindowsApp : public QObject {
             windows(install_dir + "/unins000.exe",
                     {"/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART"}, 120000, false);
         QVERIFY2(uninstall.code == 0, qPrintable(uninstall.output + uninstall.error));
-        // The uninstaller ends the running copy first, then removes itself a moment later.
-        QVERIFY(!running());
+        // The uninstaller runs on from a copy of itself: it ends the running copy, then
+        // removes the files.
+        QTRY_VERIFY_WITH_TIMEOUT(!running(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(install_dir + "/glimbrel.exe"), 20000);
         QVERIFY(!QFile::exists(start_menu));
     }
