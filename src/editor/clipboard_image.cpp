@@ -2,7 +2,6 @@
 
 #include "core/worker_thread.h"
 #include "editor/image_encoder.h"
-#include "platform/png_clipboard.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -54,11 +53,11 @@ ClipboardImage::ClipboardImage(const QImage& image) : _encoding(std::make_shared
 ClipboardImage::~ClipboardImage() = default;
 
 QStringList ClipboardImage::formats() const {
-    return QStringList{IMAGE, PNG} + platform::png_clipboard_formats();
+    return {IMAGE, PNG};
 }
 
 bool ClipboardImage::hasFormat(const QString& mime_type) const {
-    return formats().contains(mime_type);
+    return mime_type == IMAGE || mime_type == PNG;
 }
 
 QVariant ClipboardImage::retrieveData(const QString& mime_type, QMetaType type) const {

@@ -1,7 +1,7 @@
 // A picture on the clipboard, kept as PNG bytes instead of pixels: a screenshot's few
 // megabytes of PNG in place of tens of megabytes of pixels, for as long as the clipboard
-// holds it. Programs asking for image/png (or the system's own name for PNG) get the bytes as
-// they are; other image types and this program's own paste get the pixels decoded when asked.
+// holds it. Programs asking for image/png get the bytes as they are; other image types and
+// this program's own paste get the pixels decoded when asked.
 #pragma once
 
 #include <QImage>

@@ -1,8 +1,8 @@
 // Reads what the Windows program left in the system, for the tests that drive it from
 // outside (tests/e2e/windows). One question per run; the answer goes to standard output.
 //   win32_probe hotkeys           the RegisterHotKey error of Ctrl+Alt+5, 6 and 7 (1409: taken)
-//   win32_probe clipboard FILE    writes the clipboard's "PNG" format into FILE, prints its size
-//   win32_probe credentials       the generic credentials, one a line: target, tab, user name
+//   win32_probe clipboard FILE    writes the clipboard's image/png format into FILE, prints its
+//   size win32_probe credentials       the generic credentials, one a line: target, tab, user name
 #include <windows.h>
 
 #include <wincred.h>
@@ -25,7 +25,8 @@ int hotkeys() {
 int clipboard(const wchar_t* path) {
     if (!OpenClipboard(nullptr))
         return 1;
-    const UINT png = RegisterClipboardFormatW(L"PNG");
+    // The toolkit offers PNG under its MIME name.
+    const UINT png = RegisterClipboardFormatW(L"image/png");
     const HANDLE data = GetClipboardData(png);
     int code = 1;
     if (data) {
