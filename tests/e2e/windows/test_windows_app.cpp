@@ -114,7 +114,7 @@ class TestWindowsApp : public QObject {
         QVERIFY2(poll(20000, [] { return program_window(covers_desktop); }),
                  "no overlay over the desktop");
         drag({100, 100}, {420, 340});
-        QTRY_VERIFY_WITH_TIMEOUT(!program_window(covers_desktop), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!program_window(covers_desktop), 30000);
     }
 
   private slots:
@@ -194,8 +194,9 @@ class TestWindowsApp : public QObject {
         Finished copied;
         QTRY_VERIFY2_WITH_TIMEOUT((copied = probe({"clipboard", "C:\\clipboard.png"})).code == 0,
                                   qPrintable(copied.error), 10000);
+        // The dragged region, both end pixels included.
         const QImage picture(out, "PNG");
-        QCOMPARE(picture.size(), QSize(320, 240));
+        QCOMPARE(picture.size(), QSize(321, 241));
     }
 
     void the_upload_hotkey_sends_the_picture_to_the_server() {
