@@ -30,10 +30,13 @@ bool shell_open(const std::wstring& target) {
 } // namespace
 
 bool open_url(const std::string& url) {
-    if (!starts_with_scheme(url, "https://") && !starts_with_scheme(url, "http://") &&
-        !starts_with_scheme(url, "mailto:"))
+    if (!starts_with_scheme(url, "https://") && !starts_with_scheme(url, "http://"))
         return false;
     return shell_open(win32::widen(url));
+}
+
+void open_mail_url(const std::string& url, std::function<void(bool opened)> done) {
+    done(starts_with_scheme(url, "mailto:") && shell_open(win32::widen(url)));
 }
 
 bool open_folder(const std::string& path) {
