@@ -6,14 +6,14 @@
 
 namespace glimbrel::platform {
 
-// Opens an http(s) URL with the user's default handler. False when none took it.
+// Opens an http(s) or mailto URL with the user's default handler. False when none took it;
+// a desktop may report a mailto URL as taken without a mail program: ask first.
 bool open_url(const std::string& url);
 
-// Hands a mailto URL to the user's mail program without blocking the caller, whose thread
-// runs an event loop. `done` hears on that thread whether one took it (false also when the
-// desktop names no mail program), at the latest a few seconds later, perhaps before this
-// returns.
-void open_mail_url(const std::string& url, std::function<void(bool opened)> done);
+// Asks, without blocking the caller (whose thread runs an event loop), whether the desktop
+// has a mail program for mailto URLs. `done` hears on that thread, at the latest a few
+// seconds later, perhaps before this returns.
+void ask_for_mail_program(std::function<void(bool found)> done);
 
 // Shows a folder in the file manager. False when none took it.
 bool open_folder(const std::string& path);

@@ -235,11 +235,11 @@ void FeedbackDialog::_send() {
     const QString address =
         mailto_address(build::FEEDBACK_EMAIL, feedback_subject(message), feedback_body(message));
     // Asking the desktop for its mail program may take a while: the form stays responsive,
-    // with Send off until the answer.
+    // with Send off until the answer. Closed meanwhile, it sends nothing.
     _send_button->setEnabled(false);
-    platform::open_mail_url(address.toStdString(), [dialog = QPointer(this), message](bool opened) {
-        if (dialog)
-            dialog->_mail_handed_over(message, opened);
+    platform::ask_for_mail_program([dialog = QPointer(this), message, address](bool found) {
+        if (dialog && dialog->isVisible())
+            dialog->_mail_handed_over(message, found && platform::open_url(address.toStdString()));
     });
 }
 

@@ -23,16 +23,15 @@ bool open_url(const std::string& url) {
 }
 
 // Qt reports a mail address as opened once xdg-open has started, even when the desktop has
-// no mail program and xdg-open then fails: the desktop's default is asked first. Where it
-// cannot be asked (no xdg-mime, no answer in time), xdg-open has the last word.
-void open_mail_url(const std::string& url, std::function<void(bool opened)> done) {
+// no mail program and xdg-open then fails: the desktop's default is asked. Where it cannot
+// be asked (no xdg-mime, no answer in time), xdg-open has the last word.
+void ask_for_mail_program(std::function<void(bool found)> done) {
     if (QStandardPaths::findExecutable("xdg-open").isEmpty())
         return done(false);
-    const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
     auto* query = new QProcess;
     // The first of answer, failure to start and timeout decides; later ones find it decided.
     auto pending = std::make_shared<std::function<void(bool)>>(std::move(done));
-    const auto decide = [query, address, pending](bool names_handler) {
+    const auto decide = [query, pending](bool found) {
         if (!*pending)
             return;
         const auto tell = std::exchange(*pending, {});
@@ -40,7 +39,7 @@ void open_mail_url(const std::string& url, std::function<void(bool opened)> done
         if (query->state() != QProcess::NotRunning)
             query->kill();
         query->deleteLater();
-        tell(names_handler && QDesktopServices::openUrl(address));
+        tell(found);
     };
     QObject::connect(query, &QProcess::finished, query,
                      [query, decide](int code, QProcess::ExitStatus status) {

@@ -30,13 +30,15 @@ bool shell_open(const std::wstring& target) {
 } // namespace
 
 bool open_url(const std::string& url) {
-    if (!starts_with_scheme(url, "https://") && !starts_with_scheme(url, "http://"))
+    if (!starts_with_scheme(url, "https://") && !starts_with_scheme(url, "http://") &&
+        !starts_with_scheme(url, "mailto:"))
         return false;
     return shell_open(win32::widen(url));
 }
 
-void open_mail_url(const std::string& url, std::function<void(bool opened)> done) {
-    done(starts_with_scheme(url, "mailto:") && shell_open(win32::widen(url)));
+// The shell's own answer for a mailto URL is honest: there is nothing to ask first.
+void ask_for_mail_program(std::function<void(bool found)> done) {
+    done(true);
 }
 
 bool open_folder(const std::string& path) {

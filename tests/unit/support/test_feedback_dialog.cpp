@@ -263,6 +263,33 @@ class TestFeedbackDialog : public QObject {
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
+    // A form closed while the desktop is still asked sends nothing: only the message of the
+    // form opened after it (whose desktop answers a second later) reaches the mail program.
+    void closed_while_asking_sends_nothing() {
+        const auto slow_desktop = [](const QString& name, const QString& seconds) {
+            qputenv("PATH", tools_folder(name, {{"xdg-open", "exit 0"},
+                                                {"xdg-mime",
+                                                 "/bin/sleep " + seconds + "; echo mail.desktop"}})
+                                .toUtf8());
+        };
+        slow_desktop("slow-1", "1");
+        FeedbackDialog closed;
+        closed.show();
+        closed.findChild<QTextEdit*>()->setPlainText("Changed my mind.");
+        QTest::mouseClick(button(closed, "Send"), Qt::LeftButton);
+        QTest::mouseClick(button(closed, "Cancel"), Qt::LeftButton);
+        QVERIFY(!closed.isVisible());
+
+        slow_desktop("slow-2", "2");
+        FeedbackDialog sent;
+        sent.show();
+        sent.findChild<QTextEdit*>()->setPlainText("This one goes.");
+        QTest::mouseClick(button(sent, "Send"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(mail->opened.size(), 1, 10000);
+        QVERIFY(opened_body().contains("This one goes."));
+        QCOMPARE(closed.result(), int(QDialog::Rejected));
+    }
+
     // Nothing took the message: the form stays with its text and says so; the message can be
     // copied, or sent to the report endpoint as feedback. No toast claims a mail program.
     void no_mail_program_data() {
