@@ -15,6 +15,11 @@ bool is_boolean(const Json& v) {
 bool is_whole_number(const Json& v) {
     return v.is_number_integer();
 }
+// Below a screen's height a scrolling capture would end at once; far above, its picture
+// would not fit in memory (32 bits per pixel).
+bool is_scrolling_height(const Json& v) {
+    return v.is_number_integer() && v.get<long long>() >= 1000 && v.get<long long>() <= 100000;
+}
 bool is_text(const Json& v) {
     return v.is_string();
 }
@@ -69,6 +74,9 @@ Json png() {
 Json quality_92() {
     return 92;
 }
+Json height_30000() {
+    return 30000;
+}
 Json free_tier() {
     return "free";
 }
@@ -103,6 +111,8 @@ constexpr KeySpec TABLE[] = {
     {Key::auto_install_updates, "auto_install_updates", Type::boolean, yes, is_boolean},
     {Key::splash_completed, "splash_completed", Type::boolean, no, is_boolean},
     {Key::self_host_dashboard, "self_host_dashboard", Type::map, default_dashboard, is_map},
+    {Key::scrolling_max_height, "scrolling_max_height", Type::whole_number, height_30000,
+     is_scrolling_height},
 };
 
 // The table is indexed by Key.
@@ -113,7 +123,7 @@ constexpr bool in_key_order() {
     return true;
 }
 static_assert(in_key_order());
-static_assert(std::size(TABLE) == static_cast<std::size_t>(Key::self_host_dashboard) + 1);
+static_assert(std::size(TABLE) == static_cast<std::size_t>(Key::scrolling_max_height) + 1);
 
 const KeySpec& typed(Key key, std::initializer_list<Type> types) {
     const KeySpec& row = spec(key);
