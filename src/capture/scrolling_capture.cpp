@@ -129,7 +129,7 @@ void ScrollingCapture::_finish(const QString& message) {
         return;
     }
     if (!message.isEmpty())
-        log::get("glimbrel")->info("{}", message.toStdString());
+        log::get("glimbrel")->warn("{}", message.toStdString());
     emit finished(picture, message);
 }
 

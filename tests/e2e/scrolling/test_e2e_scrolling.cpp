@@ -1,0 +1,195 @@
+// The real glimbrel scrolls another program's list under the test session's X server: the
+// area is selected with xdotool, the program turns the wheel itself, and the picture the
+// editor saves must be the list as that program draws it, row for row.
+#include "e2e_process.h"
+#include "test_profile.h"
+
+#include "core/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+using glimbrel::test::overlay_shown;
+using glimbrel::test::poll;
+using glimbrel::test::run;
+
+void xdotool(const QString& arguments) {
+    run("xdotool", arguments.split(' ', Qt::SkipEmptyParts));
+}
+
+std::optional<QString> window_named(const QRegularExpression& name) {
+    for (const QString& id : glimbrel::test::visible_window_ids())
+        if (name.match(run("xdotool", {"getwindowname", id}).trimmed()).hasMatch())
+            return id;
+    return std::nullopt;
+}
+
+QImage rgb(const QString& path) {
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
+// Rows of `picture` from `top` on that differ from `expected`, outside the columns `skip`.
+int differing_rows(const QImage& picture, const QImage& expected, int top = 0,
+                   std::pair<int, int> skip = {0, 0}) {
+    int rows = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            if ((x < skip.first || x >= skip.second) &&
+                picture.pixel(x, top + y) != expected.pixel(x, y)) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
+
+} // namespace
+
+class TestE2eScrolling : public QObject {
+    Q_OBJECT
+
+    glimbrel::test::TestProfile profile;
+    QProcess app;
+    QProcess list;
+    QDir folder;
+    int scale = 1;
+
+    // Starts the list program and gives the area to capture, in device pixels.
+    QRect show_list(const QStringList& arguments) {
+        list.start(SCROLL_LIST, arguments + QStringList{"--dump", folder.path()});
+        if (!list.waitForStarted())
+            return {};
+        QByteArray line;
+        poll(10000, [&] {
+            list.waitForReadyRead(100);
+            line += list.readAllStandardOutput();
+            return line.contains('\n');
+        });
+        const QStringList words = QString::fromLatin1(line).split(' ');
+        if (words.size() != 5 || words[0] != "area")
+            return {};
+        return {words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt()};
+    }
+
+    // `glimbrel capture scrolling`, a drag over `area`, and the saved picture.
+    QImage capture(const QRect& area) {
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(GLIMBREL_BINARY, {"capture", "scrolling"});
+        if (!app.waitForStarted() || !poll(15000, overlay_shown))
+            return {};
+        // Both corners are part of the selection, each a logical pixel of `scale` device ones.
+        const QPoint last =
+            area.topLeft() + QPoint(area.width(), area.height()) - QPoint(scale, scale);
+        xdotool(QString("mousemove %1 %2 mousedown 1 mousemove %3 %4 mousemove %5 %6")
+                    .arg(area.x())
+                    .arg(area.y())
+                    .arg(area.center().x())
+                    .arg(area.center().y())
+                    .arg(last.x())
+                    .arg(last.y()));
+        xdotool("mouseup 1");
+        if (!poll(60000, [] {
+                return window_named(QRegularExpression("^Glimbrel \\d\\d:\\d\\d:\\d\\d$"));
+            }))
+            return {};
+        xdotool("key ctrl+s");
+        const auto dialog =
+            poll(5000, [] { return window_named(QRegularExpression("^Save Screenshot$")); });
+        if (!dialog)
+            return {};
+        xdotool("windowfocus --sync " + *dialog);
+        xdotool("key Return");
+        const auto saved = poll(10000, [&]() -> std::optional<QString> {
+            const QStringList found = folder.entryList({"*.png"}, QDir::Files);
+            for (const QString& name : found)
+                if (name != "list.png" && name != "view.png")
+                    return folder.filePath(name);
+            return std::nullopt;
+        });
+        return saved ? rgb(*saved) : QImage();
+    }
+
+    QString log() const {
+        QFile file(QString::fromStdString((profile.user_dir() / "glimbrel.log").string()));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+  private slots:
+    void initTestCase() {
+        scale = qEnvironmentVariableIntValue("QT_SCALE_FACTOR");
+        scale = scale > 0 ? scale : 1;
+    }
+
+    void init() {
+        const auto dir =
+            glimbrel::test::scratch_dir(std::string(QTest::currentTestFunction()) + "-" +
+                                        (QTest::currentDataTag() ? QTest::currentDataTag() : ""));
+        folder = QDir(QString::fromStdString(dir.string()));
+        glimbrel::test::skip_first_run_welcome();
+        auto record = glimbrel::settings::load_settings();
+        record["save_dir"] = dir.string();
+        record["image_format"] = "png";
+        glimbrel::settings::save_settings(record);
+    }
+
+    void cleanup() {
+        for (QProcess* process : {&app, &list})
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished();
+            }
+    }
+
+    void stitches_the_whole_list_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("header");
+        QTest::newRow("notch of a line") << QStringList{"--step", "24"} << false;
+        QTest::newRow("notch across lines") << QStringList{"--step", "17"} << false;
+        QTest::newRow("fixed bar with a caret") << QStringList{"--step", "17", "--header"} << true;
+    }
+    void stitches_the_whole_list() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, header);
+        const QRect area = show_list(arguments);
+        QVERIFY2(area.isValid(), "the list program gave no area");
+        const QImage picture = capture(area);
+        QVERIFY2(!picture.isNull(), "no picture was saved from the editor");
+
+        const QImage whole = rgb(folder.filePath("list.png"));
+        const QImage view = rgb(folder.filePath("view.png"));
+        const int bar = header ? 40 * scale : 0;
+        QCOMPARE(picture.width(), whole.width());
+        QCOMPARE(picture.height(), bar + whole.height());
+        // The bar once, at the top, whatever its caret showed; then every row of the list.
+        const int caret = 62 * scale;
+        QCOMPARE(differing_rows(picture, view.copy(0, 0, view.width(), bar), 0,
+                                {caret, caret + 2 * scale}),
+                 0);
+        QCOMPARE(differing_rows(picture, whole, bar), 0);
+    }
+
+    void a_list_that_cannot_scroll_gives_one_view() {
+        const QRect area = show_list({"--lines", "8"});
+        QVERIFY(area.isValid());
+        const QImage picture = capture(area);
+        QVERIFY(!picture.isNull());
+        QCOMPARE(picture, rgb(folder.filePath("view.png")));
+    }
+
+    void an_animation_stops_with_the_message() {
+        const QRect area = show_list({"--animate"});
+        QVERIFY(area.isValid());
+        const QImage picture = capture(area);
+        QVERIFY(!picture.isNull());
+        QCOMPARE(picture.size(), area.size());
+        QVERIFY2(log().contains("scrolling does not explain"), qPrintable(log()));
+    }
+};
+
+QTEST_MAIN(TestE2eScrolling)
+#include "test_e2e_scrolling.moc"
