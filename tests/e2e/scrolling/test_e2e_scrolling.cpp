@@ -15,7 +15,6 @@
 
 namespace {
 
-using glimbrel::test::overlay_shown;
 using glimbrel::test::poll;
 using glimbrel::test::run;
 
@@ -28,6 +27,15 @@ std::optional<QString> window_named(const QRegularExpression& name) {
         if (name.match(run("xdotool", {"getwindowname", id}).trimmed()).hasMatch())
             return id;
     return std::nullopt;
+}
+
+// The overlay covers the desktop and a logical pixel more on every side.
+bool overlay_shown() {
+    for (const QString& id : glimbrel::test::visible_window_ids())
+        if (const auto window = glimbrel::test::describe(id);
+            window && window->geometry.contains(QRect(-1, -1, 1922, 1082)))
+            return true;
+    return false;
 }
 
 QImage rgb(const QString& path) {
@@ -76,18 +84,19 @@ class TestE2eScrolling : public QObject {
         return {words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt()};
     }
 
-    // `glimbrel capture scrolling`, a drag over `area`, and the saved picture.
+    // `glimbrel capture scrolling`, a drag over `area` less its outermost device pixels,
+    // and the saved picture. The overlay takes whole logical pixels; at scale 2 its edges fall
+    // on odd device pixels, and the inset is one the drag can reach at every scale.
     QImage capture(const QRect& area) {
         app.setProcessChannelMode(QProcess::ForwardedChannels);
         app.start(GLIMBREL_BINARY, {"capture", "scrolling"});
         if (!app.waitForStarted() || !poll(15000, overlay_shown))
             return {};
-        // Both corners are part of the selection, each a logical pixel of `scale` device ones.
-        const QPoint last =
-            area.topLeft() + QPoint(area.width(), area.height()) - QPoint(scale, scale);
+        const QPoint first = area.topLeft() + QPoint(scale, scale);
+        const QPoint last = area.bottomRight() - QPoint(1, 1);
         xdotool(QString("mousemove %1 %2 mousedown 1 mousemove %3 %4 mousemove %5 %6")
-                    .arg(area.x())
-                    .arg(area.y())
+                    .arg(first.x())
+                    .arg(first.y())
                     .arg(area.center().x())
                     .arg(area.center().y())
                     .arg(last.x())
@@ -112,6 +121,12 @@ class TestE2eScrolling : public QObject {
             return std::nullopt;
         });
         return saved ? rgb(*saved) : QImage();
+    }
+
+    // The area as first shown, less its outermost pixels, as the drag selects it.
+    QImage inner_view() const {
+        const QImage view = rgb(folder.filePath("view.png"));
+        return view.copy(view.rect().adjusted(1, 1, -1, -1));
     }
 
     QString log() const {
@@ -160,14 +175,17 @@ class TestE2eScrolling : public QObject {
         const QImage picture = capture(area);
         QVERIFY2(!picture.isNull(), "no picture was saved from the editor");
 
-        const QImage whole = rgb(folder.filePath("list.png"));
-        const QImage view = rgb(folder.filePath("view.png"));
-        const int bar = header ? 40 * scale : 0;
+        // The selection leaves out the outermost pixels of the area: the list's first row
+        // when the bar is not above it, and its last.
+        const QImage list = rgb(folder.filePath("list.png"));
+        const int bar = header ? 40 * scale - 1 : 0;
+        const QImage whole =
+            list.copy(1, header ? 0 : 1, list.width() - 2, list.height() - (header ? 1 : 2));
         QCOMPARE(picture.width(), whole.width());
         QCOMPARE(picture.height(), bar + whole.height());
         // The bar once, at the top, whatever its caret showed; then every row of the list.
-        const int caret = 62 * scale;
-        QCOMPARE(differing_rows(picture, view.copy(0, 0, view.width(), bar), 0,
+        const int caret = 62 * scale - 1;
+        QCOMPARE(differing_rows(picture, inner_view().copy(0, 0, whole.width(), bar), 0,
                                 {caret, caret + 2 * scale}),
                  0);
         QCOMPARE(differing_rows(picture, whole, bar), 0);
@@ -178,7 +196,7 @@ class TestE2eScrolling : public QObject {
         QVERIFY(area.isValid());
         const QImage picture = capture(area);
         QVERIFY(!picture.isNull());
-        QCOMPARE(picture, rgb(folder.filePath("view.png")));
+        QCOMPARE(picture, inner_view());
     }
 
     void an_animation_stops_with_the_message() {
@@ -186,7 +204,7 @@ class TestE2eScrolling : public QObject {
         QVERIFY(area.isValid());
         const QImage picture = capture(area);
         QVERIFY(!picture.isNull());
-        QCOMPARE(picture.size(), area.size());
+        QCOMPARE(picture.size(), inner_view().size());
         QVERIFY2(log().contains("scrolling does not explain"), qPrintable(log()));
     }
 };
