@@ -2,6 +2,7 @@
 // in a scroll area, each wheel notch moving it by --step pixels.
 //   --lines N    how many lines (24 logical pixels each)
 //   --step PX    pixels per wheel notch
+//   --lag MS     each wheel notch scrolls only MS milliseconds later, like a smooth scroll
 //   --header     a fixed bar above the list, with a blinking caret
 //   --animate    everything in the list changes on every frame
 //   --dump DIR   writes list.png (the whole list as drawn) and view.png (the area to
@@ -17,6 +18,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cstdio>
 
@@ -93,6 +95,27 @@ class Header : public QWidget {
     bool caret_ = false;
 };
 
+// Holds each wheel notch back for a while before it scrolls.
+class Lag : public QObject {
+  public:
+    Lag(QScrollBar* bar, int ms) : bar_(bar), ms_(ms) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        const int notches = -static_cast<QWheelEvent*>(event)->angleDelta().y() / 120;
+        QTimer::singleShot(ms_, bar_, [bar = bar_, notches] {
+            bar->setValue(bar->value() + notches * bar->singleStep());
+        });
+        return true;
+    }
+
+  private:
+    QScrollBar* bar_;
+    int ms_;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -101,10 +124,12 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     const QCommandLineOption lines_option("lines", "", "N", "120");
     const QCommandLineOption step_option("step", "", "PX", "24");
+    const QCommandLineOption lag_option("lag", "", "MS", "0");
     const QCommandLineOption header_option("header");
     const QCommandLineOption animate_option("animate");
     const QCommandLineOption dump_option("dump", "", "DIR");
-    parser.addOptions({lines_option, step_option, header_option, animate_option, dump_option});
+    parser.addOptions(
+        {lines_option, step_option, lag_option, header_option, animate_option, dump_option});
     parser.process(app);
 
     QWidget window;
@@ -122,6 +147,8 @@ int main(int argc, char** argv) {
     auto* list = new List(parser.value(lines_option).toInt(), parser.isSet(animate_option));
     area->setWidget(list);
     area->verticalScrollBar()->setSingleStep(parser.value(step_option).toInt());
+    if (const int lag = parser.value(lag_option).toInt(); lag > 0)
+        area->viewport()->installEventFilter(new Lag(area->verticalScrollBar(), lag));
     layout->addWidget(area);
     window.setGeometry(60, 60, WIDTH, 400);
     window.show();

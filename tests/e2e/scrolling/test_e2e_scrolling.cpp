@@ -164,7 +164,7 @@ class TestE2eScrolling : public QObject {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("header");
         QTest::newRow("notch of a line") << QStringList{"--step", "24"} << false;
-        QTest::newRow("notch across lines") << QStringList{"--step", "17"} << false;
+        QTest::newRow("notch across lines") << QStringList{"--step", "17", "--lag", "150"} << false;
         QTest::newRow("fixed bar with a caret") << QStringList{"--step", "17", "--header"} << true;
     }
     void stitches_the_whole_list() {
