@@ -1,41 +1,45 @@
 #include "capture/scroll_stitch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace glimbrel::capture {
 namespace {
 
-// A fast 64-bit hash of one row, eight bytes at a time; rows that differ by a pixel differ.
+// A fast 64-bit hash of one row, in four independent lanes of eight bytes; rows that differ
+// by a pixel differ.
 std::uint64_t row_hash(const uchar* row, int bytes) {
     constexpr std::uint64_t MULTIPLIER = 0x9E3779B97F4A7C15ull;
-    std::uint64_t h = 0xCBF29CE484222325ull ^ static_cast<std::uint64_t>(bytes);
+    std::uint64_t lanes[4] = {0xCBF29CE484222325ull, 0x84222325CBF29CE4ull, 0x1B873593ull,
+                              0xCC9E2D51ull ^ static_cast<std::uint64_t>(bytes)};
     int i = 0;
-    for (; i + 8 <= bytes; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, row + i, 8);
-        h = (h ^ word) * MULTIPLIER;
-        h ^= h >> 29;
-    }
+    for (; i + 32 <= bytes; i += 32)
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t word;
+            std::memcpy(&word, row + i + 8 * k, 8);
+            lanes[k] = std::rotl((lanes[k] ^ word) * MULTIPLIER, 29);
+        }
+    std::uint64_t h =
+        lanes[0] ^ std::rotl(lanes[1], 17) ^ std::rotl(lanes[2], 34) ^ std::rotl(lanes[3], 51);
     for (; i < bytes; ++i)
         h = (h ^ row[i]) * MULTIPLIER;
-    return h ^ (h >> 32);
+    return (h ^ (h >> 32)) * MULTIPLIER;
+}
+
+int row_bytes(const QImage& image) {
+    return image.width() * image.depth() / 8;
 }
 
 struct Rows {
     const QImage& image;
-    int bytes; // the pixels of a row, without the padding of the stride
-    std::vector<std::uint64_t> hashes;
+    const std::vector<std::uint64_t>& hashes;
 
-    explicit Rows(const QImage& img)
-        : image(img), bytes(img.width() * img.depth() / 8), hashes(img.height()) {
-        for (int y = 0; y < img.height(); ++y)
-            hashes[y] = row_hash(img.constScanLine(y), bytes);
-    }
     bool same(int y, const Rows& other, int other_y) const {
         return hashes[y] == other.hashes[other_y] &&
-               std::memcmp(image.constScanLine(y), other.image.constScanLine(other_y), bytes) == 0;
+               std::memcmp(image.constScanLine(y), other.image.constScanLine(other_y),
+                           row_bytes(image)) == 0;
     }
 };
 
@@ -71,13 +75,25 @@ bool proves(const Rows& before, const Rows& after, const Run& run) {
 
 } // namespace
 
+std::vector<std::uint64_t> row_hashes(const QImage& image) {
+    std::vector<std::uint64_t> hashes(image.height());
+    for (int y = 0; y < image.height(); ++y)
+        hashes[y] = row_hash(image.constScanLine(y), row_bytes(image));
+    return hashes;
+}
+
 std::optional<ScrollMatch> match_scroll(const QImage& before, const QImage& after) {
-    if (before.isNull() || before.size() != after.size())
+    return match_scroll(before, row_hashes(before), after, row_hashes(after));
+}
+
+std::optional<ScrollMatch> match_scroll(const QImage& before,
+                                        const std::vector<std::uint64_t>& before_hashes,
+                                        const QImage& after,
+                                        const std::vector<std::uint64_t>& after_hashes) {
+    if (before.isNull() || before.size() != after.size() || before.format() != after.format())
         return std::nullopt;
-    const QImage later =
-        after.format() == before.format() ? after : after.convertToFormat(before.format());
-    const Rows a(before);
-    const Rows b(later);
+    const Rows a{before, before_hashes};
+    const Rows b{after, after_hashes};
     const int height = before.height();
 
     ScrollMatch match;
@@ -116,13 +132,17 @@ ScrollStitcher::Added ScrollStitcher::add(const QImage& grab) {
     if (_first.isNull()) {
         _first = grab.height() > _max_height ? grab.copy(0, 0, grab.width(), _max_height) : grab;
         _last = _first;
+        _last_hashes = row_hashes(_last);
         _cut = _first.height();
         _height = _first.height();
         return _height >= _max_height ? Added::full : Added::appended;
     }
     if (_height >= _max_height)
         return Added::full;
-    const std::optional<ScrollMatch> match = match_scroll(_last, grab);
+    const QImage next =
+        grab.format() == _last.format() ? grab : grab.convertToFormat(_last.format());
+    std::vector<std::uint64_t> hashes = row_hashes(next);
+    const std::optional<ScrollMatch> match = match_scroll(_last, _last_hashes, next, hashes);
     if (!match)
         return Added::no_match;
     if (match->shift == 0)
@@ -133,9 +153,10 @@ ScrollStitcher::Added ScrollStitcher::add(const QImage& grab) {
     if (match->shift > _cut)
         return Added::no_match;
     const int rows = std::min(match->shift, _max_height - _height);
-    _strips.push_back(grab.copy(0, _cut - match->shift, grab.width(), rows));
+    _strips.push_back(next.copy(0, _cut - match->shift, next.width(), rows));
     _height += rows;
-    _last = grab;
+    _last = next;
+    _last_hashes = std::move(hashes);
     _last_shift = match->shift;
     return _height >= _max_height ? Added::full : Added::appended;
 }
@@ -146,7 +167,7 @@ QImage ScrollStitcher::result() const {
     QImage out(_first.width(), _height, _first.format());
     if (out.isNull())
         return {};
-    const int bytes = _first.width() * _first.depth() / 8;
+    const int bytes = row_bytes(_first);
     int y = 0;
     const auto put = [&](const QImage& from, int first_row, int rows) {
         for (int r = 0; r < rows && y < _height; ++r, ++y)

@@ -4,6 +4,7 @@
 
 #include <QImage>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,12 @@ struct ScrollMatch {
 // pixel. Nothing when no shift explains the change (new content, an animation, a jump
 // further than the area's height).
 std::optional<ScrollMatch> match_scroll(const QImage& before, const QImage& after);
+// The same with the hashes of the rows of each, from row_hashes.
+std::optional<ScrollMatch> match_scroll(const QImage& before,
+                                        const std::vector<std::uint64_t>& before_hashes,
+                                        const QImage& after,
+                                        const std::vector<std::uint64_t>& after_hashes);
+std::vector<std::uint64_t> row_hashes(const QImage& image);
 
 // Collects the grabs of one scrolling capture. Keeps the first grab and then only the
 // rows each later grab adds; the tall picture is built once, at the end.
@@ -51,6 +58,7 @@ class ScrollStitcher {
     int _max_height;
     QImage _first;
     QImage _last;
+    std::vector<std::uint64_t> _last_hashes;
     // The line across the area at which new rows enter: above the fixed footer.
     int _cut = 0;
     std::vector<QImage> _strips;
