@@ -7,6 +7,7 @@
 #include "hotkeys/hotkey_ids.h"
 #include "onboarding/shortcuts_dialog.h"
 #include "onboarding/tutorial_window.h"
+#include "recent/capture_store.h"
 #include "settings_ui/upload_config_dialog.h"
 #include "support/diagnostics.h"
 #include "widgets/running_controller.h"
@@ -75,15 +76,15 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
     });
     connect(&_editor_launcher, &EditorLauncher::balloon, _tray_menu, &TrayMenu::show_balloon);
     settings::on_save_failure([this](const std::string& reason) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, text = QString::fromStdString(reason)] {
-                _tray_menu->show_balloon("Glimbrel — Settings not saved",
-                                         "Settings cannot be saved: " + text +
-                                             "\nChanges last only until Glimbrel quits.",
-                                         QSystemTrayIcon::Warning, 8000);
-            },
-            Qt::QueuedConnection);
+        _warn_from_any_thread("Glimbrel — Settings not saved",
+                              "Settings cannot be saved: " + QString::fromStdString(reason) +
+                                  "\nChanges last only until Glimbrel quits.");
+    });
+    recent::on_keep_failure([this](const std::string& reason) {
+        _warn_from_any_thread(
+            "Glimbrel — Captures not kept",
+            "Recent captures cannot be written: " + QString::fromStdString(reason) +
+                "\nSave or copy what you need from the editor.");
     });
     connect(&_editor_launcher, &EditorLauncher::image_opened, this, [this](const QString& source) {
         _send_usage_event("open_image", {{"source", source.toStdString()}});
@@ -123,6 +124,7 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
 
 Glimbrel::~Glimbrel() {
     settings::on_save_failure({});
+    recent::on_keep_failure({});
     if (widgets::running_controller() == this)
         app->setProperty(widgets::CONTROLLER_PROPERTY, QVariant());
 }
@@ -143,6 +145,8 @@ std::vector<MenuEntry> Glimbrel::_menu_entries() {
         {},
         {"Upload...", [this] { _editor_launcher.upload_image(); }},
         {"Latest uploads window", [this] { _dialogs.show_latest_uploads(); }},
+        {"Recent captures...", [this] { _editor_launcher.show_recent_captures(); }},
+        {"Reopen last closed", [this] { _editor_launcher.reopen_last_closed(); }},
         {},
         // Enabled when the settings dialog lands.
         {"Settings...", [this] { _dialogs.open_settings(); }},
@@ -321,6 +325,16 @@ void Glimbrel::_tell_tray_unavailable() {
     connect(quit, &QPushButton::clicked, app, &QCoreApplication::quit, Qt::QueuedConnection);
     box->setWindowIcon(app->windowIcon());
     box->show();
+}
+
+// The failure reports come on the thread that failed; the balloon goes up on the GUI thread.
+void Glimbrel::_warn_from_any_thread(const QString& title, const QString& text) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, title, text] {
+            _tray_menu->show_balloon(title, text, QSystemTrayIcon::Warning, 8000);
+        },
+        Qt::QueuedConnection);
 }
 
 void Glimbrel::_tell_capture_failed(const QString& reason) {

@@ -89,6 +89,7 @@ class Glimbrel : public QObject {
     void _start_update_check();
     void _send_usage_event(const char* name, const settings::Record& properties = {});
     void _tell_tray_unavailable();
+    void _warn_from_any_thread(const QString& title, const QString& text);
     // Says why a capture gave no picture: a tray balloon, or a message box without a tray.
     void _tell_capture_failed(const QString& reason);
     void _release_tooltips();

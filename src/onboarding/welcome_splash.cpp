@@ -59,6 +59,7 @@ QString style_sheet() {
 
 QLabel* label(const QString& text, const char* name, const QFont& font) {
     auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(name);
     l->setFont(font);
     return l;

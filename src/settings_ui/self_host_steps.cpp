@@ -29,6 +29,7 @@ constexpr int MIN_KEY_LENGTH = 8;
 
 QLabel* wrapped(const QString& text, const QString& style) {
     auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setStyleSheet(style);
     return label;
@@ -109,6 +110,7 @@ StepDownload::StepDownload(QWidget* parent)
     connect(_button, &QPushButton::clicked, this, &StepDownload::download_clicked);
     row->addWidget(_button);
     _status = new QLabel;
+    _status->setTextFormat(Qt::PlainText);
     _status->setObjectName("download_status");
     row->addWidget(_status, 1);
     content()->addLayout(row);
@@ -293,6 +295,7 @@ StepFinish::StepFinish(QWidget* parent)
     _target->setObjectName("summary_target");
     layout->addWidget(_target);
     _version = new QLabel;
+    _version->setTextFormat(Qt::PlainText);
     _version->setObjectName("summary_version");
     _version->setStyleSheet(label_style(COLOR_TEXT, "10pt"));
     layout->addWidget(_version);

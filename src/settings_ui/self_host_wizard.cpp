@@ -2,6 +2,7 @@
 
 #include "settings_ui/dashboard_download.h"
 #include "settings_ui/progress_dots.h"
+#include "settings_ui/saving.h"
 #include "settings_ui/self_host_config.h"
 #include "settings_ui/self_host_look.h"
 #include "settings_ui/self_host_steps.h"
@@ -121,6 +122,7 @@ void SelfHostWizard::_next() {
                                     "Click 'Test Connection' and wait for a success message "
                                     "before continuing.",
                                     QMessageBox::Ok, this);
+        box->setTextFormat(Qt::PlainText);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
         return;
@@ -157,6 +159,7 @@ void SelfHostWizard::_save() {
         box->open();
         return;
     }
+    warn_unstored_secrets(this);
     emit wizard_finished(true);
     accept();
 }

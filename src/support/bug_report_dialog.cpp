@@ -137,7 +137,9 @@ void BugReportDialog::_build_form() {
     _include->setChecked(true);
     layout->addWidget(_include);
 
+    // The status may quote the service's error.
     _status = new QLabel;
+    _status->setTextFormat(Qt::PlainText);
     _status->setObjectName("status");
     _status->setWordWrap(true);
     _set_status({}, "#888");

@@ -63,6 +63,7 @@ const char* const EMPTY_DESCRIPTION_STYLE = "QTextEdit { border: 1px solid #cc44
 
 QLabel* field_label(const QString& text) {
     auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName("field_label");
     return label;
 }

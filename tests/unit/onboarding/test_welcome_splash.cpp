@@ -4,6 +4,7 @@
 #include "onboarding/tutorial_window.h"
 #include "onboarding/welcome_splash.h"
 
+#include "markup_check.h"
 #include "service_session.h"
 #include "splash_probe.h"
 #include "url_catcher.h"
@@ -222,6 +223,18 @@ class TestWelcomeSplash : public QObject {
         QTRY_COMPARE(splash_error(splash)->text(), QString("Sign-in failed."));
         QVERIFY(splash_error(splash)->isVisible());
         QVERIFY(splash_button(splash, "Sign in")->isEnabled());
+    }
+
+    // The service's reason is shown as it is, never as markup.
+    void refusal_with_markup() {
+        session->service.script(
+            "/api/auth/login",
+            nlohmann::json::array({json_answer(400, {{"error", "<b>Locked</b> <img src=x>"}})}));
+        WelcomeSplash splash;
+        splash.show();
+        sign_in_with(splash, "user@example.com", "correct horse");
+        QTRY_COMPARE(splash_error(splash)->text(), QString("<b>Locked</b> <img src=x>"));
+        QVERIFY(!test::reads_markup(splash_error(splash)));
     }
 
     // The splash goes away while its sign-in still waits for the service: the late answer
