@@ -59,7 +59,7 @@ std::unique_ptr<QWidget> edge(const QRect& geometry) {
 
 } // namespace
 
-ScrollFrame::ScrollFrame(const QRect& area, const QString& hint, QObject* parent)
+ScrollFrame::ScrollFrame(const QRect& area, const QString& hint, bool manual, QObject* parent)
     : QObject(parent), _grab_area(area), _bar(std::make_unique<QWidget>(nullptr, ON_TOP)) {
     _bar->setWindowTitle("Glimbrel — Scrolling capture");
     _bar->setAccessibleName("Scrolling capture");
@@ -73,6 +73,18 @@ ScrollFrame::ScrollFrame(const QRect& area, const QString& hint, QObject* parent
     layout->addWidget(_status);
     if (!hint.isEmpty())
         layout->addWidget(new QLabel(hint, _bar.get()));
+    _by_hand = new QPushButton("By hand", _bar.get());
+    _by_hand->setAccessibleName("Scroll by hand");
+    _by_hand->setToolTip("Stop turning the wheel: scroll yourself, each view is added when it "
+                         "settles");
+    _by_hand->setCheckable(true);
+    _by_hand->setChecked(manual);
+    _by_hand->setEnabled(!manual);
+    connect(_by_hand, &QPushButton::clicked, this, [this] {
+        _by_hand->setEnabled(false);
+        emit manual_requested();
+    });
+    layout->addWidget(_by_hand);
     layout->addWidget(_stop);
     connect(_stop, &QPushButton::clicked, this, &ScrollFrame::stop_requested);
     auto* escape = new QShortcut(Qt::Key_Escape, _bar.get());

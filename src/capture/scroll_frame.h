@@ -18,8 +18,9 @@ class ScrollFrame : public QObject {
     Q_OBJECT
 
   public:
-    // `area` in desktop device pixels; `hint` tells the user what to do, when anything.
-    ScrollFrame(const QRect& area, const QString& hint, QObject* parent = nullptr);
+    // `area` in desktop device pixels; `hint` tells the user what to do, when anything;
+    // `manual`: the user scrolls from the start.
+    ScrollFrame(const QRect& area, const QString& hint, bool manual, QObject* parent = nullptr);
     ~ScrollFrame() override;
 
     // The part of the area that is grabbed, desktop device pixels.
@@ -30,6 +31,8 @@ class ScrollFrame : public QObject {
 
   signals:
     void stop_requested();
+    // The user takes over the scrolling.
+    void manual_requested();
 
   private:
     QRect _grab_area;
@@ -37,6 +40,7 @@ class ScrollFrame : public QObject {
     std::unique_ptr<QWidget> _bar;
     QLabel* _status = nullptr;
     QPushButton* _stop = nullptr;
+    QPushButton* _by_hand = nullptr;
 };
 
 } // namespace glimbrel::capture

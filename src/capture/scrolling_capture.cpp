@@ -28,10 +28,11 @@ platform::PixelRect pixel_rect(const QRect& r) {
 
 ScrollingCapture::ScrollingCapture(const QRect& area, int max_height, QObject* parent)
     : QObject(parent), _max_height(max_height), _manual(!platform::synthetic_scroll_available()),
-      _frame(area, manual_hint(_manual)), _stitcher(max_height) {
+      _frame(area, manual_hint(_manual), _manual), _stitcher(max_height) {
     _poll_timer.setInterval(POLL_MS);
     connect(&_poll_timer, &QTimer::timeout, this, &ScrollingCapture::_poll);
     connect(&_frame, &ScrollFrame::stop_requested, this, &ScrollingCapture::stop);
+    connect(&_frame, &ScrollFrame::manual_requested, this, &ScrollingCapture::scroll_by_hand);
 }
 
 void ScrollingCapture::start() {
@@ -48,6 +49,10 @@ void ScrollingCapture::start() {
 
 void ScrollingCapture::stop() {
     _finish({});
+}
+
+void ScrollingCapture::scroll_by_hand() {
+    _manual = true;
 }
 
 QImage ScrollingCapture::_grab() const {

@@ -29,6 +29,8 @@ class ScrollingCapture : public QObject {
     void start();
     // The user's Stop: ends with what was stitched.
     void stop();
+    // The user scrolls from now on; a view is added whenever the area settles.
+    void scroll_by_hand();
     bool manual() const { return _manual; }
 
   signals:

@@ -1,6 +1,7 @@
 // Another program for the scrolling-capture tests: a long list of numbered, distinct lines
 // in a scroll area, each wheel notch moving it by --step pixels.
 //   --lines N    how many lines (24 logical pixels each)
+//   --size WxH   the window's size in logical pixels (360x400)
 //   --step PX    pixels per wheel notch
 //   --lag MS     each wheel notch scrolls only MS milliseconds later, like a smooth scroll
 //   --header     a fixed bar above the list, with a blinking caret
@@ -25,12 +26,11 @@
 namespace {
 
 constexpr int LINE = 24;
-constexpr int WIDTH = 360;
 
 class List : public QWidget {
   public:
-    List(int lines, bool animate) : animate_(animate) {
-        setFixedSize(WIDTH, lines * LINE);
+    List(int width, int lines, bool animate) : animate_(animate) {
+        setFixedSize(width, lines * LINE);
         setAutoFillBackground(false);
         if (animate) {
             clock_.start();
@@ -124,12 +124,13 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     const QCommandLineOption lines_option("lines", "", "N", "120");
     const QCommandLineOption step_option("step", "", "PX", "24");
+    const QCommandLineOption size_option("size", "", "WxH", "360x400");
     const QCommandLineOption lag_option("lag", "", "MS", "0");
     const QCommandLineOption header_option("header");
     const QCommandLineOption animate_option("animate");
     const QCommandLineOption dump_option("dump", "", "DIR");
-    parser.addOptions(
-        {lines_option, step_option, lag_option, header_option, animate_option, dump_option});
+    parser.addOptions({lines_option, size_option, step_option, lag_option, header_option,
+                       animate_option, dump_option});
     parser.process(app);
 
     QWidget window;
@@ -144,13 +145,15 @@ int main(int argc, char** argv) {
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* list = new List(parser.value(lines_option).toInt(), parser.isSet(animate_option));
+    const QStringList size = parser.value(size_option).split('x');
+    const int width = size.value(0).toInt(), height = size.value(1).toInt();
+    auto* list = new List(width, parser.value(lines_option).toInt(), parser.isSet(animate_option));
     area->setWidget(list);
     area->verticalScrollBar()->setSingleStep(parser.value(step_option).toInt());
     if (const int lag = parser.value(lag_option).toInt(); lag > 0)
         area->viewport()->installEventFilter(new Lag(area->verticalScrollBar(), lag));
     layout->addWidget(area);
-    window.setGeometry(60, 60, WIDTH, 400);
+    window.setGeometry(60, 60, width, height);
     window.show();
 
     QTimer::singleShot(300, &window, [&] {

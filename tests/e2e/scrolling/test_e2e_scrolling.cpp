@@ -15,6 +15,7 @@
 
 namespace {
 
+using glimbrel::test::overlay_shown;
 using glimbrel::test::poll;
 using glimbrel::test::run;
 
@@ -27,15 +28,6 @@ std::optional<QString> window_named(const QRegularExpression& name) {
         if (name.match(run("xdotool", {"getwindowname", id}).trimmed()).hasMatch())
             return id;
     return std::nullopt;
-}
-
-// The overlay covers the desktop and a logical pixel more on every side.
-bool overlay_shown() {
-    for (const QString& id : glimbrel::test::visible_window_ids())
-        if (const auto window = glimbrel::test::describe(id);
-            window && window->geometry.contains(QRect(-1, -1, 1922, 1082)))
-            return true;
-    return false;
 }
 
 QImage rgb(const QString& path) {
