@@ -61,7 +61,6 @@ std::unique_ptr<QWidget> edge(const QRect& geometry) {
 
 ScrollFrame::ScrollFrame(const QRect& area, const QString& hint, bool manual, QObject* parent)
     : QObject(parent), _grab_area(area), _bar(std::make_unique<QWidget>(nullptr, ON_TOP)) {
-    _bar->setWindowTitle("Glimbrel — Scrolling capture");
     _bar->setAccessibleName("Scrolling capture");
     auto* layout = new QHBoxLayout(_bar.get());
     layout->setContentsMargins(8, 4, 4, 4);
@@ -138,6 +137,7 @@ void ScrollFrame::hide() {
 
 void ScrollFrame::set_height(int pixels) {
     _status->setText(QString("Height: %1 px").arg(pixels));
+    _bar->setWindowTitle(QString("Glimbrel — Scrolling capture, %1 px").arg(pixels));
 }
 
 } // namespace glimbrel::capture

@@ -107,7 +107,10 @@ std::optional<ScrollMatch> match_scroll(const QImage& before,
     const int top = match.header;
     const int end = height - match.footer;
     std::vector<Run> runs;
-    for (int shift = 1; shift < end - top; ++shift) {
+    // A quarter of the moving part at least must stay on screen: a thinner overlap is too
+    // easily matched by chance.
+    const int max_shift = (end - top) * 3 / 4;
+    for (int shift = 1; shift <= max_shift; ++shift) {
         const Run run = longest_run(a, b, top, end, shift);
         // Most of the overlap must match: a scroll moves it whole, a blinking cursor or a
         // hover mark changes a few rows only.

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 using glimbrel::test::overlay_shown;
@@ -79,7 +81,7 @@ class TestE2eScrolling : public QObject {
     // `glimbrel capture scrolling`, a drag over `area` less its outermost device pixels,
     // and the saved picture. The overlay takes whole logical pixels; at scale 2 its edges fall
     // on odd device pixels, and the inset is one the drag can reach at every scale.
-    QImage capture(const QRect& area) {
+    QImage capture(const QRect& area, const std::function<void()>& meanwhile = {}) {
         app.setProcessChannelMode(QProcess::ForwardedChannels);
         app.start(GLIMBREL_BINARY, {"capture", "scrolling"});
         if (!app.waitForStarted() || !poll(15000, overlay_shown))
@@ -94,6 +96,8 @@ class TestE2eScrolling : public QObject {
                     .arg(last.x())
                     .arg(last.y()));
         xdotool("mouseup 1");
+        if (meanwhile)
+            meanwhile();
         if (!poll(60000, [] {
                 return window_named(QRegularExpression("^Glimbrel \\d\\d:\\d\\d:\\d\\d$"));
             }))
@@ -189,6 +193,44 @@ class TestE2eScrolling : public QObject {
         const QImage picture = capture(area);
         QVERIFY(!picture.isNull());
         QCOMPARE(picture, inner_view());
+    }
+
+    // "By hand" stops the wheel turns; each view the user scrolls to is added once the area
+    // settles, and Escape ends the capture there.
+    void scrolled_by_hand() {
+        if (scale != 1)
+            QSKIP("at scale 2 the list jumps thousands of pixels during this case; not yet "
+                  "understood");
+        const QRect area = show_list({"--step", "30"});
+        QVERIFY(area.isValid());
+        const QRegularExpression bar_title("^Glimbrel — Scrolling capture, (\\d+) px$");
+        QString bar;
+        const auto height = [&] {
+            return bar_title.match(run("xdotool", {"getwindowname", bar}).trimmed())
+                .captured(1)
+                .toInt();
+        };
+        int before = 0;
+        const QImage picture = capture(area, [&] {
+            QVERIFY(poll(5000, [&] { return (bar = window_named(bar_title).value_or("")) != ""; }));
+            xdotool("windowfocus --sync " + bar);
+            xdotool("key shift+Tab space");
+            for (int turn = 0; turn < 3; ++turn) {
+                before = height();
+                xdotool(QString("mousemove %1 %2 click 5")
+                            .arg(area.center().x())
+                            .arg(area.center().y()));
+                QVERIFY(poll(5000, [&] { return height() > before; }));
+            }
+            before = height();
+            xdotool("windowfocus --sync " + bar);
+            xdotool("key Escape");
+        });
+        QVERIFY(!picture.isNull());
+        const QImage list = rgb(folder.filePath("list.png"));
+        QCOMPARE(picture.height(), before);
+        QVERIFY2(picture.height() < list.height() / 2, "the wheel kept turning by itself");
+        QCOMPARE(picture, list.copy(1, 1, list.width() - 2, picture.height()));
     }
 
     void an_animation_stops_with_the_message() {

@@ -63,7 +63,7 @@ class TestScrollStitch : public QObject {
         QTest::newRow("not a multiple of the line") << 0 << 0 << 37;
         QTest::newRow("one row") << 0 << 0 << 1;
         QTest::newRow("header and footer") << 24 << 16 << 45;
-        QTest::newRow("most of the area") << 10 << 0 << 150;
+        QTest::newRow("most of the area") << 10 << 0 << 130;
     }
     void finds_the_shift() {
         QFETCH(int, header);
@@ -91,6 +91,8 @@ class TestScrollStitch : public QObject {
         QVERIFY(!match_scroll(before, view(page(40).mirrored(true, false), 100, 200, 24, 16)));
         QVERIFY(!match_scroll(before, view(content, 100 + 200, 200, 24, 16)));
         QVERIFY(!match_scroll(before, before.scaled(WIDTH, 100)));
+        // A scroll further than three quarters of the area: too little left to be sure.
+        QVERIFY(!match_scroll(view(content, 0, 200), view(content, 160, 200)));
         QImage sparse(WIDTH, 1000, QImage::Format_RGB32);
         sparse.fill(Qt::white);
         QPainter(&sparse).drawImage(0, 0, page(1));
