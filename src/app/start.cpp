@@ -22,6 +22,7 @@
 #include "recent/capture_store.h"
 #include "upload/upload_history.h"
 #include "widgets/app_icon.h"
+#include "widgets/program_look.h"
 #include "widgets/running_controller.h"
 
 #include <QTimer>
@@ -81,6 +82,7 @@ int run(int argc, char** argv) {
         app.setApplicationName("Glimbrel");
         app.setDesktopFileName("com.example.glimbrel");
         install_font_substitutes();
+        widgets::use_program_look(app);
         app.setWindowIcon(widgets::get_app_icon());
         app.setStyleSheet(editor::TOOLTIP_STYLE);
         const auto& platform_choice = platform::current_backend();
@@ -96,7 +98,9 @@ int run(int argc, char** argv) {
         if (start.command.action != Action::start)
             QTimer::singleShot(0, &commands, [&] { commands.perform(start.command); });
 
-        onboarding::schedule_splash(app);
+        onboarding::schedule_splash(app, [&controller](onboarding::WelcomeSplash* splash) {
+            controller.watch_splash(splash);
+        });
         start_account_sync();
         code = app.exec();
     }
