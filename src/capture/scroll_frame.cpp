@@ -69,7 +69,6 @@ ScrollFrame::ScrollFrame(const QRect& area, const QString& hint, bool manual, QO
     _stop = new QPushButton("Stop", _bar.get());
     _stop->setAccessibleName("Stop scrolling capture");
     _stop->setToolTip("Stop and open the picture (Escape)");
-    layout->addWidget(_status);
     if (!hint.isEmpty())
         layout->addWidget(new QLabel(hint, _bar.get()));
     _by_hand = new QPushButton("By hand", _bar.get());
@@ -84,6 +83,7 @@ ScrollFrame::ScrollFrame(const QRect& area, const QString& hint, bool manual, QO
         emit manual_requested();
     });
     layout->addWidget(_by_hand);
+    layout->addWidget(_status);
     layout->addWidget(_stop);
     connect(_stop, &QPushButton::clicked, this, &ScrollFrame::stop_requested);
     auto* escape = new QShortcut(Qt::Key_Escape, _bar.get());

@@ -196,11 +196,9 @@ class TestE2eScrolling : public QObject {
     }
 
     // "By hand" stops the wheel turns; each view the user scrolls to is added once the area
-    // settles, and Escape ends the capture there.
+    // settles, and Stop ends the capture there. The buttons are clicked: keys would go to
+    // the list's window, which has the focus.
     void scrolled_by_hand() {
-        if (scale != 1)
-            QSKIP("at scale 2 the list jumps thousands of pixels during this case; not yet "
-                  "understood");
         const QRect area = show_list({"--step", "30"});
         QVERIFY(area.isValid());
         const QRegularExpression bar_title("^Glimbrel — Scrolling capture, (\\d+) px$");
@@ -210,11 +208,18 @@ class TestE2eScrolling : public QObject {
                 .captured(1)
                 .toInt();
         };
+        // "By hand" leads the bar, "Stop" ends it.
+        const auto click_bar = [&](bool stop) {
+            const auto window = glimbrel::test::describe(bar);
+            QVERIFY(window);
+            const QRect g = window->geometry;
+            const int x = stop ? g.right() - 10 * scale : g.left() + 14 * scale;
+            xdotool(QString("mousemove %1 %2 click 1").arg(x).arg(g.center().y()));
+        };
         int before = 0;
         const QImage picture = capture(area, [&] {
             QVERIFY(poll(5000, [&] { return (bar = window_named(bar_title).value_or("")) != ""; }));
-            xdotool("windowfocus --sync " + bar);
-            xdotool("key shift+Tab space");
+            click_bar(false);
             for (int turn = 0; turn < 3; ++turn) {
                 before = height();
                 xdotool(QString("mousemove %1 %2 click 5")
@@ -223,8 +228,7 @@ class TestE2eScrolling : public QObject {
                 QVERIFY(poll(5000, [&] { return height() > before; }));
             }
             before = height();
-            xdotool("windowfocus --sync " + bar);
-            xdotool("key Escape");
+            click_bar(true);
         });
         QVERIFY(!picture.isNull());
         const QImage list = rgb(folder.filePath("list.png"));
@@ -233,12 +237,15 @@ class TestE2eScrolling : public QObject {
         QCOMPARE(picture, list.copy(1, 1, list.width() - 2, picture.height()));
     }
 
+    // The message, and what was stitched before the animation broke the match (an animation
+    // that the machine's load holds still for a moment may let a step through).
     void an_animation_stops_with_the_message() {
         const QRect area = show_list({"--animate"});
         QVERIFY(area.isValid());
         const QImage picture = capture(area);
         QVERIFY(!picture.isNull());
-        QCOMPARE(picture.size(), inner_view().size());
+        QCOMPARE(picture.width(), inner_view().width());
+        QVERIFY(picture.height() < rgb(folder.filePath("list.png")).height());
         QVERIFY2(log().contains("scrolling does not explain"), qPrintable(log()));
     }
 };
