@@ -36,6 +36,8 @@ enum class Key {
     auto_install_updates,
     splash_completed,
     self_host_dashboard,
+    recent_captures_limit,
+    recent_captures_max_mb,
 };
 
 enum class Type { boolean, whole_number, text, text_or_null, list, map };

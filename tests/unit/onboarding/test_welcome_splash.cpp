@@ -282,6 +282,33 @@ class TestWelcomeSplash : public QObject {
         QVERIFY(stored_flag("splash_completed"));
     }
 
+    // The splash says that usage statistics are on; its link turns them off for good.
+    void statistics_can_be_turned_off() {
+        QPointer<WelcomeSplash> splash = onboarding::show_splash();
+        auto* line = splash->findChild<QLabel*>("statistics");
+        QVERIFY(line);
+        QVERIFY(line->text().startsWith("Anonymous usage statistics are on"));
+        emit line->linkActivated("off");
+        QCOMPARE(line->text(), QString("Anonymous usage statistics are off."));
+        const auto record = stored();
+        QVERIFY(record.contains("telemetry_enabled") && !record["telemetry_enabled"].get<bool>());
+        splash->close();
+        QTRY_VERIFY(!splash);
+        // Once off, the next splash does not ask again.
+        splash = onboarding::show_splash();
+        QVERIFY(!splash->findChild<QLabel*>("statistics"));
+        splash->close();
+        QTRY_VERIFY(!splash);
+    }
+
+    // The empty password field must not look like a saved password.
+    void password_placeholder_is_words() {
+        QPointer<WelcomeSplash> splash = onboarding::show_splash();
+        QCOMPARE(splash_field(*splash, 1)->placeholderText(), QString("Your password"));
+        splash->close();
+        QTRY_VERIFY(!splash);
+    }
+
     void create_account_keeps_the_splash_open() {
         UrlCatcher browser({"http", "https"});
         QPointer<WelcomeSplash> splash = onboarding::show_splash();

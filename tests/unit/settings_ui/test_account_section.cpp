@@ -468,6 +468,9 @@ class TestAccountSection : public QObject {
         QTest::newRow("over the limit")
             << "{\"quota\":{\"limit\":50,\"current\":60,\"remaining\":0}}"
             << "60 of 50 uploads" << 100 << "#d96573";
+        QTest::newRow("remaining missing or stale")
+            << "{\"quota\":{\"limit\":50,\"current\":12,\"remaining\":0}}"
+            << "12 of 50 uploads" << 24 << "#58a6ff";
         QTest::newRow("no limit") << "{\"quota\":{\"current\":7},\"stats\":{}}"
                                   << "7 uploads" << -1 << "";
         QTest::newRow("limit 0") << "{\"quota\":{\"limit\":0,\"current\":2}}"
@@ -492,8 +495,8 @@ class TestAccountSection : public QObject {
             QCOMPARE(bar->value(), percent);
             QVERIFY(bar->styleSheet().contains("background: " + colour));
             const auto quota = nlohmann::json::parse(usage.toStdString())["quota"];
-            QVERIFY(label(panel.get(),
-                          QString("%1 uploads remaining").arg(quota["remaining"].get<int>())));
+            const int left = std::max(0, quota["limit"].get<int>() - quota["current"].get<int>());
+            QVERIFY(label(panel.get(), QString("%1 uploads remaining").arg(left)));
         }
         QLabel* library = label_containing(panel.get(), "Library: ");
         QVERIFY(library);

@@ -66,7 +66,7 @@ class TestSelfHostWizard : public QObject {
     }
 
     QPushButton* next() const {
-        for (const QString text : {"Get started", "Next", "Finish & Save"})
+        for (const QString text : {"Get started", "Next", "Finish && Save"})
             if (auto* found = qobject_cast<QPushButton*>(button(wizard, text)))
                 return found;
         return nullptr;
@@ -90,7 +90,7 @@ class TestSelfHostWizard : public QObject {
 
     QString dashboard() const { return q(test::dashboard_url(session->service)); }
 
-    // The whole wizard up to a passing test, then "Finish & Save".
+    // The whole wizard up to a passing test, then "Finish && Save".
     void run_through(const QString& url, const QString& key, bool use_as_default) {
         open_wizard();
         QVERIFY(test_connection(url, key).startsWith("✓"));
@@ -384,7 +384,7 @@ class TestSelfHostWizard : public QObject {
         QCOMPARE(q(session->service.requests("/dashboard/api/health.php")[0]["path"]),
                  QString("/dashboard/api/health.php"));
         QTest::mouseClick(next(), Qt::LeftButton);
-        QCOMPARE(next()->text(), QString("Finish & Save"));
+        QCOMPARE(next()->text(), QString("Finish && Save"));
         QCOMPARE(wizard->findChild<QLabel*>("summary_target")->text(),
                  "Upload target: " + dashboard() + "/api/upload.php");
         QCOMPARE(wizard->findChild<QLabel*>("summary_version")->text(),

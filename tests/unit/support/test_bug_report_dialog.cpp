@@ -26,6 +26,13 @@ using support::BugReportDialog;
 
 namespace {
 
+QPushButton* button_named(QWidget* window, const QString& text) {
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
 struct Form {
     QPointer<BugReportDialog> dialog;
 
@@ -41,12 +48,7 @@ struct Form {
         return name ? dialog->findChild<T*>(name) : dialog->findChild<T*>();
     }
     QPushButton* submit() const { return find<QPushButton>("primary"); }
-    QPushButton* cancel() const {
-        for (QPushButton* button : dialog->findChildren<QPushButton*>())
-            if (button->text() == "Cancel")
-                return button;
-        return nullptr;
-    }
+    QPushButton* cancel() const { return button_named(dialog, "Cancel"); }
     QString status() const { return find<QLabel>("status")->text(); }
     bool busy() const { return find<QProgressBar>()->isVisible(); }
 
@@ -198,7 +200,18 @@ class TestBugReportDialog : public QObject {
         QVERIFY(!form.submit()->isEnabled());
         QVERIFY(!form.busy());
         QVERIFY(form.find<QLabel>("status")->styleSheet().contains("#6fb55c"));
+        // Nothing is left to cancel.
+        QVERIFY(!form.cancel());
+        QVERIFY(button_named(form.dialog, "Close"));
         QTRY_VERIFY_WITH_TIMEOUT(!form.dialog, 4000); // closes itself after 2 s
+    }
+
+    // The card promises what this platform's diagnostics hold.
+    void disclosure_names_this_platform() {
+        Form form;
+        const QString promised = form.find<QLabel>("disclosure")->text();
+        QVERIFY2(!promised.contains("Windows"), qPrintable(promised));
+        QVERIFY(promised.contains("• OS + distribution version, kernel, CPU/RAM, monitors/DPI"));
     }
 
     void failures_data() {
