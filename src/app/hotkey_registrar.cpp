@@ -70,7 +70,7 @@ void HotkeyRegistrar::register_hotkeys() {
         hotkeys.describe_hotkey(hotkey.id, hotkey.action);
         auto [modifiers, key] = hotkeys::parse_hotkey_string(text);
         if (key == 0) {
-            modifiers = platform::MOD_CONTROL | platform::MOD_ALT;
+            modifiers = platform::MODIFIER_CONTROL | platform::MODIFIER_ALT;
             key = hotkey.default_virtual_key;
         }
         // The system would let a second grab of this program's own replace the first.
