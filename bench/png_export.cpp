@@ -93,14 +93,13 @@ bool compare(const QImage& picture, int runs) {
         PngOptions options;
     };
     const Variant variants[] = {
-        {"level 3, adaptive", {3, PngFilter::Adaptive, 0}},
+        {"level 3, up", {3, PngFilter::Up, 0}},
         {"level 4, adaptive", {4, PngFilter::Adaptive, 0}},
-        {"level 5, paeth", {5, PngFilter::Paeth, 0}},
-        {"level 6, adaptive", {6, PngFilter::Adaptive, 0}},
+        {"level 5, up", {5, PngFilter::Up, 0}},
+        {"level 5, adaptive", {5, PngFilter::Adaptive, 0}},
         {"level 6, up", {6, PngFilter::Up, 0}},
-        {"level 7, adaptive", {7, PngFilter::Adaptive, 0}},
-        {"level 8, adaptive", {8, PngFilter::Adaptive, 0}},
-        {"default, 1 thread", {PngOptions().level, PngOptions().filter, 1}},
+        {"level 6, adaptive", {6, PngFilter::Adaptive, 0}},
+        {"default, 1 thread", {PngOptions().zlib_level, PngOptions().filter, 1}},
     };
     for (const Variant& v : variants) {
         QByteArray bytes;

@@ -6,7 +6,7 @@
 #include <QImageWriter>
 #include <QThread>
 
-#include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -20,6 +20,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// zlib's window: each band is primed with this much of the filtered data before it.
+constexpr std::size_t WINDOW = 32768;
 constexpr int MIN_ROWS_PER_BAND = 64;
 
 bool is_opaque(const QImage& image) {
@@ -149,38 +151,59 @@ class RowFilter {
     int next_ = -1;
 };
 
-// Filters rows [first, last) into `out`, one filtered row after another from row `first`.
-void filter_rows(const QImage& image, bool alpha, PngFilter filter, int first, int last,
-                 std::uint8_t* out) {
-    RowFilter rows(image, alpha, filter);
-    for (int y = first; y < last; ++y) {
-        const Bytes& row = rows.row(y);
-        out = std::copy(row.begin(), row.end(), out);
-    }
+struct Band {
+    int first = 0, last = 0; // rows [first, last)
+    Bytes deflated;
+    uLong adler = 1;
+    uLong length = 0;
+    bool ok = false;
+};
+
+bool drain(z_stream& zs, Bytes& out, Bytes& chunk, int flush) {
+    do {
+        zs.next_out = chunk.data();
+        zs.avail_out = static_cast<uInt>(chunk.size());
+        const int rc = deflate(&zs, flush);
+        if (rc == Z_STREAM_ERROR)
+            return false;
+        out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - zs.avail_out));
+    } while (zs.avail_out == 0);
+    return true;
 }
 
-// The filtered rows of the whole picture, bands of rows filtered on several threads.
-Bytes filtered_picture(const QImage& image, bool alpha, const PngOptions& options) {
-    const std::size_t row_size = static_cast<std::size_t>(image.width()) * (alpha ? 4 : 3) + 1;
-    Bytes filtered(row_size * static_cast<std::size_t>(image.height()));
-    const int cores = options.threads > 0 ? options.threads : QThread::idealThreadCount();
-    const int count = std::clamp(std::min(cores, image.height() / MIN_ROWS_PER_BAND), 1, 32);
-    const auto band = [&](int i) {
-        const int first = static_cast<int>(static_cast<long long>(image.height()) * i / count);
-        const int last = static_cast<int>(static_cast<long long>(image.height()) * (i + 1) / count);
-        filter_rows(image, alpha, options.filter, first, last,
-                    filtered.data() + row_size * static_cast<std::size_t>(first));
-    };
-    {
-        std::vector<std::jthread> workers;
-        for (int i = 1; i < count; ++i)
-            workers.emplace_back([&, i] {
-                set_up_current_thread("png-encoder");
-                run_guarded("png-encoder", [&] { band(i); });
-            });
-        band(0);
+// A raw deflate stream of the band's filtered rows, ending on a byte boundary (sync flush)
+// so that the bands join into one zlib stream; the last band finishes the stream.
+void compress_band(const QImage& image, bool alpha, const PngOptions& options, bool final_band,
+                   Band& band) {
+    RowFilter filter(image, alpha, options.filter);
+    z_stream zs{};
+    if (deflateInit2(&zs, options.zlib_level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return;
+    Bytes chunk(1 << 16);
+    bool ok = true;
+    if (band.first > 0) {
+        const int rows_back =
+            static_cast<int>((WINDOW + filter.filtered_size() - 1) / filter.filtered_size());
+        Bytes history;
+        for (int y = std::max(0, band.first - rows_back); y < band.first; ++y) {
+            const Bytes& row = filter.row(y);
+            history.insert(history.end(), row.begin(), row.end());
+        }
+        const std::size_t keep = std::min(history.size(), WINDOW);
+        ok = deflateSetDictionary(&zs, history.data() + history.size() - keep,
+                                  static_cast<uInt>(keep)) == Z_OK;
     }
-    return filtered;
+    for (int y = band.first; ok && y < band.last; ++y) {
+        const Bytes& row = filter.row(y);
+        band.adler = adler32(band.adler, row.data(), static_cast<uInt>(row.size()));
+        band.length += row.size();
+        zs.next_in = const_cast<Bytef*>(row.data());
+        zs.avail_in = static_cast<uInt>(row.size());
+        ok = drain(zs, band.deflated, chunk, Z_NO_FLUSH);
+    }
+    ok = ok && drain(zs, band.deflated, chunk, final_band ? Z_FINISH : Z_SYNC_FLUSH);
+    deflateEnd(&zs);
+    band.ok = ok;
 }
 
 void put_u32(QByteArray& out, std::uint32_t v) {
@@ -194,8 +217,14 @@ void put_chunk(QByteArray& out, const char* type, const std::uint8_t* data, std:
     const qsizetype start = out.size();
     out.append(type, 4);
     out.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const std::uint32_t crc = libdeflate_crc32(0, out.constData() + start, size + 4);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(out.constData() + start),
+                            static_cast<uInt>(size + 4));
     put_u32(out, static_cast<std::uint32_t>(crc));
+}
+
+int band_count(const QImage& image, const PngOptions& options) {
+    const int cores = options.threads > 0 ? options.threads : QThread::idealThreadCount();
+    return std::clamp(std::min(cores, image.height() / MIN_ROWS_PER_BAND), 1, 32);
 }
 
 } // namespace
@@ -217,15 +246,24 @@ QByteArray encode_png(const QImage& image, const PngOptions& options) {
     if (pixels.isNull())
         return {};
 
-    const Bytes filtered = filtered_picture(pixels, alpha, options);
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(options.level);
-    if (!compressor)
-        return {};
-    Bytes deflated(libdeflate_zlib_compress_bound(compressor, filtered.size()));
-    deflated.resize(libdeflate_zlib_compress(compressor, filtered.data(), filtered.size(),
-                                             deflated.data(), deflated.size()));
-    libdeflate_free_compressor(compressor);
-    if (deflated.empty())
+    const int count = band_count(pixels, options);
+    std::vector<Band> bands(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        bands[i].first = static_cast<int>(static_cast<long long>(pixels.height()) * i / count);
+        bands[i].last = static_cast<int>(static_cast<long long>(pixels.height()) * (i + 1) / count);
+    }
+    {
+        std::vector<std::jthread> workers;
+        for (int i = 1; i < count; ++i)
+            workers.emplace_back([&, i] {
+                set_up_current_thread("png-encoder");
+                run_guarded("png-encoder", [&] {
+                    compress_band(pixels, alpha, options, i == count - 1, bands[i]);
+                });
+            });
+        compress_band(pixels, alpha, options, count == 1, bands[0]);
+    }
+    if (!std::all_of(bands.begin(), bands.end(), [](const Band& b) { return b.ok; }))
         return {};
 
     QByteArray out;
@@ -241,7 +279,27 @@ QByteArray encode_png(const QImage& image, const PngOptions& options) {
     header[9] = alpha ? 6 : 2; // RGBA or RGB
     put_chunk(out, "IHDR", header, sizeof header);
 
-    put_chunk(out, "IDAT", deflated.data(), deflated.size());
+    // One IDAT per band: the zlib header before the first, the checksum after the last.
+    const int level = options.zlib_level;
+    const std::uint8_t cmf = 0x78;
+    std::uint8_t flg = static_cast<std::uint8_t>((level < 2    ? 0
+                                                  : level < 6  ? 1
+                                                  : level == 6 ? 2
+                                                               : 3)
+                                                 << 6);
+    flg = static_cast<std::uint8_t>(flg + (31 - (cmf * 256 + flg) % 31) % 31);
+    uLong adler = 1;
+    for (int i = 0; i < count; ++i) {
+        Band& band = bands[i];
+        adler = i == 0 ? band.adler : adler32_combine(adler, band.adler, band.length);
+        Bytes& data = band.deflated;
+        if (i == 0)
+            data.insert(data.begin(), {cmf, flg});
+        if (i == count - 1)
+            for (int shift = 24; shift >= 0; shift -= 8)
+                data.push_back(static_cast<std::uint8_t>(adler >> shift));
+        put_chunk(out, "IDAT", data.data(), data.size());
+    }
     put_chunk(out, "IEND", nullptr, 0);
     return out;
 }

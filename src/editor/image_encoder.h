@@ -1,8 +1,8 @@
-// Image files in memory. PNG rows are filtered on several threads, each row with the filter
-// whose residues are smallest (as libpng chooses), and the whole picture is deflated in one
-// piece by libdeflate, which at level 5 writes Qt's size about four times quicker than zlib
-// (libdeflate has no stream to split over threads, so the filters take the cores). Other
-// formats use Qt's writers.
+// Image files in memory. PNG is written with zlib directly: one cheap row filter, a light zlib
+// level and bands of rows compressed on several threads, several times quicker than Qt's
+// writer for a few percent more bytes. On screenshots the level gains far more than a
+// per-row filter choice (Adaptive), which costs a fifth more time for under 1 % fewer bytes.
+// Other formats use Qt's writers.
 #pragma once
 
 #include <QByteArray>
@@ -15,10 +15,9 @@ namespace glimbrel::editor {
 enum class PngFilter { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4, Adaptive = 5 };
 
 struct PngOptions {
-    // libdeflate's level, 1 to 12.
-    int level = 5;
-    PngFilter filter = PngFilter::Adaptive;
-    // Bands of rows filtered at once; 0 uses every core.
+    int zlib_level = 4;
+    PngFilter filter = PngFilter::Up;
+    // Bands compressed at once; 0 uses every core.
     int threads = 0;
 };
 

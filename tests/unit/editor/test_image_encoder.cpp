@@ -1,5 +1,5 @@
 // The PNG writer keeps every pixel of pictures that stress each row filter, writes an alpha
-// channel only when needed, and its bands of rows filtered apart join into one valid picture.
+// channel only when needed, and its bands compressed apart join into one valid stream.
 #include "editor/image_encoder.h"
 
 #include <QBuffer>
