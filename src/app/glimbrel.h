@@ -47,6 +47,7 @@ class Glimbrel : public QObject {
     // Capture modes.
     void capture_region();
     void capture_fullscreen();
+    void capture_scrolling();
     void capture_upload_region();
     void _capture_previous_area();
 

@@ -42,6 +42,9 @@ class TestCommandLine : public QObject {
         QTest::newRow("capture previous")
             << QStringList{"capture", "previous"} << Action::capture_previous << none
             << Route::running_copy_or_new;
+        QTest::newRow("capture scrolling")
+            << QStringList{"capture", "scrolling"} << Action::capture_scrolling << none
+            << Route::running_copy_or_new;
         QTest::newRow("open relative and absolute")
             << QStringList{"open", "shot.png", "../b.png", "/abs/c.png"} << Action::open_files
             << QStringList{"/work/dir/shot.png", "/work/b.png", "/abs/c.png"}
@@ -84,13 +87,13 @@ class TestCommandLine : public QObject {
             << QStringList{"--frobnicate"} << "Unknown option 'frobnicate'.";
         QTest::newRow("capture alone")
             << QStringList{"capture"}
-            << "'capture' needs one of: region, fullscreen, upload-region, previous.";
+            << "'capture' needs one of: region, fullscreen, upload-region, previous, scrolling.";
         QTest::newRow("capture sideways")
             << QStringList{"capture", "sideways"}
-            << "'capture' needs one of: region, fullscreen, upload-region, previous.";
+            << "'capture' needs one of: region, fullscreen, upload-region, previous, scrolling.";
         QTest::newRow("capture with extra")
             << QStringList{"capture", "region", "now"}
-            << "'capture' needs one of: region, fullscreen, upload-region, previous.";
+            << "'capture' needs one of: region, fullscreen, upload-region, previous, scrolling.";
         QTest::newRow("quit with extra")
             << QStringList{"quit", "now"} << "'quit' takes no arguments.";
         QTest::newRow("autostart alone")
