@@ -12,61 +12,50 @@ struct CommandRow {
     QStringList words;
     Action action;
     Route route;
-    const char* usage; // the words as the help shows them; none for a request between copies
-    const char* description;
+    QString usage; // the words as the help shows them; none for a request between copies
+    QString description;
+    capture::CaptureMode mode = capture::CaptureMode::region; // capture
 };
 
 // `open` with files is the one command with a variable tail; it is parsed on its own.
 const std::vector<CommandRow>& command_rows() {
-    static const std::vector<CommandRow> rows = {
-        {{"capture", "region"},
-         Action::capture_region,
-         Route::running_copy_or_new,
-         "capture region",
-         "Select an area of the screen and open it in the editor"},
-        {{"capture", "fullscreen"},
-         Action::capture_fullscreen,
-         Route::running_copy_or_new,
-         "capture fullscreen",
-         "Capture the whole desktop into the editor"},
-        {{"capture", "upload-region"},
-         Action::capture_upload_region,
-         Route::running_copy_or_new,
-         "capture upload-region",
-         "Select an area and upload it"},
-        {{"capture", "previous"},
-         Action::capture_previous,
-         Route::running_copy_or_new,
-         "capture previous",
-         "Capture the area selected last time again"},
-        {{"open"},
-         Action::open_files,
-         Route::running_copy_or_new,
-         "open FILE...",
-         "Open image files in the editor"},
-        {{"open"},
-         Action::open_clipboard,
-         Route::running_copy_or_new,
-         "open --clipboard",
-         "Open the clipboard's image in the editor"},
-        {{"quit"}, Action::quit, Route::running_copy, "quit", "Quit the running copy"},
-        {{"autostart", "on"},
-         Action::autostart_on,
-         Route::here,
-         "autostart on",
-         "Start Glimbrel when you log in"},
-        {{"autostart", "off"},
-         Action::autostart_off,
-         Route::here,
-         "autostart off",
-         "Stop starting Glimbrel when you log in"},
-        {{"activate"}, Action::activate, Route::running_copy, nullptr, nullptr},
-        {{"activate", "settings"},
-         Action::activate_settings,
-         Route::running_copy,
-         nullptr,
-         nullptr},
-    };
+    static const std::vector<CommandRow> rows = [] {
+        std::vector<CommandRow> rows;
+        for (const capture::ModeRow& mode : capture::capture_modes())
+            rows.push_back({{"capture", mode.word},
+                            Action::capture,
+                            Route::running_copy_or_new,
+                            QStringLiteral("capture ") + mode.word,
+                            mode.description,
+                            mode.mode});
+        const std::vector<CommandRow> others = {
+            {{"open"},
+             Action::open_files,
+             Route::running_copy_or_new,
+             "open FILE...",
+             "Open image files in the editor"},
+            {{"open"},
+             Action::open_clipboard,
+             Route::running_copy_or_new,
+             "open --clipboard",
+             "Open the clipboard's image in the editor"},
+            {{"quit"}, Action::quit, Route::running_copy, "quit", "Quit the running copy"},
+            {{"autostart", "on"},
+             Action::autostart_on,
+             Route::here,
+             "autostart on",
+             "Start Glimbrel when you log in"},
+            {{"autostart", "off"},
+             Action::autostart_off,
+             Route::here,
+             "autostart off",
+             "Stop starting Glimbrel when you log in"},
+            {{"activate"}, Action::activate, Route::running_copy, {}, {}},
+            {{"activate", "settings"}, Action::activate_settings, Route::running_copy, {}, {}},
+        };
+        rows.insert(rows.end(), others.begin(), others.end());
+        return rows;
+    }();
     return rows;
 }
 
@@ -125,7 +114,7 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& work
         return {{Action::start, {}}, {}};
     for (const CommandRow& row : command_rows())
         if (row.words == words)
-            return {{row.action, {}}, {}};
+            return {{row.action, {}, row.mode}, {}};
     for (const CommandRow& row : command_rows())
         if (row.words.first() == words.first())
             return usage_error(wrong_tail(words.first()));
@@ -138,7 +127,8 @@ QStringList command_arguments(const Command& command) {
     if (command.action == Action::open_clipboard)
         return {"open", "--clipboard"};
     for (const CommandRow& row : command_rows())
-        if (row.action == command.action)
+        if (row.action == command.action &&
+            (command.action != Action::capture || row.mode == command.mode))
             return row.words;
     return {};
 }
@@ -156,8 +146,8 @@ QString help_text() {
                    "there.\nA command goes to the copy that is already running; 'capture' and "
                    "'open' start\nthe program when none is.\n\nCommands:\n";
     for (const CommandRow& row : command_rows())
-        if (row.usage)
-            text += QString("  %1%2\n").arg(QString(row.usage).leftJustified(24), row.description);
+        if (!row.usage.isEmpty())
+            text += QString("  %1%2\n").arg(row.usage.leftJustified(24), row.description);
     text += "\nOptions:\n"
             "  -h, --help              Show this help\n"
             "  -v, --version           Show the version\n"

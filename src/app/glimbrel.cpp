@@ -19,14 +19,12 @@
 namespace glimbrel::app {
 namespace {
 
-// The tray entries that show the combination of a global hotkey.
+// The tray entries that show the combination of a global hotkey, besides the capture modes'.
 struct HotkeyLabel {
     int id;
     const char* label;
 };
 constexpr HotkeyLabel HOTKEY_LABELS[] = {
-    {hotkeys::HOTKEY_REGION, "Capture area"},
-    {hotkeys::HOTKEY_FULLSCREEN, "Capture fullscreen"},
     {hotkeys::HOTKEY_OPEN_CLIPBOARD, "Open from clipboard"},
     {hotkeys::HOTKEY_OPEN_LATEST, "Open latest image"},
 };
@@ -51,7 +49,7 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
     });
 
     _tray_menu = new TrayMenu(
-        _menu_entries(), [this] { capture_region(); }, this);
+        _menu_entries(), [this] { capture(capture::CaptureMode::region); }, this);
     tray = _tray_menu->icon();
     connect(_tray_menu, &TrayMenu::balloon_shown, this, &Glimbrel::balloon_shown);
     _capture.close_before_grab(_tray_menu->menu());
@@ -95,6 +93,9 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
                 _hotkeys_in_force = in_force;
                 for (const auto& [id, label] : HOTKEY_LABELS)
                     _tray_menu->set_shortcut(label, in_force.value(id));
+                for (const capture::ModeRow& mode : capture::capture_modes())
+                    if (mode.tray_label)
+                        _tray_menu->set_shortcut(mode.tray_label, in_force.value(mode.hotkey_id));
             });
     connect(&_hotkeys, &HotkeyRegistrar::registration_failed, this,
             [this](const QStringList& failed) {
@@ -125,10 +126,11 @@ std::vector<MenuEntry> Glimbrel::_menu_entries() {
     const auto help = [this](const char* path) {
         return [this, path] { _dialogs.open_help_page(path); };
     };
-    return {
-        {"Capture area", [this] { capture_region(); }},
-        {"Capture fullscreen", [this] { capture_fullscreen(); }},
-        {"Capture previous area", [this] { _capture_previous_area(); }},
+    std::vector<MenuEntry> entries;
+    for (const capture::ModeRow& mode : capture::capture_modes())
+        if (mode.tray_label)
+            entries.push_back({mode.tray_label, [this, mode = mode.mode] { capture(mode); }});
+    std::vector<MenuEntry> rest = {
         {},
         {"Open image...", [this] { _editor_launcher.open_image(); }},
         {"Open from clipboard", [this] { open_from_clipboard(); }},
@@ -157,22 +159,12 @@ std::vector<MenuEntry> Glimbrel::_menu_entries() {
         {},
         {"Quit", [] { QCoreApplication::quit(); }},
     };
+    entries.insert(entries.end(), rest.begin(), rest.end());
+    return entries;
 }
 
-void Glimbrel::capture_region() {
-    _capture.start({capture::CaptureMode::region, false, {}});
-}
-
-void Glimbrel::capture_fullscreen() {
-    _capture.start({capture::CaptureMode::fullscreen, false, {}});
-}
-
-void Glimbrel::capture_upload_region() {
-    _capture.start({capture::CaptureMode::region, true, {}});
-}
-
-void Glimbrel::_capture_previous_area() {
-    _capture.start({capture::CaptureMode::previous_area, false, {}});
+void Glimbrel::capture(capture::CaptureMode mode) {
+    _capture.start({mode, capture::mode_row(mode).uploads, {}});
 }
 
 void Glimbrel::_hand_over(const QImage& image, const capture::CaptureRequest& request) {
@@ -213,15 +205,15 @@ void Glimbrel::_on_hotkey(int id) {
         void (*run)(Glimbrel&);
     };
     static constexpr Action ACTIONS[] = {
-        {hotkeys::HOTKEY_REGION, [](Glimbrel& g) { g.capture_region(); }},
-        {hotkeys::HOTKEY_FULLSCREEN, [](Glimbrel& g) { g.capture_fullscreen(); }},
-        {hotkeys::HOTKEY_UPLOAD_REGION, [](Glimbrel& g) { g.capture_upload_region(); }},
         {hotkeys::HOTKEY_OPEN_CLIPBOARD, [](Glimbrel& g) { g.open_from_clipboard(); }},
         {hotkeys::HOTKEY_OPEN_LATEST, [](Glimbrel& g) { g.open_latest_image(); }},
     };
     for (const Action& action : ACTIONS)
         if (action.id == id)
             action.run(*this);
+    for (const capture::ModeRow& mode : capture::capture_modes())
+        if (mode.hotkey_id == id)
+            capture(mode.mode);
 }
 
 QString Glimbrel::open_from_clipboard() {

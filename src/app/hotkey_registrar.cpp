@@ -67,8 +67,11 @@ void HotkeyRegistrar::register_hotkeys() {
     std::map<std::pair<unsigned, unsigned>, const char*> taken; // by the action holding it
     for (const auto& hotkey : hotkeys::HOTKEYS) {
         const QString text = hotkeys::configured_combination(record, hotkey);
-        hotkeys.describe_hotkey(hotkey.id, hotkey.action);
         auto [modifiers, key] = hotkeys::parse_hotkey_string(text);
+        // An id without a default stays free until the user gives it a combination.
+        if (key == 0 && hotkey.default_virtual_key == 0)
+            continue;
+        hotkeys.describe_hotkey(hotkey.id, hotkey.action);
         if (key == 0) {
             modifiers = platform::MOD_CONTROL | platform::MOD_ALT;
             key = hotkey.default_virtual_key;

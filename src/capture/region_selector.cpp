@@ -1,9 +1,11 @@
 #include "capture/region_selector.h"
 
+#include "capture/window_snap.h"
 #include "platform/native_window.h"
 #include "widgets/frame_threads.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -23,6 +25,11 @@ namespace {
 
 constexpr int INPUT_DELAY_MS = 30;
 constexpr int DIM_ALPHA = 100;
+
+// A press that moved this little is a click, not a drag.
+bool is_click(const QRect& drag) {
+    return drag.width() <= 5 || drag.height() <= 5;
+}
 
 QFont label_font() {
     return QFont(QStringLiteral("Segoe UI"), 9);
@@ -57,6 +64,10 @@ void RegionSelector::set_image(const QImage& image) {
     current_.reset();
     selecting_ = false;
     last_selected_rect_.reset();
+    windows_.clear();
+    click_takes_window_ = false;
+    hovered_.reset();
+    setMouseTracking(false);
     lay_out();
 
     // The picture in screen pixels is made once; painting copies it and dims what lies
@@ -69,6 +80,19 @@ void RegionSelector::set_image(const QImage& image) {
     if (display_.format() != QImage::Format_RGB32 && display_.format() != QImage::Format_ARGB32)
         display_ = display_.convertToFormat(QImage::Format_RGB32);
     update();
+}
+
+void RegionSelector::set_windows(const std::vector<QRect>& windows, bool click_takes_window) {
+    const QRect desktop(QPoint(), desktop_.bounds.size());
+    windows_.clear();
+    for (const QRect& window : windows)
+        if (const QRect on = window.translated(-desktop_.bounds.topLeft()).intersected(desktop);
+            !on.isEmpty())
+            windows_.push_back(on);
+    click_takes_window_ = click_takes_window;
+    // The outline follows the pointer before any button is down.
+    setMouseTracking(click_takes_window);
+    hovered_.reset();
 }
 
 void RegionSelector::closeEvent(QCloseEvent* event) {
@@ -151,7 +175,10 @@ QRect RegionSelector::device_rect(const QRect& r) const {
 }
 
 QRect RegionSelector::to_full_res(const QRect& r) const {
-    const QRect d = device_rect(r);
+    return full_res_rect(device_rect(r));
+}
+
+QRect RegionSelector::full_res_rect(const QRect& d) const {
     if (full_res_.size() == desktop_.bounds.size())
         return d;
     // The screenshot is not of the whole desktop (the primary screen alone): stretch.
@@ -162,19 +189,52 @@ QRect RegionSelector::to_full_res(const QRect& r) const {
                  int((d.top() + d.height()) * ky) - top);
 }
 
+QString RegionSelector::size_text(const QRect& selection) const {
+    const QRect picture = full_res_rect(selection);
+    return QStringLiteral("%1 × %2").arg(picture.width()).arg(picture.height());
+}
+
 QString RegionSelector::label_text(const QRect& drag) const {
-    const QRect device = to_full_res(drag);
-    return QStringLiteral("%1 × %2").arg(device.width()).arg(device.height());
+    return size_text(device_rect(drag));
+}
+
+QRect RegionSelector::label_box_at(const QRect& widget, const QString& text) const {
+    const QFontMetrics metrics(label_font());
+    const int w = metrics.horizontalAdvance(text) + 12;
+    const int h = metrics.height() + 6;
+    int y = widget.top() - h - 4;
+    if (y < 1)
+        y = widget.top() + 4;
+    return QRect(widget.left() + 4, y, w, h);
 }
 
 QRect RegionSelector::label_box(const QRect& drag) const {
-    const QFontMetrics metrics(label_font());
-    const int w = metrics.horizontalAdvance(label_text(drag)) + 12;
-    const int h = metrics.height() + 6;
-    int y = drag.top() - h - 4;
-    if (y < 1)
-        y = drag.top() + 4;
-    return QRect(drag.left() + 4, y, w, h);
+    return label_box_at(drag, label_text(drag));
+}
+
+std::optional<QRect> RegionSelector::selection() const {
+    const auto drag = drag_rect();
+    if (drag && !is_click(*drag)) {
+        const QRect device = device_rect(*drag);
+        return snapping_ ? snapped(device, windows_) : device;
+    }
+    if (click_takes_window_ && hovered_)
+        return hovered_;
+    if (drag)
+        return device_rect(*drag);
+    return std::nullopt;
+}
+
+QRect RegionSelector::widget_rect(const QRect& selection) const {
+    const double f = devicePixelRatioF();
+    const QRectF device(selection.translated(native_offset_));
+    return QRectF(device.topLeft() / f, device.size() / f).toAlignedRect();
+}
+
+void RegionSelector::hover(const QPointF& position) {
+    const double f = devicePixelRatioF();
+    const QPoint device(int(std::floor(position.x() * f)), int(std::floor(position.y() * f)));
+    hovered_ = window_at(device - native_offset_, windows_);
 }
 
 QPoint RegionSelector::clamped(const QPointF& position) const {
@@ -188,13 +248,18 @@ QPoint RegionSelector::clamped(const QPointF& position) const {
 // so a large selection on a large desktop still repaints only a little.
 QRegion RegionSelector::changed_region(const std::optional<QRect>& before,
                                        const std::optional<QRect>& after) const {
-    const auto inside = [](const std::optional<QRect>& r) { return r ? QRegion(*r) : QRegion(); };
+    const auto inside = [this](const std::optional<QRect>& r) {
+        return r ? QRegion(widget_rect(*r)) : QRegion();
+    };
     QRegion changed = inside(before).xored(inside(after));
-    for (const auto& drag : {before, after})
-        if (drag)
-            changed += QRegion(drag->adjusted(-3, -3, 3, 3))
-                           .subtracted(QRegion(drag->adjusted(3, 3, -3, -3)))
-                           .united(label_box(*drag).adjusted(-2, -2, 2, 2));
+    for (const auto& selection : {before, after})
+        if (selection) {
+            const QRect widget = widget_rect(*selection);
+            changed +=
+                QRegion(widget.adjusted(-3, -3, 3, 3))
+                    .subtracted(QRegion(widget.adjusted(3, 3, -3, -3)))
+                    .united(label_box_at(widget, size_text(*selection)).adjusted(-2, -2, 2, 2));
+        }
     return changed;
 }
 
@@ -205,8 +270,8 @@ void RegionSelector::paintEvent(QPaintEvent* event) {
         frame.emplace();
     QPainter painter(this);
     const double f = devicePixelRatioF();
-    const auto drag = drag_rect();
-    const QRect bright = drag ? device_rect(*drag).translated(native_offset_) : QRect();
+    const auto shown = selection();
+    const QRect bright = shown ? shown->translated(native_offset_) : QRect();
 
     // Pixels are copied in device space, one screenshot pixel to one screen pixel.
     painter.save();
@@ -226,22 +291,23 @@ void RegionSelector::paintEvent(QPaintEvent* event) {
         for (const QRect& dim : QRegion(visible).subtracted(bright))
             painter.fillRect(dim, QColor(0, 0, 0, DIM_ALPHA));
     }
-    if (drag) {
+    if (shown) {
         painter.setPen(QPen(QColor(0, 120, 255), 2 * f));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(bright);
     }
     painter.restore();
 
-    if (drag) {
-        const QRect box = label_box(*drag);
+    if (shown) {
+        const QString text = size_text(*shown);
+        const QRect box = label_box_at(widget_rect(*shown), text);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(box), 3, 3);
         painter.fillPath(path, QColor(0, 0, 0, 160));
         painter.setFont(label_font());
         painter.setPen(Qt::white);
-        painter.drawText(QPoint(box.x() + 6, box.y() + box.height() - 5), label_text(*drag));
+        painter.drawText(QPoint(box.x() + 6, box.y() + box.height() - 5), text);
     }
 }
 
@@ -262,6 +328,10 @@ void RegionSelector::take_input() {
     // Escape must reach the overlay even where the window manager keeps the focus elsewhere.
     grabKeyboard();
     mouse_grabbed_ = true;
+    if (click_takes_window_ && !selecting_) {
+        hover(mapFromGlobal(QCursor::pos()));
+        update();
+    }
     const QPoint before = native_offset_;
     read_native_offset();
     if (native_offset_ != before)
@@ -279,28 +349,35 @@ void RegionSelector::release_input() {
 void RegionSelector::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    const auto before = drag_rect();
+    const auto before = selection();
     origin_ = current_ = clamped(event->position());
     selecting_ = true;
-    update(changed_region(before, drag_rect()));
+    snapping_ = !(event->modifiers() & Qt::AltModifier);
+    update(changed_region(before, selection()));
 }
 
 void RegionSelector::mouseMoveEvent(QMouseEvent* event) {
-    if (!selecting_)
+    const auto before = selection();
+    if (selecting_) {
+        current_ = clamped(event->position());
+        snapping_ = !(event->modifiers() & Qt::AltModifier);
+    } else if (click_takes_window_) {
+        hover(event->position());
+    } else {
         return;
-    const auto before = drag_rect();
-    current_ = clamped(event->position());
-    update(changed_region(before, drag_rect()));
+    }
+    if (const auto after = selection(); after != before)
+        update(changed_region(before, after));
 }
 
 void RegionSelector::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !selecting_)
         return;
     selecting_ = false;
-    const QRect drag = *drag_rect();
+    snapping_ = !(event->modifiers() & Qt::AltModifier);
     QImage picture;
-    if (drag.width() > 5 && drag.height() > 5) {
-        const QRect rect = to_full_res(drag);
+    if (!is_click(*drag_rect()) || (click_takes_window_ && hovered_)) {
+        const QRect rect = full_res_rect(*selection());
         last_selected_rect_ = rect;
         picture = full_res_.copy(rect);
     } else {

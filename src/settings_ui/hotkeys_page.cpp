@@ -27,9 +27,9 @@ struct Row {
 };
 
 constexpr Row ROWS[] = {
-    {hotkeys::HOTKEY_REGION, "Region Capture:"},
-    {hotkeys::HOTKEY_FULLSCREEN, "Full Screen:"},
-    {hotkeys::HOTKEY_UPLOAD_REGION, "Quick Upload:"},
+    {hotkeys::HOTKEY_REGION, "Region Capture:"},       {hotkeys::HOTKEY_FULLSCREEN, "Full Screen:"},
+    {hotkeys::HOTKEY_UPLOAD_REGION, "Quick Upload:"},  {hotkeys::HOTKEY_WINDOW, "Window Capture:"},
+    {hotkeys::HOTKEY_ACTIVE_WINDOW, "Active Window:"},
 };
 
 const hotkeys::HotkeyDefinition& definition(int id) {

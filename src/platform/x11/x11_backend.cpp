@@ -26,6 +26,12 @@ class X11Backend final : public Backend {
     std::optional<PixelPoint> window_origin(std::uintptr_t window) const override {
         return x11::window_origin(connection_, static_cast<xcb_window_t>(window));
     }
+    std::vector<DesktopWindow> desktop_windows() const override {
+        return x11::desktop_windows(connection_);
+    }
+    std::optional<DesktopWindow> active_window() const override {
+        return x11::active_window(connection_);
+    }
     // X11 has no way to keep a mapped window out of another client's (or its own) grab of
     // the root window, and the toolkit's activation, raise and show do the rest: the
     // defaults stand.

@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace glimbrel;
 
 class TestPortalShortcuts : public QObject {
@@ -79,7 +81,8 @@ class TestPortalShortcuts : public QObject {
         registrar->register_hotkeys();
         QVERIFY(registrar->available());
         const QStringList bound = lines_starting("bind ");
-        QCOMPARE(bound.size(), int(hotkeys::HOTKEYS.size()));
+        QCOMPARE(bound.size(), int(std::count_if(hotkeys::HOTKEYS.begin(), hotkeys::HOTKEYS.end(),
+                                                 [](const auto& h) { return *h.default_text; })));
         QVERIFY(bound.filter(" 1 CTRL+ALT+5").size() == 1);
         QVERIFY(QTest::qWaitFor(
             [&] {
