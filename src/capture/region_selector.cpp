@@ -350,6 +350,8 @@ void RegionSelector::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     const auto before = selection();
+    if (click_takes_window_)
+        hover(event->position());
     origin_ = current_ = clamped(event->position());
     selecting_ = true;
     snapping_ = !(event->modifiers() & Qt::AltModifier);

@@ -70,6 +70,47 @@ class TestRegionSelector : public QObject {
         QVERIFY(!selector->isVisible());
     }
 
+    // Against one window at (100, 100) of 200 x 150 on the picture.
+    void windows_on_the_picture_data() {
+        QTest::addColumn<bool>("click_takes_window");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QPoint>("press");
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<QRect>("expected"); // null: the whole screenshot
+        const QRect window(100, 100, 200, 150);
+        const Qt::KeyboardModifiers none;
+        QTest::newRow("a drag near its edges lands on them")
+            << false << none << QPoint(97, 96) << QPoint(306, 247) << window;
+        QTest::newRow("with Alt a drag stays where the pointer went")
+            << false << Qt::KeyboardModifiers(Qt::AltModifier) << QPoint(97, 96) << QPoint(306, 247)
+            << QRect(96, 95, 210, 152);
+        QTest::newRow("a click on it in the region mode takes all")
+            << false << none << QPoint(151, 151) << QPoint(151, 151) << QRect();
+        QTest::newRow("a click on it in the window mode takes it")
+            << true << none << QPoint(151, 151) << QPoint(152, 151) << window;
+        QTest::newRow("a click beside it in the window mode takes all")
+            << true << none << QPoint(501, 501) << QPoint(501, 501) << QRect();
+        QTest::newRow("a drag in the window mode takes a region")
+            << true << none << QPoint(11, 11) << QPoint(60, 60) << QRect(10, 10, 50, 50);
+    }
+    void windows_on_the_picture() {
+        QFETCH(bool, click_takes_window);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QPoint, press);
+        QFETCH(QPoint, release);
+        QFETCH(QRect, expected);
+        RegionSelector selector(coordinate_image({800, 600}));
+        selector.set_windows({QRect(100, 100, 200, 150)}, click_takes_window);
+        QSignalSpy selected(&selector, &RegionSelector::region_selected);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        QTest::mousePress(&selector, Qt::LeftButton, modifiers, press);
+        QTest::mouseMove(&selector, release);
+        QTest::mouseRelease(&selector, Qt::LeftButton, modifiers, release);
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected.at(0).at(1).value<std::optional<QRect>>().value_or(QRect()), expected);
+    }
+
     // A closed selector starts over on the next screenshot: nothing of the last drag stays.
     void reused_for_the_next_screenshot() {
         RegionSelector selector(coordinate_image({800, 600}));
