@@ -242,6 +242,8 @@ void CaptureSession::_show_region_selector(const QImage& image, CaptureRequest r
         _settle.watch_hiding(_selector.get());
     }
     _selector->set_windows(_windows, mode_row(request.mode).take == Take::window_or_region);
+    _selector->set_take_on_release(
+        settings::get_bool(request.settings, settings::Key::take_selection_on_release));
     _selecting = std::move(request);
     _selector->present();
     emit selector_shown(*_selecting);

@@ -68,6 +68,10 @@ void RegionSelector::set_image(const QImage& image) {
     click_takes_window_ = false;
     hovered_.reset();
     setMouseTracking(false);
+    take_on_release_ = true;
+    adjusted_.reset();
+    grip_.reset();
+    space_held_ = false;
     lay_out();
 
     // The picture in screen pixels is made once; painting copies it and dims what lies
@@ -93,6 +97,10 @@ void RegionSelector::set_windows(const std::vector<QRect>& windows, bool click_t
     // The outline follows the pointer before any button is down.
     setMouseTracking(click_takes_window);
     hovered_.reset();
+}
+
+void RegionSelector::set_take_on_release(bool take) {
+    take_on_release_ = take;
 }
 
 void RegionSelector::closeEvent(QCloseEvent* event) {
@@ -213,6 +221,8 @@ QRect RegionSelector::label_box(const QRect& drag) const {
 }
 
 std::optional<QRect> RegionSelector::selection() const {
+    if (adjusted_)
+        return adjusted_;
     const auto drag = drag_rect();
     if (drag && !is_click(*drag)) {
         const QRect device = device_rect(*drag);
@@ -252,12 +262,14 @@ QRegion RegionSelector::changed_region(const std::optional<QRect>& before,
         return r ? QRegion(widget_rect(*r)) : QRegion();
     };
     QRegion changed = inside(before).xored(inside(after));
+    // The outline's band, wide enough for the grips' dots.
+    constexpr int band = GRIP_RADIUS + 3;
     for (const auto& selection : {before, after})
         if (selection) {
             const QRect widget = widget_rect(*selection);
             changed +=
-                QRegion(widget.adjusted(-3, -3, 3, 3))
-                    .subtracted(QRegion(widget.adjusted(3, 3, -3, -3)))
+                QRegion(widget.adjusted(-band, -band, band, band))
+                    .subtracted(QRegion(widget.adjusted(band, band, -band, -band)))
                     .united(label_box_at(widget, size_text(*selection)).adjusted(-2, -2, 2, 2));
         }
     return changed;
@@ -309,6 +321,12 @@ void RegionSelector::paintEvent(QPaintEvent* event) {
         painter.setPen(Qt::white);
         painter.drawText(QPoint(box.x() + 6, box.y() + box.height() - 5), text);
     }
+    if (adjusted_) {
+        painter.setPen(QPen(QColor(0, 120, 212), 2.0));
+        painter.setBrush(Qt::white);
+        for (const QPoint& centre : grip_centres(widget_rect(*adjusted_)))
+            painter.drawEllipse(centre, GRIP_RADIUS, GRIP_RADIUS);
+    }
 }
 
 void RegionSelector::showEvent(QShowEvent* event) {
@@ -349,6 +367,19 @@ void RegionSelector::release_input() {
 void RegionSelector::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
+    if (adjusted_) {
+        const QPoint at = event->position().toPoint();
+        if (const auto grip = grip_at(widget_rect(*adjusted_), at)) {
+            grip_ = grip;
+            grip_press_ = at;
+            grip_start_ = *adjusted_;
+            return;
+        }
+        // A press outside starts a new selection.
+        const auto before = selection();
+        adjusted_.reset();
+        update(changed_region(before, std::nullopt));
+    }
     const auto before = selection();
     if (click_takes_window_)
         hover(event->position());
@@ -358,10 +389,25 @@ void RegionSelector::mousePressEvent(QMouseEvent* event) {
     update(changed_region(before, selection()));
 }
 
+void RegionSelector::adjust(const QRect& start, const Grip& grip, const QPoint& delta) {
+    const auto before = selection();
+    adjusted_ = gripped(start, grip, delta, QRect(QPoint(), desktop_.bounds.size()));
+    update(changed_region(before, selection()));
+}
+
 void RegionSelector::mouseMoveEvent(QMouseEvent* event) {
+    if (grip_) {
+        const QPointF moved = (event->position() - QPointF(grip_press_)) * devicePixelRatioF();
+        adjust(grip_start_, *grip_, moved.toPoint());
+        return;
+    }
     const auto before = selection();
     if (selecting_) {
-        current_ = clamped(event->position());
+        const QPoint at = clamped(event->position());
+        // Space held: the whole selection follows the pointer.
+        if (space_held_)
+            origin_ = clamped(QPointF(*origin_ + (at - *current_)));
+        current_ = at;
         snapping_ = !(event->modifiers() & Qt::AltModifier);
     } else if (click_takes_window_) {
         hover(event->position());
@@ -373,13 +419,36 @@ void RegionSelector::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void RegionSelector::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !selecting_)
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (grip_) {
+        grip_.reset();
+        return;
+    }
+    if (!selecting_)
         return;
     selecting_ = false;
     snapping_ = !(event->modifiers() & Qt::AltModifier);
+    const bool click = is_click(*drag_rect());
+    if (!click && !take_on_release_) {
+        adjusted_ = selection();
+        update(changed_region(std::nullopt, adjusted_));
+        return;
+    }
+    finish(!click || (click_takes_window_ && hovered_) ? selection() : std::nullopt);
+}
+
+void RegionSelector::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Not a second press: the first one of the pair already took hold.
+    if (event->button() == Qt::LeftButton && adjusted_ &&
+        widget_rect(*adjusted_).contains(event->position().toPoint()))
+        finish(adjusted_);
+}
+
+void RegionSelector::finish(const std::optional<QRect>& selection) {
     QImage picture;
-    if (!is_click(*drag_rect()) || (click_takes_window_ && hovered_)) {
-        const QRect rect = full_res_rect(*selection());
+    if (selection) {
+        const QRect rect = full_res_rect(*selection);
         last_selected_rect_ = rect;
         picture = full_res_.copy(rect);
     } else {
@@ -392,11 +461,43 @@ void RegionSelector::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void RegionSelector::keyPressEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Escape)
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
+        release_input();
+        emit cancelled();
+        close();
         return;
-    release_input();
-    emit cancelled();
-    close();
+    }
+    if (key == Qt::Key_Space && !event->isAutoRepeat()) {
+        space_held_ = true;
+        return;
+    }
+    if (!adjusted_)
+        return;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        finish(adjusted_);
+        return;
+    }
+    struct Arrow {
+        int key;
+        QPoint direction;
+    };
+    constexpr Arrow ARROWS[] = {{Qt::Key_Left, {-1, 0}},
+                                {Qt::Key_Right, {1, 0}},
+                                {Qt::Key_Up, {0, -1}},
+                                {Qt::Key_Down, {0, 1}}};
+    const int step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
+    // Alt moves the right and bottom edges, which resizes; otherwise the whole selection moves.
+    const Grip grip = event->modifiers() & Qt::AltModifier ? Grip{false, false, true, true}
+                                                           : Grip{true, true, true, true};
+    for (const Arrow& arrow : ARROWS)
+        if (arrow.key == key)
+            adjust(*adjusted_, grip, arrow.direction * step);
+}
+
+void RegionSelector::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
+        space_held_ = false;
 }
 
 } // namespace glimbrel::capture

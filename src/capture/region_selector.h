@@ -3,6 +3,7 @@
 #pragma once
 
 #include "capture/desktop_layout.h"
+#include "capture/selection_grips.h"
 
 #include <QImage>
 #include <QPoint>
@@ -30,6 +31,9 @@ class RegionSelector : public QWidget {
     // under the pointer is outlined and a click takes it. Given after set_image, which
     // forgets them.
     void set_windows(const std::vector<QRect>& windows, bool click_takes_window);
+    // Whether a drag's release takes its rectangle (the default), or leaves it on the overlay
+    // to be moved and resized until Enter or a double-click takes it. Given after set_image.
+    void set_take_on_release(bool take);
     // Puts the overlay on screen: placed over the whole desktop, or, where the display lets
     // no program place its windows (Wayland), full screen on the output it belongs to.
     void present();
@@ -65,7 +69,9 @@ class RegionSelector : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
   private:
     void lay_out();
@@ -83,6 +89,10 @@ class RegionSelector : public QWidget {
     QRect full_res_rect(const QRect& device) const;
     // Moves the outline onto the window under `position`.
     void hover(const QPointF& position);
+    // Hands the picture of `selection` on (the whole one without) and closes.
+    void finish(const std::optional<QRect>& selection);
+    // Moves the adjusted selection's `grip` by `delta` device pixels from `start`.
+    void adjust(const QRect& start, const Grip& grip, const QPoint& delta);
     int device_edge(int column, int last_column, int offset, int extent) const;
     // A widget rectangle in device pixels of the desktop.
     QRect device_rect(const QRect& widget_rect) const;
@@ -102,6 +112,13 @@ class RegionSelector : public QWidget {
     std::vector<QRect> windows_; // desktop device pixels from the desktop's corner
     bool click_takes_window_ = false;
     std::optional<QRect> hovered_;
+    bool take_on_release_ = true;
+    // The selection left on the overlay to be adjusted, and the grip a press holds.
+    std::optional<QRect> adjusted_;
+    std::optional<Grip> grip_;
+    QPoint grip_press_;
+    QRect grip_start_;
+    bool space_held_ = false;
     bool mouse_grabbed_ = false;
     std::optional<QRect> last_selected_rect_;
 };

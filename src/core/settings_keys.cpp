@@ -103,6 +103,7 @@ constexpr KeySpec TABLE[] = {
     {Key::auto_install_updates, "auto_install_updates", Type::boolean, yes, is_boolean},
     {Key::splash_completed, "splash_completed", Type::boolean, no, is_boolean},
     {Key::self_host_dashboard, "self_host_dashboard", Type::map, default_dashboard, is_map},
+    {Key::take_selection_on_release, "take_selection_on_release", Type::boolean, yes, is_boolean},
 };
 
 // The table is indexed by Key.
@@ -113,7 +114,7 @@ constexpr bool in_key_order() {
     return true;
 }
 static_assert(in_key_order());
-static_assert(std::size(TABLE) == static_cast<std::size_t>(Key::self_host_dashboard) + 1);
+static_assert(std::size(TABLE) == static_cast<std::size_t>(Key::take_selection_on_release) + 1);
 
 const KeySpec& typed(Key key, std::initializer_list<Type> types) {
     const KeySpec& row = spec(key);

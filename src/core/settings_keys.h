@@ -36,6 +36,7 @@ enum class Key {
     auto_install_updates,
     splash_completed,
     self_host_dashboard,
+    take_selection_on_release,
 };
 
 enum class Type { boolean, whole_number, text, text_or_null, list, map };

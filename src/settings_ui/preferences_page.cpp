@@ -34,6 +34,8 @@ constexpr Switch SWITCHES[] = {
     {"auto_install_updates", "Silently download and install updates when available"},
     {"capture_include_own_windows",
      "Include Glimbrel windows in screenshots (so you can capture your own editor / settings)"},
+    {"take_selection_on_release",
+     "Take the selection on release (off: adjust it first, then Enter or a double-click)"},
     {"telemetry_enabled", "Send anonymous usage statistics"},
 };
 

@@ -84,8 +84,21 @@ std::optional<DesktopWindow> viewable(xcb_connection_t* connection, xcb_window_t
     return DesktopWindow{frame, title_of(connection, window)};
 }
 
+// A window manager that runs names a window of its own that names itself; the root's
+// properties outlive one that quit.
+bool window_manager_runs(xcb_connection_t* connection) {
+    const xcb_atom_t check = existing_atom(connection, "_NET_SUPPORTING_WM_CHECK");
+    const auto named = values_32(connection, root_of(connection), check, XCB_ATOM_WINDOW);
+    if (named.empty() || named[0] == XCB_WINDOW_NONE)
+        return false;
+    const auto itself = values_32(connection, named[0], check, XCB_ATOM_WINDOW);
+    return !itself.empty() && itself[0] == named[0];
+}
+
 // The window manager's clients, bottom first; empty without a window manager.
 std::vector<std::uint32_t> stacking(xcb_connection_t* connection) {
+    if (!window_manager_runs(connection))
+        return {};
     return values_32(connection, root_of(connection),
                      existing_atom(connection, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
 }

@@ -111,6 +111,78 @@ class TestRegionSelector : public QObject {
         QCOMPARE(selected.at(0).at(1).value<std::optional<QRect>>().value_or(QRect()), expected);
     }
 
+    // With "take on release" off the drag (10, 10) to (110, 60) stays on the overlay; what the
+    // steps do to it, and what Enter or a double-click then takes.
+    void adjusting_before_taking_data() {
+        QTest::addColumn<QList<QKeySequence>>("keys");
+        QTest::addColumn<QPoint>("grab"); // a press there dragged by 20, 10; none at (0, 0)
+        QTest::addColumn<bool>("double_click");
+        QTest::addColumn<QRect>("expected");
+        const QRect dragged(10, 10, 100, 50);
+        QTest::newRow("Enter takes it as dragged")
+            << QList<QKeySequence>{} << QPoint() << false << dragged;
+        QTest::newRow("arrows move 1, Shift+arrows 10")
+            << QList<QKeySequence>{Qt::Key_Right, Qt::Key_Down, Qt::SHIFT | Qt::Key_Right}
+            << QPoint() << false << dragged.translated(11, 1);
+        QTest::newRow("Alt+arrows resize")
+            << QList<QKeySequence>{Qt::ALT | Qt::Key_Left, Qt::ALT | Qt::SHIFT | Qt::Key_Down}
+            << QPoint() << false << dragged.adjusted(0, 0, -1, 10);
+        QTest::newRow("a move never leaves the desktop")
+            << QList<QKeySequence>(80, Qt::SHIFT | Qt::Key_Left) << QPoint() << false
+            << QRect(0, 10, 100, 50);
+        QTest::newRow("the inside dragged moves it")
+            << QList<QKeySequence>{} << QPoint(61, 31) << false << dragged.translated(20, 10);
+        QTest::newRow("the bottom-right handle resizes")
+            << QList<QKeySequence>{} << QPoint(111, 61) << false << dragged.adjusted(0, 0, 20, 10);
+        QTest::newRow("the top handle moves the top edge only")
+            << QList<QKeySequence>{} << QPoint(61, 11) << false << dragged.adjusted(0, 10, 0, 0);
+        QTest::newRow("a double-click inside takes it")
+            << QList<QKeySequence>{} << QPoint() << true << dragged;
+    }
+    void adjusting_before_taking() {
+        QFETCH(QList<QKeySequence>, keys);
+        QFETCH(QPoint, grab);
+        QFETCH(bool, double_click);
+        RegionSelector selector(coordinate_image({800, 600}));
+        selector.set_take_on_release(false);
+        QSignalSpy selected(&selector, &RegionSelector::region_selected);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        drag(&selector, QPoint(11, 11), QPoint(110, 60));
+        QCOMPARE(selected.count(), 0);
+        QVERIFY(selector.isVisible());
+        for (const QKeySequence& key : keys)
+            QTest::keyClick(&selector, Qt::Key(key[0].key()), key[0].keyboardModifiers());
+        if (!grab.isNull())
+            drag(&selector, grab, grab + QPoint(20, 10));
+        QCOMPARE(selected.count(), 0);
+        if (double_click)
+            QTest::mouseDClick(&selector, Qt::LeftButton, {}, QPoint(50, 30));
+        else
+            QTest::keyClick(&selector, Qt::Key_Return);
+        QCOMPARE(selected.count(), 1);
+        QTEST(selected.at(0).at(1).value<std::optional<QRect>>().value_or(QRect()), "expected");
+        QVERIFY(!selector.isVisible());
+    }
+
+    // Space held while dragging carries the selection along instead of growing it.
+    void space_moves_while_dragging() {
+        RegionSelector selector(coordinate_image({800, 600}));
+        QSignalSpy selected(&selector, &RegionSelector::region_selected);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        QTest::mousePress(&selector, Qt::LeftButton, {}, QPoint(11, 11));
+        QTest::mouseMove(&selector, QPoint(60, 40));
+        QTest::keyPress(&selector, Qt::Key_Space);
+        QTest::mouseMove(&selector, QPoint(160, 140));
+        QTest::keyRelease(&selector, Qt::Key_Space);
+        QTest::mouseMove(&selector, QPoint(170, 140));
+        QTest::mouseRelease(&selector, Qt::LeftButton, {}, QPoint(170, 140));
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected.at(0).at(1).value<std::optional<QRect>>().value_or(QRect()),
+                 QRect(110, 110, 60, 30));
+    }
+
     // A closed selector starts over on the next screenshot: nothing of the last drag stays.
     void reused_for_the_next_screenshot() {
         RegionSelector selector(coordinate_image({800, 600}));
