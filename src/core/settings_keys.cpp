@@ -63,6 +63,10 @@ Json desktop_folder() {
     return std::string(text.begin(), text.end());
 }
 
+Json default_file_name() {
+    return "Glimbrel {date} {time}";
+}
+
 Json png() {
     return "png";
 }
@@ -104,6 +108,8 @@ constexpr KeySpec TABLE[] = {
     {Key::splash_completed, "splash_completed", Type::boolean, no, is_boolean},
     {Key::self_host_dashboard, "self_host_dashboard", Type::map, default_dashboard, is_map},
     {Key::take_selection_on_release, "take_selection_on_release", Type::boolean, yes, is_boolean},
+    {Key::save_without_asking, "save_without_asking", Type::boolean, no, is_boolean},
+    {Key::file_name_pattern, "file_name_pattern", Type::text, default_file_name, is_text},
 };
 
 // The table is indexed by Key.
@@ -114,7 +120,7 @@ constexpr bool in_key_order() {
     return true;
 }
 static_assert(in_key_order());
-static_assert(std::size(TABLE) == static_cast<std::size_t>(Key::take_selection_on_release) + 1);
+static_assert(std::size(TABLE) == static_cast<std::size_t>(Key::file_name_pattern) + 1);
 
 const KeySpec& typed(Key key, std::initializer_list<Type> types) {
     const KeySpec& row = spec(key);

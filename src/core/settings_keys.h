@@ -37,6 +37,8 @@ enum class Key {
     splash_completed,
     self_host_dashboard,
     take_selection_on_release,
+    save_without_asking,
+    file_name_pattern,
 };
 
 enum class Type { boolean, whole_number, text, text_or_null, list, map };

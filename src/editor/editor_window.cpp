@@ -135,7 +135,7 @@ EditorWindow::EditorWindow(const QPixmap& screenshot, QWidget* parent)
     layout->addWidget(toolbar);
     setCentralWidget(central);
 
-    connect(toolbar, &AnnotationToolbar::save_clicked, this, &EditorWindow::_save);
+    connect(toolbar, &AnnotationToolbar::save_clicked, this, [this] { _save(true); });
     connect(toolbar, &AnnotationToolbar::upload_clicked, this, &EditorWindow::_upload);
     connect(toolbar, &AnnotationToolbar::copy_clicked, this, &EditorWindow::_copy);
     connect(toolbar, &AnnotationToolbar::settings_clicked, this, &EditorWindow::_open_settings);
@@ -345,9 +345,21 @@ void EditorWindow::_paste_text() {
     paste_clipboard_text(*canvas);
 }
 
-void EditorWindow::_save() {
-    if (const auto path = save_with_dialog(this, *canvas))
-        _title.show(TitleMessage::saved, QFileInfo(*path).fileName());
+void EditorWindow::_copy_and_close() {
+    const TitleMessage outcome = copy_to_clipboard(*canvas);
+    if (outcome == TitleMessage::copy_failed)
+        _title.show(outcome);
+    else
+        close();
+}
+
+void EditorWindow::_save(bool always_ask) {
+    const auto saved = save_screenshot(this, *canvas, always_ask);
+    if (!saved)
+        return;
+    _title.show(TitleMessage::saved, QFileInfo(saved->path).fileName());
+    if (!saved->asked)
+        tell_saved_at_once(saved->path);
 }
 
 void EditorWindow::_add_image() {
