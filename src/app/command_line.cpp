@@ -59,6 +59,8 @@ const std::vector<CommandRow>& command_rows() {
     return rows;
 }
 
+constexpr int MAX_DELAY_S = 60;
+
 CommandLine usage_error(const QString& text) {
     return {{}, text};
 }
@@ -97,7 +99,8 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& work
     const QCommandLineOption help({"h", "help"}, "Show this help.");
     const QCommandLineOption version({"v", "version"}, "Show the version.");
     const QCommandLineOption clipboard("clipboard", "With 'open': the clipboard's image.");
-    parser.addOptions({help, version, clipboard});
+    const QCommandLineOption delay("delay", "With 'capture': wait N seconds first.", "N");
+    parser.addOptions({help, version, clipboard, delay});
     if (!parser.parse(QStringList{"glimbrel"} + arguments))
         return usage_error(parser.errorText());
     if (parser.isSet(help))
@@ -112,9 +115,19 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& work
         return usage_error("--clipboard goes only with 'open'.");
     if (words.isEmpty())
         return {{Action::start, {}}, {}};
+    int delay_s = 0;
+    if (parser.isSet(delay)) {
+        bool whole = false;
+        delay_s = parser.value(delay).toInt(&whole);
+        if (!whole || delay_s < 1 || delay_s > MAX_DELAY_S)
+            return usage_error(
+                QString("--delay needs a whole number of seconds from 1 to %1.").arg(MAX_DELAY_S));
+        if (words.value(0) != "capture")
+            return usage_error("--delay goes only with 'capture'.");
+    }
     for (const CommandRow& row : command_rows())
         if (row.words == words)
-            return {{row.action, {}, row.mode}, {}};
+            return {{row.action, {}, row.mode, delay_s}, {}};
     for (const CommandRow& row : command_rows())
         if (row.words.first() == words.first())
             return usage_error(wrong_tail(words.first()));
@@ -129,7 +142,9 @@ QStringList command_arguments(const Command& command) {
     for (const CommandRow& row : command_rows())
         if (row.action == command.action &&
             (command.action != Action::capture || row.mode == command.mode))
-            return row.words;
+            return command.delay_s > 0
+                       ? row.words + QStringList{"--delay", QString::number(command.delay_s)}
+                       : row.words;
     return {};
 }
 
@@ -151,6 +166,7 @@ QString help_text() {
     text += "\nOptions:\n"
             "  -h, --help              Show this help\n"
             "  -v, --version           Show the version\n"
+            "  --delay N               With 'capture': a countdown of N seconds first\n"
             "\nExit status: 0 when done or handed over, 1 when the command could not be "
             "delivered\nor carried out, 2 for a command line this help does not describe.\n";
     return text;

@@ -33,6 +33,7 @@ struct Command {
     Action action = Action::start;
     QStringList files;                                        // open_files: absolute paths
     capture::CaptureMode mode = capture::CaptureMode::region; // capture
+    int delay_s = 0; // capture: seconds of countdown before the grab
 };
 
 struct CommandLine {

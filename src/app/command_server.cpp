@@ -80,7 +80,7 @@ QString open_files(Glimbrel& controller, const Command& command) {
 const ServedCommand SERVED_COMMANDS[] = {
     {Action::capture, false,
      [](Glimbrel& controller, const Command& command) {
-         controller.capture(command.mode);
+         controller.capture(command.mode, command.delay_s);
          return QString();
      }},
     {Action::open_files, true, open_files},

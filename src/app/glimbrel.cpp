@@ -130,7 +130,12 @@ std::vector<MenuEntry> Glimbrel::_menu_entries() {
     for (const capture::ModeRow& mode : capture::capture_modes())
         if (mode.tray_label)
             entries.push_back({mode.tray_label, [this, mode = mode.mode] { capture(mode); }});
+    std::vector<MenuEntry> delayed;
+    for (const int seconds : {3, 5, 10})
+        delayed.push_back({QString("Capture in %1 s").arg(seconds),
+                           [this, seconds] { capture(capture::CaptureMode::region, seconds); }});
     std::vector<MenuEntry> rest = {
+        {"Delayed capture", {}, true, delayed},
         {},
         {"Open image...", [this] { _editor_launcher.open_image(); }},
         {"Open from clipboard", [this] { open_from_clipboard(); }},
@@ -163,8 +168,8 @@ std::vector<MenuEntry> Glimbrel::_menu_entries() {
     return entries;
 }
 
-void Glimbrel::capture(capture::CaptureMode mode) {
-    _capture.start({mode, capture::mode_row(mode).uploads, {}});
+void Glimbrel::capture(capture::CaptureMode mode, int delay_s) {
+    _capture.start({mode, capture::mode_row(mode).uploads, {}, delay_s});
 }
 
 void Glimbrel::_hand_over(const QImage& image, const capture::CaptureRequest& request) {

@@ -35,8 +35,8 @@ class Glimbrel : public QObject {
     explicit Glimbrel(QApplication* app);
     ~Glimbrel() override;
 
-    // Starts a capture of `mode`.
-    void capture(capture::CaptureMode mode);
+    // Starts a capture of `mode`, after a countdown of `delay_s` seconds.
+    void capture(capture::CaptureMode mode, int delay_s = 0);
 
     // Global hotkeys. The hotkey recorder suspends and restores them.
     Q_INVOKABLE void _register_hotkeys();

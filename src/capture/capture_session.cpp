@@ -1,6 +1,7 @@
 #include "capture/capture_session.h"
 
 #include "capture/capture_screen.h"
+#include "capture/countdown.h"
 #include "capture/desktop_layout.h"
 #include "capture/region_selector.h"
 #include "core/logging.h"
@@ -95,7 +96,7 @@ void CaptureSession::close_before_grab(QWidget* menu) {
 }
 
 bool CaptureSession::_refuse_capture() const {
-    if (!_capture_in_progress)
+    if (!_capture_in_progress && !_countdown)
         return false;
     log::get("glimbrel")->info("Capture already in progress — ignoring re-entrant request");
     return true;
@@ -109,6 +110,24 @@ void CaptureSession::start(CaptureRequest request) {
     }
     if (_refuse_capture())
         return;
+    if (request.delay_s > 0) {
+        auto* countdown = new Countdown(request.delay_s);
+        _countdown.reset(countdown);
+        connect(countdown, &Countdown::finished, this, [this, request]() mutable {
+            // Off the screen before the grab, which waits until the desktop is drawn again.
+            _settle.leaving(_countdown.get(), ScreenSettle::MENU_WAIT_MS);
+            _countdown->hide();
+            _countdown.release()->deleteLater();
+            request.delay_s = 0;
+            _capture_now(std::move(request));
+        });
+        return;
+    }
+    _capture_now(std::move(request));
+}
+
+void CaptureSession::_capture_now(CaptureRequest request) {
+    const Take take = mode_row(request.mode).take;
     // The focus is read before the grab: hiding the program's own windows may move it.
     std::optional<QRect> area = take == Take::last_region ? _last_region : std::nullopt;
     if (take == Take::focused_window && !(area = focused_window_area())) {

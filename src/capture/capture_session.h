@@ -33,6 +33,8 @@ struct CaptureRequest {
     bool auto_upload = false;
     // The settings in force for the request, loaded once when the session accepts it.
     settings::Record settings;
+    // Seconds of countdown before the grab.
+    int delay_s = 0;
 };
 
 // "capture_type" of the usage event of `mode`.
@@ -80,6 +82,8 @@ class CaptureSession : public QObject {
   private:
     // Logs and says yes while a capture is in progress.
     bool _refuse_capture() const;
+    // Grabs for `request`, its focused-window or previous area found before the grab.
+    void _capture_now(CaptureRequest request);
     void _on_picture(const QImage& image, CaptureRequest request, const std::optional<QRect>& area);
     void _show_region_selector(const QImage& image, CaptureRequest request);
     void _on_region_selected(const QImage& image, const std::optional<QRect>& rect);
@@ -97,6 +101,8 @@ class CaptureSession : public QObject {
     // The other windows on the last grab, in the desktop's device pixels, topmost first.
     std::vector<QRect> _windows;
     QList<QPointer<QWidget>> _menus;
+    // The countdown of a delayed request, on screen until its grab.
+    std::unique_ptr<QWidget> _countdown;
     bool _capture_in_progress = false;
 };
 

@@ -120,12 +120,30 @@ class TestCommandLine : public QObject {
             << QStringList{"open", ""} << "'open' got an empty file name.";
         QTest::newRow("--clipboard elsewhere") << QStringList{"capture", "region", "--clipboard"}
                                                << "--clipboard goes only with 'open'.";
+        QTest::newRow("--delay of nothing")
+            << QStringList{"capture", "region", "--delay", "0"}
+            << "--delay needs a whole number of seconds from 1 to 60.";
+        QTest::newRow("--delay of words")
+            << QStringList{"capture", "region", "--delay", "soon"}
+            << "--delay needs a whole number of seconds from 1 to 60.";
+        QTest::newRow("--delay elsewhere")
+            << QStringList{"quit", "--delay", "3"} << "--delay goes only with 'capture'.";
         QTest::newRow("--clipboard alone")
             << QStringList{"--clipboard"} << "--clipboard goes only with 'open'.";
     }
     void mistakes() {
         QFETCH(QStringList, arguments);
         QTEST(parse_command_line(arguments, "/work/dir").error, "message");
+    }
+
+    // The countdown travels with the command to the running copy.
+    void delay_is_handed_over() {
+        const auto parsed = parse_command_line({"capture", "window", "--delay", "10"}, "/work/dir");
+        QVERIFY2(parsed.error.isEmpty(), qPrintable(parsed.error));
+        const auto again = parse_command_line(command_arguments(parsed.command), "/elsewhere");
+        QCOMPARE(again.command.action, Action::capture);
+        QCOMPARE(again.command.mode, CaptureMode::window);
+        QCOMPARE(again.command.delay_s, 10);
     }
 
     // The help names every command a user can give.
