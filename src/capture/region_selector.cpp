@@ -4,6 +4,7 @@
 #include "platform/native_window.h"
 #include "widgets/frame_threads.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFontMetrics>
@@ -55,6 +56,8 @@ RegionSelector::RegionSelector(const QImage& image, QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
     setCursor(Qt::CrossCursor);
+    // The magnifier follows the pointer before any button is down.
+    setMouseTracking(true);
     set_image(image);
 }
 
@@ -67,7 +70,7 @@ void RegionSelector::set_image(const QImage& image) {
     windows_.clear();
     click_takes_window_ = false;
     hovered_.reset();
-    setMouseTracking(false);
+    pointer_.reset();
     take_on_release_ = true;
     adjusted_.reset();
     grip_.reset();
@@ -94,8 +97,6 @@ void RegionSelector::set_windows(const std::vector<QRect>& windows, bool click_t
             !on.isEmpty())
             windows_.push_back(on);
     click_takes_window_ = click_takes_window;
-    // The outline follows the pointer before any button is down.
-    setMouseTracking(click_takes_window);
     hovered_.reset();
 }
 
@@ -244,7 +245,70 @@ QRect RegionSelector::widget_rect(const QRect& selection) const {
 void RegionSelector::hover(const QPointF& position) {
     const double f = devicePixelRatioF();
     const QPoint device(int(std::floor(position.x() * f)), int(std::floor(position.y() * f)));
-    hovered_ = window_at(device - native_offset_, windows_);
+    const QRect desktop(QPoint(), desktop_.bounds.size());
+    pointer_ = position.toPoint();
+    pointer_pixel_ = QPoint(qBound(0, device.x() - native_offset_.x(), desktop.width() - 1),
+                            qBound(0, device.y() - native_offset_.y(), desktop.height() - 1));
+    if (click_takes_window_ && !selecting_)
+        hovered_ = window_at(pointer_pixel_, windows_);
+}
+
+std::optional<QRect> RegionSelector::loupe_rect() const {
+    if (!pointer_)
+        return std::nullopt;
+    const QFontMetrics metrics(label_font());
+    const int side = LOUPE_ZOOM * LOUPE_PIXELS;
+    const int text = metrics.horizontalAdvance(QStringLiteral("#000000  (C copies)")) + 12;
+    const QSize size(qMax(side, text), side + 2 * metrics.height() + 8);
+    // Beside the pointer, away from the corner it drags; turned back at the screen's edges.
+    constexpr int gap = 24;
+    QPoint at = *pointer_ + QPoint(gap, gap);
+    if (at.x() + size.width() > width() - 1)
+        at.setX(pointer_->x() - gap - size.width());
+    if (at.y() + size.height() > height() - 1)
+        at.setY(pointer_->y() - gap - size.height());
+    return QRect(at, size);
+}
+
+QString RegionSelector::colour_under_pointer() const {
+    const QPoint pixel = full_res_rect(QRect(pointer_pixel_, QSize(1, 1))).topLeft();
+    return QColor(full_res_.pixel(pixel)).name();
+}
+
+void RegionSelector::paint_loupe(QPainter& painter) const {
+    const auto box = loupe_rect();
+    if (!box)
+        return;
+    const int side = LOUPE_ZOOM * LOUPE_PIXELS;
+    const QRect view(box->topLeft() + QPoint((box->width() - side) / 2, 0), QSize(side, side));
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.fillRect(*box, QColor(20, 20, 20));
+    const int half = LOUPE_PIXELS / 2;
+    painter.drawImage(
+        QRectF(view), display_,
+        QRectF(pointer_pixel_.x() - half, pointer_pixel_.y() - half, LOUPE_PIXELS, LOUPE_PIXELS));
+    // The crosshair: the row and column through the pixel under the pointer, that pixel framed.
+    const QRect centre(view.topLeft() + QPoint(half, half) * LOUPE_ZOOM,
+                       QSize(LOUPE_ZOOM, LOUPE_ZOOM));
+    painter.setPen(QColor(255, 255, 255, 90));
+    painter.drawLine(view.left(), centre.center().y(), centre.left() - 1, centre.center().y());
+    painter.drawLine(centre.right() + 1, centre.center().y(), view.right(), centre.center().y());
+    painter.drawLine(centre.center().x(), view.top(), centre.center().x(), centre.top() - 1);
+    painter.drawLine(centre.center().x(), centre.bottom() + 1, centre.center().x(), view.bottom());
+    painter.setPen(Qt::white);
+    painter.drawRect(centre.adjusted(-1, -1, 0, 0));
+    painter.setPen(QColor(0, 120, 212));
+    painter.drawRect(box->adjusted(0, 0, -1, -1));
+    painter.setFont(label_font());
+    painter.setPen(Qt::white);
+    const QFontMetrics metrics(label_font());
+    const QPoint text(box->left() + 6, view.bottom() + 4 + metrics.ascent());
+    painter.drawText(text,
+                     QStringLiteral("%1, %2").arg(pointer_pixel_.x()).arg(pointer_pixel_.y()));
+    painter.drawText(text + QPoint(0, metrics.height()),
+                     colour_under_pointer() + QStringLiteral("  (C copies)"));
+    painter.restore();
 }
 
 QPoint RegionSelector::clamped(const QPointF& position) const {
@@ -321,6 +385,7 @@ void RegionSelector::paintEvent(QPaintEvent* event) {
         painter.setPen(Qt::white);
         painter.drawText(QPoint(box.x() + 6, box.y() + box.height() - 5), text);
     }
+    paint_loupe(painter);
     if (adjusted_) {
         painter.setPen(QPen(QColor(0, 120, 212), 2.0));
         painter.setBrush(Qt::white);
@@ -346,7 +411,7 @@ void RegionSelector::take_input() {
     // Escape must reach the overlay even where the window manager keeps the focus elsewhere.
     grabKeyboard();
     mouse_grabbed_ = true;
-    if (click_takes_window_ && !selecting_) {
+    if (!selecting_) {
         hover(mapFromGlobal(QCursor::pos()));
         update();
     }
@@ -381,8 +446,7 @@ void RegionSelector::mousePressEvent(QMouseEvent* event) {
         update(changed_region(before, std::nullopt));
     }
     const auto before = selection();
-    if (click_takes_window_)
-        hover(event->position());
+    hover(event->position());
     origin_ = current_ = clamped(event->position());
     selecting_ = true;
     snapping_ = !(event->modifiers() & Qt::AltModifier);
@@ -396,12 +460,17 @@ void RegionSelector::adjust(const QRect& start, const Grip& grip, const QPoint& 
 }
 
 void RegionSelector::mouseMoveEvent(QMouseEvent* event) {
+    const auto before = selection();
+    const auto loupe_before = loupe_rect();
+    hover(event->position());
+    for (const auto& loupe : {loupe_before, loupe_rect()})
+        if (loupe)
+            update(loupe->adjusted(-1, -1, 1, 1));
     if (grip_) {
         const QPointF moved = (event->position() - QPointF(grip_press_)) * devicePixelRatioF();
         adjust(grip_start_, *grip_, moved.toPoint());
         return;
     }
-    const auto before = selection();
     if (selecting_) {
         const QPoint at = clamped(event->position());
         // Space held: the whole selection follows the pointer.
@@ -409,10 +478,6 @@ void RegionSelector::mouseMoveEvent(QMouseEvent* event) {
             origin_ = clamped(QPointF(*origin_ + (at - *current_)));
         current_ = at;
         snapping_ = !(event->modifiers() & Qt::AltModifier);
-    } else if (click_takes_window_) {
-        hover(event->position());
-    } else {
-        return;
     }
     if (const auto after = selection(); after != before)
         update(changed_region(before, after));
@@ -463,6 +528,13 @@ void RegionSelector::finish(const std::optional<QRect>& selection) {
 void RegionSelector::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Escape) {
+        release_input();
+        emit cancelled();
+        close();
+        return;
+    }
+    if (key == Qt::Key_C && !(event->modifiers() & ~Qt::KeypadModifier) && pointer_) {
+        QGuiApplication::clipboard()->setText(colour_under_pointer());
         release_input();
         emit cancelled();
         close();

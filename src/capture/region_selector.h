@@ -31,6 +31,9 @@ class RegionSelector : public QWidget {
     // under the pointer is outlined and a click takes it. Given after set_image, which
     // forgets them.
     void set_windows(const std::vector<QRect>& windows, bool click_takes_window);
+    // The magnifier's scale and the pixels it shows across.
+    static constexpr int LOUPE_ZOOM = 8;
+    static constexpr int LOUPE_PIXELS = 15;
     // Whether a drag's release takes its rectangle (the default), or leaves it on the overlay
     // to be moved and resized until Enter or a double-click takes it. Given after set_image.
     void set_take_on_release(bool take);
@@ -55,6 +58,8 @@ class RegionSelector : public QWidget {
     // What a release would take now: the snapped drag or the outlined window, in the
     // desktop's device pixels counted from its top-left corner.
     std::optional<QRect> selection() const;
+    // The magnifier beside the pointer, in widget coordinates; none before the pointer moved.
+    std::optional<QRect> loupe_rect() const;
 
   signals:
     // The chosen picture and its rectangle in full_res pixels; no rectangle when the release
@@ -89,6 +94,9 @@ class RegionSelector : public QWidget {
     QRect full_res_rect(const QRect& device) const;
     // Moves the outline onto the window under `position`.
     void hover(const QPointF& position);
+    // The colour of the picture under the pointer, as #rrggbb.
+    QString colour_under_pointer() const;
+    void paint_loupe(QPainter& painter) const;
     // Hands the picture of `selection` on (the whole one without) and closes.
     void finish(const std::optional<QRect>& selection);
     // Moves the adjusted selection's `grip` by `delta` device pixels from `start`.
@@ -119,6 +127,9 @@ class RegionSelector : public QWidget {
     QPoint grip_press_;
     QRect grip_start_;
     bool space_held_ = false;
+    // The pointer: where it is in the window, and the device pixel under it.
+    std::optional<QPoint> pointer_;
+    QPoint pointer_pixel_;
     bool mouse_grabbed_ = false;
     std::optional<QRect> last_selected_rect_;
 };

@@ -1,6 +1,7 @@
 // The overlay's maths and painting on one 800 x 600 screen at scale 1.
 #include "selector_support.h"
 
+#include <QClipboard>
 #include <QSignalSpy>
 
 using glimbrel::capture::RegionSelector;
@@ -181,6 +182,30 @@ class TestRegionSelector : public QObject {
         QCOMPARE(selected.count(), 1);
         QCOMPARE(selected.at(0).at(1).value<std::optional<QRect>>().value_or(QRect()),
                  QRect(110, 110, 60, 30));
+    }
+
+    // Beside the pointer the loupe shows the pixel under it 8 times over, turned back at
+    // the screen's edges; C copies that pixel's colour and closes the overlay.
+    void loupe_shows_and_copies_the_colour_under_the_pointer() {
+        const QImage image = coordinate_image({800, 600});
+        RegionSelector selector(image);
+        QSignalSpy cancelled(&selector, &RegionSelector::cancelled);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        for (const QPoint at : {QPoint(201, 101), QPoint(790, 590)}) {
+            QTest::mouseMove(&selector, at);
+            const auto loupe = selector.loupe_rect();
+            QVERIFY(loupe && selector.rect().contains(*loupe));
+            QVERIFY(!loupe->contains(at));
+            const QPoint centre(loupe->center().x(), loupe->top() + 7 * 8 + 4);
+            QTRY_COMPARE(selector.grab().toImage().pixel(centre), image.pixel(at - QPoint(1, 1)));
+        }
+        QTest::mouseMove(&selector, QPoint(201, 101));
+        QTest::keyClick(&selector, Qt::Key_C);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QColor(image.pixel(200, 100)).name());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("#c86400"));
+        QCOMPARE(cancelled.count(), 1);
+        QVERIFY(!selector.isVisible());
     }
 
     // A closed selector starts over on the next screenshot: nothing of the last drag stays.
