@@ -19,8 +19,10 @@
 #include "platform/process_signals.h"
 #include "platform/std_streams.h"
 #include "platform/thread_name.h"
+#include "recent/capture_store.h"
 #include "upload/upload_history.h"
 #include "widgets/app_icon.h"
+#include "widgets/program_look.h"
 #include "widgets/running_controller.h"
 
 #include <QTimer>
@@ -80,6 +82,7 @@ int run(int argc, char** argv) {
         app.setApplicationName("Glimbrel");
         app.setDesktopFileName("com.example.glimbrel");
         install_font_substitutes();
+        widgets::use_program_look(app);
         app.setWindowIcon(widgets::get_app_icon());
         app.setStyleSheet(editor::TOOLTIP_STYLE);
         const auto& platform_choice = platform::current_backend();
@@ -95,10 +98,16 @@ int run(int argc, char** argv) {
         if (start.command.action != Action::start)
             QTimer::singleShot(0, &commands, [&] { commands.perform(start.command); });
 
-        onboarding::schedule_splash(app);
+        onboarding::schedule_splash(app, [&controller](onboarding::WelcomeSplash* splash) {
+            controller.watch_splash(splash);
+        });
         start_account_sync();
         code = app.exec();
     }
+    // The editors kept their state as the program quit (or as the application destroyed
+    // them); it must reach the disk.
+    if (!recent::wait_for_writes())
+        log::get("glimbrel")->warn("Recent captures were still being written at exit");
     // Worker threads are detached and may still wait for the network; they are not waited
     // for, and the process's static objects must not be torn down under them.
     std::fflush(nullptr);

@@ -36,6 +36,8 @@ enum class Key {
     auto_install_updates,
     splash_completed,
     self_host_dashboard,
+    recent_captures_limit,
+    recent_captures_max_mb,
     take_selection_on_release,
     save_without_asking,
     file_name_pattern,

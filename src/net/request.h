@@ -80,6 +80,11 @@ struct Request {
     std::shared_ptr<const std::atomic<bool>> cancel;
 
     bool follow_redirects = true; // http and https targets only
+    // A redirect to another origin (scheme, host or port) is never followed with this
+    // request's headers, log-in or body: it ends the call with a failure naming the target,
+    // or, for calls that only fetch a public file, is followed as a bare GET.
+    enum class CrossOrigin { refuse, follow_bare };
+    CrossOrigin cross_origin = CrossOrigin::refuse;
 
     // Log-in for FTP, and the key id / secret for S3 signing.
     std::string username;

@@ -15,6 +15,7 @@
 #include "core/settings_keys.h"
 #include "core/worker_thread.h"
 #include "platform/shell.h"
+#include "widgets/control_marks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -214,8 +215,10 @@ void AccountSection::_build_sign_in_form() {
 
     const QString field_label = "color: #ccc; font-size: 11px; font-weight: 600;";
     _layout->addSpacing(4);
-    _layout->addWidget(make_label("Email", field_label));
+    QLabel* email_label = make_label("Email", field_label);
+    _layout->addWidget(email_label);
     _form.email = new QLineEdit;
+    email_label->setBuddy(_form.email);
     _form.email->setPlaceholderText("you@example.com");
     _form.email->setStyleSheet(text_input_style());
     const auto cached = account::load_account();
@@ -225,13 +228,16 @@ void AccountSection::_build_sign_in_form() {
 
     _layout->addSpacing(6);
     auto* password_row = new QHBoxLayout;
-    password_row->addWidget(make_label("Password", field_label));
+    QLabel* password_label = make_label("Password", field_label);
+    password_row->addWidget(password_label);
     password_row->addStretch();
     password_row->addWidget(make_link_label(
         service_link("/forgot-password", "Forgot?", "color: #58a6ff; text-decoration: none;"),
         "font-size: 11px;"));
     _layout->addLayout(password_row);
     _form.password = new PasswordField("Your password");
+    password_label->setBuddy(_form.password->input());
+    _form.password->input()->setAccessibleName(password_label->text());
     _layout->addWidget(_form.password);
 
     _layout->addSpacing(8);
@@ -242,7 +248,8 @@ void AccountSection::_build_sign_in_form() {
         "QCheckBox { color: #9aa4b2; font-size: 11px; spacing: 6px; }"
         "QCheckBox::indicator { width: 14px; height: 14px; border-radius: 3px;"
         " border: 1px solid #444; background: #2a2a2a; }"
-        "QCheckBox::indicator:checked { background: #0078d4; }");
+        "QCheckBox::indicator:checked { background: #0078d4; }" +
+        widgets::control_marks_style());
     _layout->addWidget(_form.keep_signed_in);
 
     _layout->addSpacing(4);

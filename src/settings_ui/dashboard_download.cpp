@@ -42,6 +42,8 @@ std::optional<std::string> fetch_into(const std::filesystem::path& part, const s
     request.set_timeout(std::chrono::seconds(60));
     request.download_to = part;
     request.max_download = MAX_PACKAGE_BYTES;
+    // The package may be handed out from a storage host; the sign-in stays here.
+    request.cross_origin = net::Request::CrossOrigin::follow_bare;
     const net::Result result = net::perform(request);
     if (result.failure)
         return result.failure->message;

@@ -77,6 +77,7 @@ SelfHostWizard::SelfHostWizard(QWidget* parent) : QDialog(parent) {
     layout->addSpacing(18);
 
     auto* row = new QHBoxLayout;
+    row->setSpacing(10);
     _back_button = nav_button("Back", secondary_button_style());
     row->addWidget(_back_button);
     row->addStretch();
@@ -106,7 +107,7 @@ void SelfHostWizard::_go_to(int step) {
     _dots->set_current(step);
     _back_button->setVisible(step > 0);
     _next_button->setText(step == 0             ? "Get started"
-                          : step == FINISH_STEP ? "Finish & Save"
+                          : step == FINISH_STEP ? "Finish && Save"
                                                 : "Next");
 }
 
@@ -122,6 +123,7 @@ void SelfHostWizard::_next() {
                                     "Click 'Test Connection' and wait for a success message "
                                     "before continuing.",
                                     QMessageBox::Ok, this);
+        box->setTextFormat(Qt::PlainText);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
         return;

@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "core/user_folders.h"
 #include "net/transfer.h"
+#include "net/url_text.h"
 #include "update/release.h"
 #include "update/trim.h"
 
@@ -76,8 +77,8 @@ std::string verify_and_place(const std::filesystem::path& part, const std::files
     if (!actual)
         return "Cannot read the downloaded file " + part.string();
     if (*actual != lower(std::string(trim(expected))))
-        return "Installer checksum mismatch: expected " + expected.substr(0, 12) + "..., got " +
-               actual->substr(0, 12) + "...";
+        return "Installer checksum mismatch: expected " +
+               net::excerpt(lower(std::string(trim(expected))), 128) + ", got " + *actual;
     std::error_code ignored;
     std::filesystem::remove(target, ignored);
     std::error_code error;
@@ -121,6 +122,8 @@ DownloadOutcome download_installer(const DownloadRequest& request) {
     // in all, but not for ever.
     get.total_timeout = DOWNLOAD_DEADLINE;
     get.download_to = part;
+    // Releases may be served from another host; the digest checks what arrives.
+    get.cross_origin = net::Request::CrossOrigin::follow_bare;
     get.on_download_progress = [&request](std::uint64_t downloaded, std::uint64_t total) {
         if (!request.progress)
             return;

@@ -8,6 +8,7 @@
 #include "update/release.h"
 #include "update/update_checker.h"
 #include "update/version.h"
+#include "widgets/elided_text.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -28,8 +29,14 @@ QString qtext(const std::string& text) {
 }
 
 // Boxes open without blocking, so that the flow's queued results keep arriving.
+// Paths and versions from a release may be of any length: the box shows them cut, the log
+// keeps them whole.
 void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
-    auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
+    if (icon == QMessageBox::Warning)
+        dialog_log()->warn("{}: {}", title.toStdString(), text.toStdString());
+    auto* box =
+        new QMessageBox(icon, title, widgets::elide_long_lines(text), QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

@@ -10,6 +10,7 @@
 
 #include "account_panel_session.h"
 #include "file_bytes.h"
+#include "markup_check.h"
 #include "ui_lookup.h"
 #include "url_catcher.h"
 
@@ -410,6 +411,49 @@ class TestAccountSection : public QObject {
                  qtext(session->service.base_url()) + "/dashboard");
     }
 
+    // What the service says about the account is shown as text, also when it comes back
+    // from the cache with the service out of reach.
+    void account_text_is_shown_as_text_data() {
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("from the service") << false;
+        QTest::newRow("from the cache") << true;
+    }
+    void account_text_is_shown_as_text() {
+        QFETCH(bool, offline);
+        const nlohmann::json hostile = {{"email", "<i>a@b.example</i>"},
+                                        {"display_name", "<img src=\"x\">Ann"},
+                                        {"username", "<b>u</b>"},
+                                        {"tier", "<u>pro</u>"}};
+        session->sign_in();
+        if (offline) {
+            account::save_account(hostile);
+            session->service.script("/api/auth/me", nlohmann::json::array({{{"drop", true}}}));
+        } else {
+            session->answer_me(hostile);
+        }
+        open_panel();
+        QVERIFY(shows_signed_in());
+        const QString host = QUrl(qtext(session->service.base_url())).authority();
+        for (const QString& text :
+             {QString("Signed in as <img src=\"x\">Ann"), QString("<img src=\"x\">Ann"),
+              QString("<i>a@b.example</i>"), host + "/user/<b>u</b>", QString("  <U>PRO</U>  ")}) {
+            QLabel* shown = label(panel.get(), text);
+            QVERIFY2(shown, qPrintable(text));
+            QVERIFY2(!test::reads_markup(shown), qPrintable(text));
+        }
+    }
+
+    void sign_in_error_is_shown_as_text() {
+        session->service.script("/api/auth/login",
+                                nlohmann::json::array({json_answer(
+                                    400, {{"error", "<b>Locked</b> <img src=\"x\">"}})}));
+        open_panel();
+        type_and_sign_in("user@example.com", "horse battery");
+        QLabel* error = nullptr;
+        QVERIFY(wait_for([&] { return error = label_containing(panel.get(), "<b>Locked</b>"); }));
+        QVERIFY(!test::reads_markup(error));
+    }
+
     void usage_card_shows_the_month_data() {
         QTest::addColumn<QString>("usage");
         QTest::addColumn<QString>("line");
@@ -424,6 +468,9 @@ class TestAccountSection : public QObject {
         QTest::newRow("over the limit")
             << "{\"quota\":{\"limit\":50,\"current\":60,\"remaining\":0}}"
             << "60 of 50 uploads" << 100 << "#d96573";
+        QTest::newRow("remaining missing or stale")
+            << "{\"quota\":{\"limit\":50,\"current\":12,\"remaining\":0}}"
+            << "12 of 50 uploads" << 24 << "#58a6ff";
         QTest::newRow("no limit") << "{\"quota\":{\"current\":7},\"stats\":{}}"
                                   << "7 uploads" << -1 << "";
         QTest::newRow("limit 0") << "{\"quota\":{\"limit\":0,\"current\":2}}"
@@ -448,8 +495,8 @@ class TestAccountSection : public QObject {
             QCOMPARE(bar->value(), percent);
             QVERIFY(bar->styleSheet().contains("background: " + colour));
             const auto quota = nlohmann::json::parse(usage.toStdString())["quota"];
-            QVERIFY(label(panel.get(),
-                          QString("%1 uploads remaining").arg(quota["remaining"].get<int>())));
+            const int left = std::max(0, quota["limit"].get<int>() - quota["current"].get<int>());
+            QVERIFY(label(panel.get(), QString("%1 uploads remaining").arg(left)));
         }
         QLabel* library = label_containing(panel.get(), "Library: ");
         QVERIFY(library);

@@ -140,10 +140,10 @@ class TestInstallerDownload : public QObject {
         auto r = request(url, wrong);
         r.dest_path = own / "Setup.exe";
         const auto outcome = update::download_installer(r);
-        QCOMPARE(
-            QString::fromStdString(outcome.error),
-            QString::fromStdString("Installer checksum mismatch: expected ABCDEF012345..., got " +
-                                   sha256_hex(bytes).substr(0, 12) + "..."));
+        // Whole digests: two that differ only after their first digits must look different.
+        QCOMPARE(QString::fromStdString(outcome.error),
+                 QString::fromStdString("Installer checksum mismatch: expected abcdef0123456789" +
+                                        std::string(48, '0') + ", got " + sha256_hex(bytes)));
         verify_nothing_left();
         // The same for the default place: not even the private folder stays.
         QVERIFY(!update::download_installer(request(url, wrong)).ok());

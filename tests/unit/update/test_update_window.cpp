@@ -1,6 +1,7 @@
 // The About page's update flow on the real X server: "Check for Updates", the update window
 // through its states, the boxes, and the start of a verified release.
 #include "core/build_info.h"
+#include "core/logging.h"
 #include "fake_release_log.h"
 #include "file_bytes.h"
 #include "release_service.h"
@@ -85,9 +86,10 @@ class TestUpdateWindow : public QObject {
     // Publishes the release at `address` (the published file plus a query) and opens the
     // update window through the button; null when it does not open.
     update::UpdateWindow* offer(AboutPage& page, const std::string& address,
-                                const std::string& changelog = "Faster uploads.") {
+                                const std::string& changelog = "Faster uploads.",
+                                const std::string& version = "9.0.0") {
         session->service.set_release(
-            ReleaseService::manifest("linux", "9.0.0", address, sha256_hex(release), changelog));
+            ReleaseService::manifest("linux", version, address, sha256_hex(release), changelog));
         QTest::mouseClick(page.check, Qt::LeftButton);
         for (int i = 0; i < 500 && !(page.flow->window() && page.flow->window()->isVisible()); ++i)
             QTest::qWait(20);
@@ -110,6 +112,7 @@ class TestUpdateWindow : public QObject {
         session = std::make_unique<ReleaseService>();
         dir = test::scratch_dir("window");
         qputenv("TMPDIR", test::scratch_dir("tmp").c_str());
+        log::log_to_file(dir / "test.log");
         url = session->service.publish_download("release.bin", release);
     }
     void init() { session->service.reset(); }
@@ -327,6 +330,29 @@ class TestUpdateWindow : public QObject {
         QVERIFY(!cancel->isVisible());
         QVERIFY(!wait_for_box("Download Failed"));
         QCOMPARE(entries(), before);
+    }
+
+    // A version of 3 000 pieces still names a file that can be written, and no window or box
+    // grows to its length; the log keeps the box's whole text.
+    void very_long_version() {
+        std::string version = "9";
+        for (int i = 0; i < 3000; ++i)
+            version += ".1";
+        AboutPage page(dir / "gone" / "glimbrel");
+        update::UpdateWindow* window = offer(page, url, "Faster uploads.", version);
+        QVERIFY(window);
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            QVERIFY2(label->text().size() < 200, qPrintable(label->text().left(200)));
+        QTest::mouseClick(install_button(window), Qt::LeftButton);
+        QMessageBox* box = wait_for_box("Install Failed");
+        QVERIFY(box);
+        for (const QString& line : box->text().split('\n'))
+            QVERIFY2(line.size() <= 160, qPrintable(line.left(200)));
+        const QString installer = box->text().split('\n').value(4);
+        QVERIFY(read_file(installer.toStdString()) == release);
+        QVERIFY(QString::fromStdString(read_file(dir / "test.log"))
+                    .contains("Install Failed: Could not launch the installer:\nCannot find"));
+        box->accept();
     }
 
     void closing_the_window_does_not_stop_the_download() {

@@ -244,6 +244,20 @@ class TestUploadHistory : public QObject {
         window->close();
     }
 
+    // What the history file holds is shown, never obeyed: a right-to-left override would
+    // make "https://x.test/<U+202E>gnp.exe" read as an address ending in ".png".
+    void control_and_formatting_characters_are_shown_as_code_points() {
+        write_bytes(history_file(), "[{\"url\": \"https://x.test/\\u202egnp.exe\", \"ts\": 1},"
+                                    " {\"url\": \"https://x.test/a\\u0007b\\u2066c\", \"ts\": 1}]");
+        UrlCatcher catcher({"https"});
+        LatestUploadsWindow* window = LatestUploadsWindow::show_window();
+        QCOMPARE(texts(window, "row_link"), (QStringList{"https://x.test/[U+202E]gnp.exe",
+                                                         "https://x.test/a[U+0007]b[U+2066]c"}));
+        button(window, "Open", 0)->click();
+        QVERIFY(catcher.opened.isEmpty());
+        window->close();
+    }
+
     void one_window_at_a_time_refreshed_when_asked_again() {
         LatestUploadsWindow* first = LatestUploadsWindow::show_window();
         QCOMPARE(texts(first, "empty_history"),
