@@ -73,7 +73,7 @@ void HotkeyRegistrar::register_hotkeys() {
             continue;
         hotkeys.describe_hotkey(hotkey.id, hotkey.action);
         if (key == 0) {
-            modifiers = platform::MOD_CONTROL | platform::MOD_ALT;
+            modifiers = platform::MODIFIER_CONTROL | platform::MODIFIER_ALT;
             key = hotkey.default_virtual_key;
         }
         // The system would let a second grab of this program's own replace the first.
