@@ -381,7 +381,8 @@ void EditorWindow::_save(bool always_ask) {
     if (!saved)
         return;
     _keeper->saved(saved->path);
-    _title.show(TitleMessage::saved, QFileInfo(saved->path).fileName());
+    _title.show(saved->asked ? TitleMessage::saved : TitleMessage::saved_at_once,
+                QFileInfo(saved->path).fileName());
     if (!saved->asked)
         tell_saved_at_once(saved->path);
 }
