@@ -140,10 +140,15 @@ class TestE2eWindowCapture : public QObject {
     }
 
     void cleanupTestCase() {
-        for (QProcess* process : QList<QProcess*>{&app_, &openbox_} + windows_) {
+        for (QProcess* process : QList<QProcess*>{&app_} + windows_) {
             process->kill();
             process->waitForFinished();
         }
+        // Asked to quit, openbox hands the keyboard focus back to the pointer's window; killed,
+        // it would leave the display with no focus at all for the tests after this one.
+        openbox_.terminate();
+        if (!openbox_.waitForFinished(5000))
+            openbox_.kill();
     }
 
     // Over red's own part the outline takes red; a click takes exactly red's frame, the
