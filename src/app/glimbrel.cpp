@@ -70,6 +70,11 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
             });
     connect(&_capture, &capture::CaptureSession::capture_failed, this,
             &Glimbrel::_tell_capture_failed);
+    connect(&_capture, &capture::CaptureSession::capture_notice, this,
+            [this](const QString& reason) {
+                _tray_menu->show_balloon("Glimbrel — Scrolling capture", reason,
+                                         QSystemTrayIcon::Information, 8000);
+            });
     connect(&_capture, &capture::CaptureSession::no_previous_area, this, [this] {
         _tray_menu->show_balloon("Glimbrel",
                                  "No previous capture area. Take a region capture first.",

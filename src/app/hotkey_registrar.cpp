@@ -67,11 +67,15 @@ void HotkeyRegistrar::register_hotkeys() {
     std::map<std::pair<unsigned, unsigned>, const char*> taken; // by the action holding it
     for (const auto& hotkey : hotkeys::HOTKEYS) {
         const QString text = hotkeys::configured_combination(record, hotkey);
-        auto [modifiers, key] = hotkeys::parse_hotkey_string(text);
-        // An id without a default stays free until the user gives it a combination.
-        if (key == 0 && hotkey.default_virtual_key == 0)
-            continue;
         hotkeys.describe_hotkey(hotkey.id, hotkey.action);
+        auto [modifiers, key] = hotkeys::parse_hotkey_string(text);
+        if (key == 0 && hotkey.default_virtual_key == 0) {
+            // No combination set and none by default: only a desktop that binds keys
+            // itself is offered the action.
+            if (hotkeys.desktop_decides())
+                hotkeys.register_hotkey(hotkey.id, 0, 0);
+            continue;
+        }
         if (key == 0) {
             modifiers = platform::MODIFIER_CONTROL | platform::MODIFIER_ALT;
             key = hotkey.default_virtual_key;

@@ -8,7 +8,7 @@
 namespace glimbrel::capture {
 namespace {
 
-constexpr std::array<ModeRow, 6> MODES = {{
+constexpr std::array<ModeRow, 7> MODES = {{
     {CaptureMode::region, "region", "Select an area of the screen and open it in the editor",
      hotkeys::HOTKEY_REGION, "Capture area", "region", Take::region, false},
     {CaptureMode::fullscreen, "fullscreen", "Capture the whole desktop into the editor",
@@ -20,6 +20,8 @@ constexpr std::array<ModeRow, 6> MODES = {{
      false},
     {CaptureMode::previous_area, "previous", "Capture the area selected last time again", 0,
      "Capture previous area", "previous_area", Take::last_region, false},
+    {CaptureMode::scrolling, "scrolling", "Select an area, scroll it and stitch one tall picture",
+     hotkeys::HOTKEY_SCROLLING, "Scrolling capture", "scrolling", Take::scrolled_region, false},
     {CaptureMode::upload_region, "upload-region", "Select an area and upload it",
      hotkeys::HOTKEY_UPLOAD_REGION, nullptr, "region", Take::region, true},
 }};
@@ -37,7 +39,7 @@ const ModeRow& mode_row(CaptureMode mode) {
 
 bool selects_region(CaptureMode mode) {
     const Take take = mode_row(mode).take;
-    return take == Take::region || take == Take::window_or_region;
+    return take == Take::region || take == Take::window_or_region || take == Take::scrolled_region;
 }
 
 } // namespace glimbrel::capture

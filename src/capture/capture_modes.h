@@ -6,7 +6,15 @@
 
 namespace glimbrel::capture {
 
-enum class CaptureMode { region, fullscreen, upload_region, previous_area, window, active_window };
+enum class CaptureMode {
+    region,
+    fullscreen,
+    upload_region,
+    previous_area,
+    window,
+    active_window,
+    scrolling,
+};
 
 // What a mode takes from the picture.
 enum class Take {
@@ -15,6 +23,7 @@ enum class Take {
     window_or_region, // a click on the overlay takes the window under the pointer, a drag a region
     last_region,      // the region selected last time
     focused_window,   // the frame of the window with the keyboard focus, without the overlay
+    scrolled_region,  // a region, scrolled and stitched into one tall picture; a click: the desktop
 };
 
 struct ModeRow {

@@ -15,6 +15,11 @@ bool is_boolean(const Json& v) {
 bool is_whole_number(const Json& v) {
     return v.is_number_integer();
 }
+// Below a screen's height a scrolling capture would end at once; far above, its picture
+// would not fit in memory (32 bits per pixel).
+bool is_scrolling_height(const Json& v) {
+    return v.is_number_integer() && v.get<long long>() >= 1000 && v.get<long long>() <= 100000;
+}
 bool is_text(const Json& v) {
     return v.is_string();
 }
@@ -82,6 +87,9 @@ Json fifty() {
 Json five_hundred() {
     return 500;
 }
+Json height_30000() {
+    return 30000;
+}
 Json free_tier() {
     return "free";
 }
@@ -123,6 +131,8 @@ constexpr KeySpec TABLE[] = {
     {Key::take_selection_on_release, "take_selection_on_release", Type::boolean, yes, is_boolean},
     {Key::save_without_asking, "save_without_asking", Type::boolean, no, is_boolean},
     {Key::file_name_pattern, "file_name_pattern", Type::text, default_file_name, is_text},
+    {Key::scrolling_max_height, "scrolling_max_height", Type::whole_number, height_30000,
+     is_scrolling_height},
 };
 
 // The table is indexed by Key.
@@ -133,7 +143,7 @@ constexpr bool in_key_order() {
     return true;
 }
 static_assert(in_key_order());
-static_assert(std::size(TABLE) == static_cast<std::size_t>(Key::file_name_pattern) + 1);
+static_assert(std::size(TABLE) == static_cast<std::size_t>(Key::scrolling_max_height) + 1);
 
 const KeySpec& typed(Key key, std::initializer_list<Type> types) {
     const KeySpec& row = spec(key);

@@ -41,6 +41,7 @@ enum class Key {
     take_selection_on_release,
     save_without_asking,
     file_name_pattern,
+    scrolling_max_height,
 };
 
 enum class Type { boolean, whole_number, text, text_or_null, list, map };

@@ -48,6 +48,10 @@ class Backend {
     virtual std::vector<DesktopWindow> desktop_windows() const { return {}; }
     virtual std::optional<DesktopWindow> active_window() const { return std::nullopt; }
 
+    // See synthetic_scroll.h; a backend that may not move other programs' windows keeps these.
+    virtual bool synthetic_scroll_available() const { return false; }
+    virtual bool scroll_down(PixelPoint, int) const { return false; }
+
     // A backend without a way to keep a window out of a grab keeps these defaults: the
     // program hides its windows instead.
     virtual bool capture_exclusion_available() const { return false; }

@@ -32,6 +32,10 @@ class X11Backend final : public Backend {
     std::optional<DesktopWindow> active_window() const override {
         return x11::active_window(connection_);
     }
+    bool synthetic_scroll_available() const override { return x11::xtest_available(connection_); }
+    bool scroll_down(PixelPoint at, int notches) const override {
+        return x11::scroll_down(connection_, at, notches);
+    }
     // X11 has no way to keep a mapped window out of another client's (or its own) grab of
     // the root window, and the toolkit's activation, raise and show do the rest: the
     // defaults stand.

@@ -26,5 +26,7 @@ std::unique_ptr<RepaintWatch> watch_repaint(xcb_connection_t* connection,
 std::optional<PixelPoint> window_origin(xcb_connection_t* connection, xcb_window_t window);
 std::vector<DesktopWindow> desktop_windows(xcb_connection_t* connection);
 std::optional<DesktopWindow> active_window(xcb_connection_t* connection);
+bool xtest_available(xcb_connection_t* connection);
+bool scroll_down(xcb_connection_t* connection, PixelPoint at, int notches);
 
 } // namespace glimbrel::platform::x11

@@ -54,6 +54,9 @@ class TestCommandLine : public QObject {
         QTest::newRow("capture active-window")
             << QStringList{"capture", "active-window"} << Action::capture << none
             << Route::running_copy_or_new << CaptureMode::active_window;
+        QTest::newRow("capture scrolling")
+            << QStringList{"capture", "scrolling"} << Action::capture << none
+            << Route::running_copy_or_new << CaptureMode::scrolling;
         QTest::newRow("open relative and absolute")
             << QStringList{"open", "shot.png", "../b.png", "/abs/c.png"} << Action::open_files
             << QStringList{"/work/dir/shot.png", "/work/b.png", "/abs/c.png"}
@@ -100,15 +103,15 @@ class TestCommandLine : public QObject {
         QTest::newRow("capture alone")
             << QStringList{"capture"}
             << "'capture' needs one of: region, fullscreen, window, active-window, previous, "
-               "upload-region.";
+               "scrolling, upload-region.";
         QTest::newRow("capture sideways")
             << QStringList{"capture", "sideways"}
             << "'capture' needs one of: region, fullscreen, window, active-window, previous, "
-               "upload-region.";
+               "scrolling, upload-region.";
         QTest::newRow("capture with extra")
             << QStringList{"capture", "region", "now"}
             << "'capture' needs one of: region, fullscreen, window, active-window, previous, "
-               "upload-region.";
+               "scrolling, upload-region.";
         QTest::newRow("quit with extra")
             << QStringList{"quit", "now"} << "'quit' takes no arguments.";
         QTest::newRow("autostart alone")
