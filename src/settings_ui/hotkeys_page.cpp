@@ -27,9 +27,12 @@ struct Row {
 };
 
 constexpr Row ROWS[] = {
-    {hotkeys::HOTKEY_REGION, "Region Capture:"},       {hotkeys::HOTKEY_FULLSCREEN, "Full Screen:"},
-    {hotkeys::HOTKEY_UPLOAD_REGION, "Quick Upload:"},  {hotkeys::HOTKEY_WINDOW, "Window Capture:"},
+    {hotkeys::HOTKEY_REGION, "Region Capture:"},
+    {hotkeys::HOTKEY_FULLSCREEN, "Full Screen:"},
+    {hotkeys::HOTKEY_UPLOAD_REGION, "Quick Upload:"},
+    {hotkeys::HOTKEY_WINDOW, "Window Capture:"},
     {hotkeys::HOTKEY_ACTIVE_WINDOW, "Active Window:"},
+    {hotkeys::HOTKEY_SCROLLING, "Scrolling Capture:"},
 };
 
 const hotkeys::HotkeyDefinition& definition(int id) {

@@ -17,8 +17,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <algorithm>
-
 using namespace glimbrel;
 
 class TestPortalShortcuts : public QObject {
@@ -81,8 +79,7 @@ class TestPortalShortcuts : public QObject {
         registrar->register_hotkeys();
         QVERIFY(registrar->available());
         const QStringList bound = lines_starting("bind ");
-        QCOMPARE(bound.size(), int(std::count_if(hotkeys::HOTKEYS.begin(), hotkeys::HOTKEYS.end(),
-                                                 [](const auto& h) { return *h.default_text; })));
+        QCOMPARE(bound.size(), int(hotkeys::HOTKEYS.size()));
         QVERIFY(bound.filter(" 1 CTRL+ALT+5").size() == 1);
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -149,7 +146,7 @@ class TestPortalShortcuts : public QObject {
         for (const QLabel* label : page.findChildren<QLabel*>())
             if (label->text().startsWith("The desktop assigned"))
                 notes << label->text();
-        QCOMPARE(notes.size(), 5);
+        QCOMPARE(notes.size(), 6);
         QCOMPARE(notes[0], "The desktop assigned: Desk+CTRL+ALT+5");
         qApp->setProperty(widgets::CONTROLLER_PROPERTY, QVariant());
     }

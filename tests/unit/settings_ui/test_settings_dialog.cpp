@@ -273,7 +273,8 @@ class TestSettingsDialog : public QObject {
         });
         auto dialog = open_dialog(SettingsDialog::HOTKEYS);
         QCOMPARE(shown_hotkeys(dialog.get()),
-                 QStringList({"Ctrl+Shift+R", "Ctrl+Alt+6", "Ctrl+Alt+7", "(none)", "(none)"}));
+                 QStringList(
+                     {"Ctrl+Shift+R", "Ctrl+Alt+6", "Ctrl+Alt+7", "(none)", "(none)", "(none)"}));
         record_hotkey(hotkey_rows(dialog.get())[0], Qt::Key_K,
                       Qt::ControlModifier | Qt::AltModifier);
         // Recording held the global hotkeys back and gave them back.
@@ -309,8 +310,8 @@ class TestSettingsDialog : public QObject {
         const std::string before = settings_file();
         auto dialog = open_dialog(SettingsDialog::HOTKEYS);
         click(dialog.get(), "Reset to Defaults");
-        QCOMPARE(shown_hotkeys(dialog.get()),
-                 QStringList({"Ctrl+Alt+5", "Ctrl+Alt+6", "Ctrl+Alt+7", "(none)", "(none)"}));
+        QCOMPARE(shown_hotkeys(dialog.get()), QStringList({"Ctrl+Alt+5", "Ctrl+Alt+6", "Ctrl+Alt+7",
+                                                           "(none)", "(none)", "(none)"}));
         dialog->close();
         QCOMPARE(settings_file(), before);
     }
