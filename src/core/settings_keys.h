@@ -38,6 +38,9 @@ enum class Key {
     self_host_dashboard,
     recent_captures_limit,
     recent_captures_max_mb,
+    take_selection_on_release,
+    save_without_asking,
+    file_name_pattern,
     scrolling_max_height,
 };
 

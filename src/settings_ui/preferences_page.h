@@ -33,6 +33,7 @@ class PreferencesPage : public QWidget, public SettingsPage {
     QLineEdit* _save_dir;
     QComboBox* _format;
     QSpinBox* _quality;
+    QLineEdit* _file_name;
     // In the order of the behaviour table, each with its settings key as object name.
     std::vector<QCheckBox*> _switches;
     // _values() when the page last showed or saved them.

@@ -146,7 +146,7 @@ class TestPortalShortcuts : public QObject {
         for (const QLabel* label : page.findChildren<QLabel*>())
             if (label->text().startsWith("The desktop assigned"))
                 notes << label->text();
-        QCOMPARE(notes.size(), 3);
+        QCOMPARE(notes.size(), 6);
         QCOMPARE(notes[0], "The desktop assigned: Desk+CTRL+ALT+5");
         qApp->setProperty(widgets::CONTROLLER_PROPERTY, QVariant());
     }
