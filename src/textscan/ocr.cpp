@@ -1,0 +1,153 @@
+#include "textscan/ocr.h"
+
+#include <QDir>
+#include <QPainter>
+
+#include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
+#include <tesseract/resultiterator.h>
+
+#include <memory>
+
+namespace glimbrel::textscan {
+namespace {
+
+// Screen text is small: below this height a picture is read at twice its size, where
+// Tesseract's models see glyphs of the height they were trained on.
+constexpr int UPSCALE_BELOW_HEIGHT = 1400;
+
+// Gray, dark text on light ground (Tesseract reads dark themes badly), scaled up when small.
+QImage prepared(const QImage& image, int scale) {
+    QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    qint64 sum = 0;
+    for (int y = 0; y < gray.height(); y += 4) {
+        const uchar* row = gray.constScanLine(y);
+        for (int x = 0; x < gray.width(); x += 4)
+            sum += row[x];
+    }
+    const qint64 samples = qint64((gray.height() + 3) / 4) * ((gray.width() + 3) / 4);
+    if (samples > 0 && sum / samples < 128)
+        gray.invertPixels();
+    if (scale > 1)
+        gray = gray.scaled(gray.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return gray;
+}
+
+struct ApiEnd {
+    void operator()(tesseract::TessBaseAPI* api) const {
+        api->End();
+        delete api;
+    }
+};
+
+} // namespace
+
+QString language_folder() {
+    const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
+    return prefix.isEmpty() ? QStringLiteral("/usr/share/tesseract-ocr/5/tessdata") : prefix;
+}
+
+QStringList installed_languages() {
+    QStringList languages;
+    for (const QFileInfo& file :
+         QDir(language_folder()).entryInfoList({QStringLiteral("*.traineddata")}, QDir::Files))
+        if (file.completeBaseName() != QLatin1String("osd"))
+            languages << file.completeBaseName();
+    languages.sort();
+    return languages;
+}
+
+QString usable_language(const QString& wanted) {
+    const QStringList installed = installed_languages();
+    if (installed.contains(wanted))
+        return wanted;
+    if (installed.contains(QLatin1String(DEFAULT_LANGUAGE)))
+        return QString::fromLatin1(DEFAULT_LANGUAGE);
+    return installed.value(0);
+}
+
+Recognition recognize(const QImage& image, const QString& language, OcrControl* control) {
+    Recognition result;
+    const QString lang = usable_language(language);
+    if (lang.isEmpty()) {
+        result.error = QStringLiteral("No text recognition language is installed in %1. "
+                                      "Install the package tesseract-ocr-eng (or another "
+                                      "tesseract-ocr-* language) and try again.")
+                           .arg(language_folder());
+        return result;
+    }
+    if (image.isNull() || image.width() < 3 || image.height() < 3)
+        return result;
+
+    std::unique_ptr<tesseract::TessBaseAPI, ApiEnd> api(new tesseract::TessBaseAPI);
+    if (api->Init(language_folder().toUtf8().constData(), lang.toUtf8().constData(),
+                  tesseract::OEM_LSTM_ONLY) != 0) {
+        result.error = QStringLiteral("Text recognition could not load the language \"%1\" "
+                                      "from %2. Reinstall its tesseract-ocr package.")
+                           .arg(lang, language_folder());
+        return result;
+    }
+    // Screenshots hold scattered labels as often as paragraphs: find every line, keep the
+    // lines of a block together.
+    api->SetPageSegMode(tesseract::PSM_AUTO);
+    api->SetVariable("debug_file", "/dev/null");
+
+    const int scale = image.height() < UPSCALE_BELOW_HEIGHT ? 2 : 1;
+    const QImage gray = prepared(image, scale);
+    api->SetImage(gray.constBits(), gray.width(), gray.height(), 1,
+                  static_cast<int>(gray.bytesPerLine()));
+    api->SetSourceResolution(96 * scale);
+
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel_this = control;
+    monitor.cancel = [](void* data, int) {
+        const auto* shared = static_cast<OcrControl*>(data);
+        return shared && shared->cancel.load();
+    };
+    monitor.progress_callback2 = [](tesseract::ETEXT_DESC* desc, int, int, int, int) {
+        if (auto* shared = static_cast<OcrControl*>(desc->cancel_this))
+            shared->percent = desc->progress;
+        return true;
+    };
+    const int failed = api->Recognize(&monitor);
+    if (control && control->cancel) {
+        result.cancelled = true;
+        return result;
+    }
+    if (failed != 0) {
+        result.error = QStringLiteral("Text recognition failed on this picture.");
+        return result;
+    }
+
+    std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
+    QStringList lines;
+    int line = -1;
+    if (it) {
+        do {
+            std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_WORD));
+            const QString text = QString::fromUtf8(utf8.get()).trimmed();
+            if (text.isEmpty())
+                continue;
+            if (line < 0 || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+                ++line;
+                lines << QString();
+            }
+            int left = 0, top = 0, right = 0, bottom = 0;
+            it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom);
+            const QRect box(
+                QPoint(left / scale, top / scale),
+                QPoint((right + scale - 1) / scale - 1, (bottom + scale - 1) / scale - 1));
+            result.words.push_back({text, box, line});
+            QString& current = lines.last();
+            if (!current.isEmpty())
+                current += QLatin1Char(' ');
+            current += text;
+        } while (it->Next(tesseract::RIL_WORD));
+    }
+    if (control)
+        control->percent = 100;
+    result.text = lines.join(QLatin1Char('\n'));
+    return result;
+}
+
+} // namespace glimbrel::textscan
