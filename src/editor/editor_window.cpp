@@ -3,7 +3,9 @@
 #include "editor/editor_dialogs.h"
 #include "editor/editor_files.h"
 #include "editor/editor_keys.h"
+#include "editor/found_panel.h"
 #include "editor/guard.h"
+#include "editor/picture_scan.h"
 #include "editor/upload_flow.h"
 #include "widgets/app_icon.h"
 
@@ -15,6 +17,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -108,7 +111,7 @@ int EditorWindow::_chrome_height() const {
 
 EditorWindow::EditorWindow(const QPixmap& screenshot, QWidget* parent)
     : QMainWindow(parent), _ts(QDateTime::currentDateTime().toString("HH:mm:ss")),
-      _title(*this, _ts), _upload_flow(new UploadFlow(this)) {
+      _title(*this, _ts), _scan(new PictureScan(this)), _upload_flow(new UploadFlow(this)) {
     setWindowTitle("Glimbrel " + _ts);
     setAttribute(Qt::WA_DeleteOnClose);
     setAcceptDrops(true);
@@ -143,6 +146,10 @@ EditorWindow::EditorWindow(const QPixmap& screenshot, QWidget* parent)
             [this] { _open_master_settings(0); });
     connect(toolbar, &AnnotationToolbar::tutorial_clicked, this, &EditorWindow::_open_tutorial);
     connect(toolbar, &AnnotationToolbar::shortcuts_clicked, this, &EditorWindow::_open_shortcuts);
+    connect(toolbar, &AnnotationToolbar::redact_clicked, this, &EditorWindow::_redact);
+    connect(toolbar, &AnnotationToolbar::text_clicked, this, &EditorWindow::_text_from_picture);
+    connect(toolbar, &AnnotationToolbar::code_clicked, this, &EditorWindow::_read_code);
+    _connect_scan();
     connect(_upload_flow, &UploadFlow::finished, this, &EditorWindow::upload_finished);
     connect(this, &EditorWindow::upload_finished, this, &EditorWindow::_on_upload_result);
 
@@ -182,6 +189,8 @@ QWidget* EditorWindow::_build_top_bar() {
     layout->addSpacing(8);
     layout->addWidget(add);
     layout->addStretch();
+    _found = new FoundPanel(bar);
+    layout->addWidget(_found);
     return bar;
 }
 
@@ -391,6 +400,18 @@ void EditorWindow::_upload() {
 }
 
 void EditorWindow::start_upload(const settings::Record& settings) {
+    // Boxes that "Redact" placed and nobody looked at yet: asked once, then trusted.
+    if (const int unreviewed = _found->unreviewed(); unreviewed > 0) {
+        _found->mark_reviewed();
+        const auto answer = QMessageBox::question(
+            this, QStringLiteral("Upload"),
+            QStringLiteral("Boxes cover the secrets found (%1), but they have not been "
+                           "reviewed. Upload anyway?")
+                .arg(unreviewed),
+            QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer != QMessageBox::Yes)
+            return;
+    }
     // The image as the user sees it now; the flow encodes it off the GUI thread.
     if (!_upload_flow->start(canvas->render_image(), settings))
         _open_settings();

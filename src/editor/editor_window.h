@@ -9,6 +9,7 @@
 #include "editor/canvas.h"
 #include "editor/title_messages.h"
 #include "editor/toolbar.h"
+#include "textscan/secrets.h"
 #include "upload/upload_result.h"
 
 #include <QMainWindow>
@@ -31,6 +32,8 @@ inline constexpr double EDITOR_SCREEN_SHARE = 0.92;
 inline constexpr int TOP_BAR_HEIGHT = 28;
 
 class UploadFlow;
+class PictureScan;
+class FoundPanel;
 
 class EditorWindow : public QMainWindow {
     Q_OBJECT
@@ -77,6 +80,13 @@ class EditorWindow : public QMainWindow {
     void _delete_selected();
     void _deselect();
     void _try_tool(const QString& kind);
+    // Readings of the picture (picture_text.cpp): opaque boxes over every secret found as
+    // one undo step, its text or its code to the clipboard. The selected rectangle-like
+    // annotation, when there is one, is the area that text and codes are read from.
+    void _redact();
+    void _text_from_picture();
+    void _read_code();
+    void _on_secrets_found(const std::vector<glimbrel::textscan::Secret>& secrets);
 
     void _on_crop(const QPixmap& cropped);
     void _on_upload_result(const glimbrel::upload::UploadResult& result);
@@ -92,6 +102,8 @@ class EditorWindow : public QMainWindow {
   public:
     // The `type` of the server the upload started last went to.
     QString upload_backend() const;
+    PictureScan* picture_scan() const { return _scan; }
+    FoundPanel* found_panel() const { return _found; }
 
   signals:
     // The same outcome in its first four fields, emitted as it is handled.
@@ -120,7 +132,14 @@ class EditorWindow : public QMainWindow {
     // Opens `image` in another editor: the controller's when one listens.
     void _open_in_new_editor(const QImage& image);
 
+    QString _ocr_language() const;
+    void _connect_scan();
+
     TitleMessages _title;
+    PictureScan* _scan = nullptr;
+    FoundPanel* _found = nullptr;
+    // The canvas a reading started on; its boxes fit no other.
+    QPointer<AnnotationCanvas> _scan_canvas;
     UploadFlow* _upload_flow = nullptr;
     // Set once the window closes: a late upload result is dropped.
     bool _closed = false;

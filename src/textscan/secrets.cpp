@@ -125,8 +125,9 @@ const std::vector<Pattern>& patterns() {
         {SecretKind::link,
          rxi("\\bhttps?://\\S*[?&](?:access_token|token|api_?key|key|secret|sig|signature|"
              "password|auth|code|session)=[^&\\s]{6,}\\S*")},
+        // Tesseract may read a space after the dots of a domain.
         {SecretKind::email,
-         rx("[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\\.[A-Za-z0-9-]+)*\\.[A-Za-z]{2,}")},
+         rx("[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\\. ?[A-Za-z0-9-]+)*\\. ?[A-Za-z]{2,}")},
         {SecretKind::password,
          rxi("(?<![A-Za-z])(?:password|passwd|pwd|pass|passphrase|token|secret|api[_-]?key|auth)"
              "[\\w-]*\\s*[:=]\\s*[\"']?([^\\s\"']+)"),

@@ -44,6 +44,8 @@ class TestSecretDetection : public QObject {
         };
         row("e-mail", "Contact: jane.doe+shots@mail.example.com today", SecretKind::email,
             "jane.doe+shots@mail.example.com");
+        row("e-mail read with a space", "to jane.doe@example. com", SecretKind::email,
+            "jane.doe@example. com");
         row("phone grouped", "call +1 415-555-0132 now", SecretKind::phone, "+1 415-555-0132");
         row("phone brackets", "Tel (030) 1234 5678", SecretKind::phone, "(030) 1234 5678");
         row("ipv4", "ssh admin at 192.168.10.254 please", SecretKind::ip_address, "192.168.10.254");
