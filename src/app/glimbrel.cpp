@@ -35,6 +35,10 @@ constexpr HotkeyLabel HOTKEY_LABELS[] = {
 Glimbrel::Glimbrel(QApplication* application) : app(application) {
     // Nothing here needs a secret, and the credential store is slow to answer at first.
     _settings = settings::load_settings_without_secrets();
+    connect(_text_scan, &editor::PictureScan::text_read, this, &editor::copy_read_text);
+    connect(_text_scan, &editor::PictureScan::failed, this, [](const QString& message) {
+        QMessageBox::warning(nullptr, QStringLiteral("Capture text"), message);
+    });
     _init_telemetry();
     _start_update_check();
     editor::set_dialog_makers({
@@ -126,6 +130,7 @@ std::vector<MenuEntry> Glimbrel::_menu_entries() {
         {"Capture area", [this] { capture_region(); }},
         {"Capture fullscreen", [this] { capture_fullscreen(); }},
         {"Capture previous area", [this] { _capture_previous_area(); }},
+        {"Capture text", [this] { capture_text(); }},
         {},
         {"Open image...", [this] { _editor_launcher.open_image(); }},
         {"Open from clipboard", [this] { open_from_clipboard(); }},
@@ -168,6 +173,10 @@ void Glimbrel::capture_upload_region() {
     _capture.start({capture::CaptureMode::region, true, {}});
 }
 
+void Glimbrel::capture_text() {
+    _capture.start({capture::CaptureMode::region, false, {}, true});
+}
+
 void Glimbrel::_capture_previous_area() {
     _capture.start({capture::CaptureMode::previous_area, false, {}});
 }
@@ -175,7 +184,10 @@ void Glimbrel::_capture_previous_area() {
 void Glimbrel::_hand_over(const QImage& image, const capture::CaptureRequest& request) {
     support::mark_event("captures");
     emit capture_completed(image);
-    _editor_launcher.open_editor(image, request.auto_upload, request.settings);
+    if (request.read_text)
+        _text_scan->read_text(image, editor::ocr_language());
+    else
+        _editor_launcher.open_editor(image, request.auto_upload, request.settings);
     if (!capture::selects_region(request.mode))
         _send_usage_event("capture", {{"capture_type", capture_type(request.mode)}});
 }
@@ -203,6 +215,7 @@ void Glimbrel::_on_hotkey(int id) {
         {hotkeys::HOTKEY_REGION, [](Glimbrel& g) { g.capture_region(); }},
         {hotkeys::HOTKEY_FULLSCREEN, [](Glimbrel& g) { g.capture_fullscreen(); }},
         {hotkeys::HOTKEY_UPLOAD_REGION, [](Glimbrel& g) { g.capture_upload_region(); }},
+        {hotkeys::HOTKEY_CAPTURE_TEXT, [](Glimbrel& g) { g.capture_text(); }},
         {hotkeys::HOTKEY_OPEN_CLIPBOARD, [](Glimbrel& g) { g.open_from_clipboard(); }},
         {hotkeys::HOTKEY_OPEN_LATEST, [](Glimbrel& g) { g.open_latest_image(); }},
     };

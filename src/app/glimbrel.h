@@ -11,6 +11,7 @@
 #include "app/tray_menu.h"
 #include "capture/capture_session.h"
 #include "core/settings.h"
+#include "editor/picture_scan.h"
 #include "support/telemetry.h"
 #include "update/startup_update_check.h"
 
@@ -39,6 +40,8 @@ class Glimbrel : public QObject {
     void capture_region();
     void capture_fullscreen();
     void capture_upload_region();
+    // Select an area; its text goes to the clipboard.
+    void capture_text();
     void _capture_previous_area();
 
     // Global hotkeys. The hotkey recorder suspends and restores them.
@@ -94,6 +97,8 @@ class Glimbrel : public QObject {
     // The start-up update check; present only while it runs.
     std::unique_ptr<update::StartupUpdateCheck> _updater;
     capture::CaptureSession _capture;
+    // Reads the pictures of "Capture text".
+    editor::PictureScan* _text_scan = new editor::PictureScan(this);
     HotkeyRegistrar _hotkeys;
     ControllerDialogs _dialogs;
     TrayMenu* _tray_menu = nullptr;

@@ -54,6 +54,8 @@ void HotkeyRegistrar::register_hotkeys() {
         const QString text = hotkeys::configured_combination(record, hotkey);
         auto [modifiers, key] = hotkeys::parse_hotkey_string(text);
         if (key == 0) {
+            if (hotkey.default_virtual_key == 0)
+                continue;
             modifiers = platform::MOD_CONTROL | platform::MOD_ALT;
             key = hotkey.default_virtual_key;
         }

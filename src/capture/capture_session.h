@@ -33,6 +33,8 @@ struct CaptureRequest {
     bool auto_upload = false;
     // The settings in force for the request, loaded once when the session accepts it.
     settings::Record settings;
+    // The picture's text goes to the clipboard instead of an editor.
+    bool read_text = false;
 };
 
 // "capture_type" of the usage event of `mode`.

@@ -111,7 +111,7 @@ int EditorWindow::_chrome_height() const {
 
 EditorWindow::EditorWindow(const QPixmap& screenshot, QWidget* parent)
     : QMainWindow(parent), _ts(QDateTime::currentDateTime().toString("HH:mm:ss")),
-      _title(*this, _ts), _scan(new PictureScan(this)), _upload_flow(new UploadFlow(this)) {
+      _title(*this, _ts), _scan(new PictureScan(this, this)), _upload_flow(new UploadFlow(this)) {
     setWindowTitle("Glimbrel " + _ts);
     setAttribute(Qt::WA_DeleteOnClose);
     setAcceptDrops(true);

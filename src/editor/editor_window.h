@@ -132,7 +132,6 @@ class EditorWindow : public QMainWindow {
     // Opens `image` in another editor: the controller's when one listens.
     void _open_in_new_editor(const QImage& image);
 
-    QString _ocr_language() const;
     void _connect_scan();
 
     TitleMessages _title;

@@ -14,7 +14,7 @@ constexpr int PROGRESS_AFTER_MS = 400;
 
 } // namespace
 
-PictureScan::PictureScan(QWidget* window) : QObject(window), _window(window) {}
+PictureScan::PictureScan(QObject* owner, QWidget* window) : QObject(owner), _window(window) {}
 
 PictureScan::~PictureScan() {
     cancel();
@@ -73,7 +73,7 @@ void PictureScan::_finish() {
     const bool shown = _progress->isVisible();
     _progress->hide();
     _progress->deleteLater();
-    if (shown)
+    if (shown && _window)
         _window->activateWindow();
 }
 

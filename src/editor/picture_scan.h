@@ -24,8 +24,8 @@ class PictureScan : public QObject {
     Q_OBJECT
 
   public:
-    // `window` parents the progress dialog.
-    explicit PictureScan(QWidget* window);
+    // `window` parents the progress dialog; without one it stands alone.
+    explicit PictureScan(QObject* owner, QWidget* window = nullptr);
     ~PictureScan() override;
 
     // Each starts a reading of a copy of `image`; false while another one runs.
@@ -53,5 +53,13 @@ class PictureScan : public QObject {
     QPointer<QProgressDialog> _progress;
     QTimer* _poll = nullptr;
 };
+
+// What a reading gives the user: the text or the first code on the clipboard and a toast
+// with its first line (a web link's toast opens it); a toast that says so when there was
+// nothing to read.
+void copy_read_text(const QString& text);
+// The language of the settings' "ocr_language" (a Tesseract language name), else English.
+QString ocr_language();
+void copy_read_code(const std::vector<textscan::Code>& codes);
 
 } // namespace glimbrel::editor

@@ -4,6 +4,7 @@
 #include "editor/editor_window.h"
 #include "editor/found_panel.h"
 #include "editor/picture_scan.h"
+#include "textscan/ocr.h"
 #include "upload/notification_presets.h"
 
 #include <QClipboard>
@@ -28,7 +29,33 @@ QString first_line(const QString& text) {
 
 } // namespace
 
-QString EditorWindow::_ocr_language() const {
+void copy_read_text(const QString& text) {
+    if (text.trimmed().isEmpty()) {
+        upload::show_upload_error(QStringLiteral("No text found in the picture"));
+        return;
+    }
+    QGuiApplication::clipboard()->setText(text);
+    (new upload::ToastNotification(QStringLiteral("Text copied"), first_line(text)))
+        ->show_animated();
+}
+
+void copy_read_code(const std::vector<textscan::Code>& codes) {
+    if (codes.empty()) {
+        upload::show_upload_error(QStringLiteral("No QR or bar code found"));
+        return;
+    }
+    const QString text = codes.front().text;
+    QGuiApplication::clipboard()->setText(text);
+    // Only web links open; anything else (Wi-Fi keys, files, scripts) is only copied.
+    if (textscan::is_web_link(text))
+        upload::show_cta_notification(QStringLiteral("Code copied: click to open"),
+                                      first_line(text), text.trimmed());
+    else
+        (new upload::ToastNotification(QStringLiteral("Code copied"), first_line(text)))
+            ->show_animated();
+}
+
+QString ocr_language() {
     const settings::Record record = settings::load_settings_without_secrets();
     const auto language = record.find("ocr_language");
     return language != record.end() && language->is_string()
@@ -38,30 +65,8 @@ QString EditorWindow::_ocr_language() const {
 
 void EditorWindow::_connect_scan() {
     connect(_scan, &PictureScan::secrets_found, this, &EditorWindow::_on_secrets_found);
-    connect(_scan, &PictureScan::text_read, this, [](const QString& text) {
-        if (text.trimmed().isEmpty()) {
-            upload::show_upload_error(QStringLiteral("No text found in the picture"));
-            return;
-        }
-        QGuiApplication::clipboard()->setText(text);
-        (new upload::ToastNotification(QStringLiteral("Text copied"), first_line(text)))
-            ->show_animated();
-    });
-    connect(_scan, &PictureScan::codes_read, this, [](const std::vector<textscan::Code>& codes) {
-        if (codes.empty()) {
-            upload::show_upload_error(QStringLiteral("No QR or bar code found"));
-            return;
-        }
-        const QString text = codes.front().text;
-        QGuiApplication::clipboard()->setText(text);
-        // Only web links open; anything else (Wi-Fi keys, files, scripts) is only copied.
-        if (textscan::is_web_link(text))
-            upload::show_cta_notification(QStringLiteral("Code copied: click to open"),
-                                          first_line(text), text.trimmed());
-        else
-            (new upload::ToastNotification(QStringLiteral("Code copied"), first_line(text)))
-                ->show_animated();
-    });
+    connect(_scan, &PictureScan::text_read, this, &copy_read_text);
+    connect(_scan, &PictureScan::codes_read, this, &copy_read_code);
     connect(_scan, &PictureScan::failed, this, [this](const QString& message) {
         QMessageBox::warning(this, QStringLiteral("Reading the picture"), message);
     });
@@ -69,7 +74,7 @@ void EditorWindow::_connect_scan() {
 
 void EditorWindow::_redact() {
     _scan_canvas = canvas;
-    _scan->find_secrets(canvas->screenshot.toImage(), _ocr_language());
+    _scan->find_secrets(canvas->screenshot.toImage(), ocr_language());
 }
 
 void EditorWindow::_on_secrets_found(const std::vector<textscan::Secret>& secrets) {
@@ -90,7 +95,7 @@ void EditorWindow::_on_secrets_found(const std::vector<textscan::Secret>& secret
 
 void EditorWindow::_text_from_picture() {
     const QRect area = reading_area(*canvas);
-    _scan->read_text(canvas->screenshot.toImage().copy(area), _ocr_language());
+    _scan->read_text(canvas->screenshot.toImage().copy(area), ocr_language());
 }
 
 void EditorWindow::_read_code() {

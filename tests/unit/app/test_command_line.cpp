@@ -42,6 +42,8 @@ class TestCommandLine : public QObject {
         QTest::newRow("capture previous")
             << QStringList{"capture", "previous"} << Action::capture_previous << none
             << Route::running_copy_or_new;
+        QTest::newRow("capture text") << QStringList{"capture", "text"} << Action::capture_text
+                                      << none << Route::running_copy_or_new;
         QTest::newRow("open relative and absolute")
             << QStringList{"open", "shot.png", "../b.png", "/abs/c.png"} << Action::open_files
             << QStringList{"/work/dir/shot.png", "/work/b.png", "/abs/c.png"}
@@ -84,13 +86,13 @@ class TestCommandLine : public QObject {
             << QStringList{"--frobnicate"} << "Unknown option 'frobnicate'.";
         QTest::newRow("capture alone")
             << QStringList{"capture"}
-            << "'capture' needs one of: region, fullscreen, upload-region, previous.";
+            << "'capture' needs one of: region, fullscreen, upload-region, previous, text.";
         QTest::newRow("capture sideways")
             << QStringList{"capture", "sideways"}
-            << "'capture' needs one of: region, fullscreen, upload-region, previous.";
+            << "'capture' needs one of: region, fullscreen, upload-region, previous, text.";
         QTest::newRow("capture with extra")
             << QStringList{"capture", "region", "now"}
-            << "'capture' needs one of: region, fullscreen, upload-region, previous.";
+            << "'capture' needs one of: region, fullscreen, upload-region, previous, text.";
         QTest::newRow("quit with extra")
             << QStringList{"quit", "now"} << "'quit' takes no arguments.";
         QTest::newRow("autostart alone")
