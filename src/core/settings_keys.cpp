@@ -73,6 +73,10 @@ Json free_tier() {
     return "free";
 }
 
+Json english() {
+    return "eng";
+}
+
 Json default_dashboard() {
     return Json::object({{"url", ""}, {"api_key", ""}, {"share_url_base", ""}});
 }
@@ -103,6 +107,9 @@ constexpr KeySpec TABLE[] = {
     {Key::auto_install_updates, "auto_install_updates", Type::boolean, yes, is_boolean},
     {Key::splash_completed, "splash_completed", Type::boolean, no, is_boolean},
     {Key::self_host_dashboard, "self_host_dashboard", Type::map, default_dashboard, is_map},
+    // A Tesseract language name; one that is not installed reads as English.
+    {Key::ocr_language, "ocr_language", Type::text, english, is_filled_text},
+    {Key::redact_before_upload, "redact_before_upload", Type::boolean, no, is_boolean},
 };
 
 // The table is indexed by Key.
@@ -113,7 +120,7 @@ constexpr bool in_key_order() {
     return true;
 }
 static_assert(in_key_order());
-static_assert(std::size(TABLE) == static_cast<std::size_t>(Key::self_host_dashboard) + 1);
+static_assert(std::size(TABLE) == static_cast<std::size_t>(Key::redact_before_upload) + 1);
 
 const KeySpec& typed(Key key, std::initializer_list<Type> types) {
     const KeySpec& row = spec(key);

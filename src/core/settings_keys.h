@@ -36,6 +36,8 @@ enum class Key {
     auto_install_updates,
     splash_completed,
     self_host_dashboard,
+    ocr_language,
+    redact_before_upload,
 };
 
 enum class Type { boolean, whole_number, text, text_or_null, list, map };

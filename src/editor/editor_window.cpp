@@ -1,5 +1,6 @@
 #include "editor/editor_window.h"
 
+#include "core/settings_keys.h"
 #include "editor/editor_dialogs.h"
 #include "editor/editor_files.h"
 #include "editor/editor_keys.h"
@@ -400,6 +401,14 @@ void EditorWindow::_upload() {
 }
 
 void EditorWindow::start_upload(const settings::Record& settings) {
+    if (settings::get_bool(settings, settings::Key::redact_before_upload) &&
+        _redacted_canvas != canvas) {
+        // Uploads once the boxes are placed; a reading that fails or is cancelled uploads
+        // nothing.
+        _upload_after_redact = settings;
+        _redact();
+        return;
+    }
     // Boxes that "Redact" placed and nobody looked at yet: asked once, then trusted.
     if (const int unreviewed = _found->unreviewed(); unreviewed > 0) {
         _found->mark_reviewed();

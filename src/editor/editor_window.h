@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class QDragEnterEvent;
 class QDropEvent;
 class QPushButton;
@@ -139,6 +141,9 @@ class EditorWindow : public QMainWindow {
     FoundPanel* _found = nullptr;
     // The canvas a reading started on; its boxes fit no other.
     QPointer<AnnotationCanvas> _scan_canvas;
+    // The canvas "Redact" last finished on, and an upload waiting for it to finish.
+    QPointer<AnnotationCanvas> _redacted_canvas;
+    std::optional<settings::Record> _upload_after_redact;
     UploadFlow* _upload_flow = nullptr;
     // Set once the window closes: a late upload result is dropped.
     bool _closed = false;

@@ -1,6 +1,7 @@
 // The editor's readings of its picture: "Redact" boxes every secret found, "Text from
 // picture" and "Read Code" copy what they read. The readings run on PictureScan's worker;
 // here their results become annotations, clipboard text and toasts.
+#include "core/settings_keys.h"
 #include "editor/editor_window.h"
 #include "editor/found_panel.h"
 #include "editor/picture_scan.h"
@@ -56,18 +57,17 @@ void copy_read_code(const std::vector<textscan::Code>& codes) {
 }
 
 QString ocr_language() {
-    const settings::Record record = settings::load_settings_without_secrets();
-    const auto language = record.find("ocr_language");
-    return language != record.end() && language->is_string()
-               ? QString::fromStdString(language->get<std::string>())
-               : QString::fromLatin1(textscan::DEFAULT_LANGUAGE);
+    return QString::fromStdString(
+        settings::get_text(settings::load_settings_without_secrets(), settings::Key::ocr_language));
 }
 
 void EditorWindow::_connect_scan() {
     connect(_scan, &PictureScan::secrets_found, this, &EditorWindow::_on_secrets_found);
     connect(_scan, &PictureScan::text_read, this, &copy_read_text);
     connect(_scan, &PictureScan::codes_read, this, &copy_read_code);
+    connect(_scan, &PictureScan::cancelled, this, [this] { _upload_after_redact.reset(); });
     connect(_scan, &PictureScan::failed, this, [this](const QString& message) {
+        _upload_after_redact.reset();
         QMessageBox::warning(this, QStringLiteral("Reading the picture"), message);
     });
 }
@@ -79,8 +79,10 @@ void EditorWindow::_redact() {
 
 void EditorWindow::_on_secrets_found(const std::vector<textscan::Secret>& secrets) {
     // A crop since the start moved every box: the user starts again on the new picture.
-    if (_scan_canvas != canvas)
+    if (_scan_canvas != canvas) {
+        _upload_after_redact.reset();
         return;
+    }
     std::vector<Annotation> boxes;
     const QRect whole = canvas->screenshot.rect();
     for (const textscan::Secret& secret : secrets) {
@@ -91,6 +93,9 @@ void EditorWindow::_on_secrets_found(const std::vector<textscan::Secret>& secret
     }
     canvas->add_annotations(std::move(boxes));
     _found->show_found(textscan::secrets_summary(secrets), int(secrets.size()));
+    _redacted_canvas = canvas;
+    if (auto upload = std::exchange(_upload_after_redact, std::nullopt))
+        start_upload(*upload);
 }
 
 void EditorWindow::_text_from_picture() {

@@ -4,6 +4,7 @@
 #include "settings_ui/page_frame.h"
 #include "settings_ui/record_values.h"
 #include "settings_ui/saving.h"
+#include "textscan/ocr.h"
 #include "upload/server_entry.h"
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -23,9 +25,9 @@ namespace {
 struct Switch {
     const char* key;
     const char* label;
+    bool default_on = true;
 };
 
-// Every switch defaults to on.
 constexpr Switch SWITCHES[] = {
     {"auto_copy_url", "Auto-copy upload URL to clipboard"},
     {"show_notifications", "Show upload toast notifications"},
@@ -35,6 +37,8 @@ constexpr Switch SWITCHES[] = {
     {"capture_include_own_windows",
      "Include Glimbrel windows in screenshots (so you can capture your own editor / settings)"},
     {"telemetry_enabled", "Send anonymous usage statistics"},
+    {"redact_before_upload",
+     "Redact before every upload (cover e-mail addresses, tokens and other secrets found)", false},
 };
 
 constexpr int QUALITY_MIN = 50;
@@ -44,7 +48,7 @@ constexpr int QUALITY_MAX = 100;
 
 PreferencesPage::PreferencesPage(const settings::Record& record, QWidget* parent)
     : QWidget(parent), _save_dir(new QLineEdit(this)), _format(new QComboBox(this)),
-      _quality(new QSpinBox(this)) {
+      _quality(new QSpinBox(this)), _language(new QComboBox(this)) {
     QVBoxLayout* layout =
         frame_page(this, "Preferences", "Screenshot saving, capture behavior, and app preferences");
 
@@ -70,6 +74,22 @@ PreferencesPage::PreferencesPage(const settings::Record& record, QWidget* parent
     _quality->setSuffix("%");
     rows->addRow("JPEG quality:", _quality);
     layout->addWidget(shots);
+
+    auto* reading = new QGroupBox("Text in pictures", this);
+    auto* reading_rows = new QFormLayout(reading);
+    _language->setObjectName("ocr_language");
+    _language->setAccessibleName("Text recognition language");
+    for (const QString& installed : textscan::installed_languages())
+        _language->addItem(installed, installed);
+    reading_rows->addRow("Language:", _language);
+    if (_language->count() == 0) {
+        auto* missing = new QLabel("No language is installed for reading text: install the "
+                                   "package tesseract-ocr-eng (or another tesseract-ocr-*).",
+                                   reading);
+        missing->setWordWrap(true);
+        reading_rows->addRow(missing);
+    }
+    layout->addWidget(reading);
 
     auto* behavior = new QGroupBox("Behavior", this);
     auto* checks = new QVBoxLayout(behavior);
@@ -99,8 +119,13 @@ void PreferencesPage::reload(const settings::Record& record) {
     _format->setCurrentIndex(std::max(0, _format->findData(QString::fromStdString(
                                              upload::text_or(record, "image_format", "png")))));
     _quality->setValue(clamped_number(record, "jpeg_quality", 92, QUALITY_MIN, QUALITY_MAX));
-    for (QCheckBox* box : _switches)
-        box->setChecked(upload::flag_or(record, box->objectName().toStdString(), true));
+    for (std::size_t i = 0; i < _switches.size(); ++i)
+        _switches[i]->setChecked(upload::flag_or(record, SWITCHES[i].key, SWITCHES[i].default_on));
+    const QString language =
+        QString::fromStdString(upload::text_or(record, "ocr_language", textscan::DEFAULT_LANGUAGE));
+    if (_language->findData(language) < 0)
+        _language->addItem(language + " (not installed)", language);
+    _language->setCurrentIndex(_language->findData(language));
     _shown = _values();
 }
 
@@ -115,6 +140,7 @@ settings::Record PreferencesPage::_values() const {
     values["jpeg_quality"] = _quality->value();
     for (const QCheckBox* box : _switches)
         values[box->objectName().toStdString()] = box->isChecked();
+    values["ocr_language"] = _language->currentData().toString().toStdString();
     return values;
 }
 

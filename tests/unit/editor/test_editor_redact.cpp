@@ -33,6 +33,32 @@ QPushButton* button(QWidget& window, const QString& text) {
     return nullptr;
 }
 
+// A server on a closed loopback port: an upload, once it goes, fails at once.
+settings::Record closed_server() {
+    settings::Record record = settings::default_settings();
+    record["upload_servers"].push_back({{"id", "closed"},
+                                        {"name", "Closed"},
+                                        {"type", "http"},
+                                        {"upload_url", "http://127.0.0.1:9/upload"},
+                                        {"field_name", "file"},
+                                        {"response_url_key", "url"}});
+    record["active_server_id"] = "closed";
+    return record;
+}
+
+// Answers the next question box with `answer` as soon as it shows, keeping its text.
+void answer_next_question(QObject* owner, QMessageBox::StandardButton answer, QString* asked) {
+    auto* poll = new QTimer(owner);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, asked] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            *asked = box->text();
+            poll->deleteLater();
+            box->button(answer)->click();
+        }
+    });
+    poll->start(20);
+}
+
 // Clicks "Redact" and waits for its boxes.
 void redact(EditorWindow& editor) {
     QSignalSpy found(editor.picture_scan(), &PictureScan::secrets_found);
@@ -99,27 +125,31 @@ class TestEditorRedact : public QObject {
                  qPrintable(copied));
     }
 
+    // With "Redact before every upload" the boxes are placed before anything is sent; the
+    // question about them comes next.
+    void redact_before_every_upload() {
+        auto editor = test::shown_editor(QPixmap::fromImage(_picture.image));
+        settings::Record record = closed_server();
+        record["redact_before_upload"] = true;
+        QString asked;
+        QSignalSpy found(editor->picture_scan(), &PictureScan::secrets_found);
+        QSignalSpy uploads(editor.get(), &EditorWindow::upload_finished);
+        answer_next_question(editor.get(), QMessageBox::Yes, &asked);
+        editor->start_upload(record);
+        QVERIFY(uploads.wait(20000));
+        QVERIFY2(asked.contains("(2)"), qPrintable(asked));
+        QCOMPARE(found.count(), 1);
+        QCOMPARE(editor->canvas->annotations.size(), std::size_t(2));
+    }
+
     // The first upload with unreviewed boxes asks; cancelling keeps the picture here, and
     // the next upload does not ask again.
     void upload_asks_once_about_unreviewed_boxes() {
         auto editor = test::shown_editor(QPixmap::fromImage(_picture.image));
         redact(*editor);
         QString asked;
-        QTimer::singleShot(0, [&asked] {
-            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            asked = box->text();
-            box->button(QMessageBox::Cancel)->click();
-        });
-        // A server on a closed loopback port: the upload, once it goes, fails at once.
-        settings::Record record = settings::default_settings();
-        record["upload_servers"].push_back({{"id", "closed"},
-                                            {"name", "Closed"},
-                                            {"type", "http"},
-                                            {"upload_url", "http://127.0.0.1:9/upload"},
-                                            {"field_name", "file"},
-                                            {"response_url_key", "url"}});
-        record["active_server_id"] = "closed";
+        answer_next_question(editor.get(), QMessageBox::Cancel, &asked);
+        const settings::Record record = closed_server();
         QSignalSpy uploads(editor.get(), &EditorWindow::upload_finished);
         editor->start_upload(record);
         QVERIFY2(asked.contains("(2)"), qPrintable(asked));
