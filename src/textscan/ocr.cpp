@@ -7,17 +7,22 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <omp.h>
+
+#include <cmath>
 #include <memory>
 
 namespace glimbrel::textscan {
 namespace {
 
-// Screen text is small: below this height a picture is read at twice its size, where
-// Tesseract's models see glyphs of the height they were trained on.
+// Screen text is small: below this height a picture is read enlarged, where Tesseract's
+// models see glyphs nearer the height they were trained on; 1.5 reads 11 px text as well as
+// 2 does.
 constexpr int UPSCALE_BELOW_HEIGHT = 1400;
+constexpr double UPSCALE = 1.5;
 
 // Gray, dark text on light ground (Tesseract reads dark themes badly), scaled up when small.
-QImage prepared(const QImage& image, int scale) {
+QImage prepared(const QImage& image, double scale) {
     QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
     qint64 sum = 0;
     for (int y = 0; y < gray.height(); y += 4) {
@@ -29,7 +34,8 @@ QImage prepared(const QImage& image, int scale) {
     if (samples > 0 && sum / samples < 128)
         gray.invertPixels();
     if (scale > 1)
-        gray = gray.scaled(gray.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        gray = gray.scaled((QSizeF(gray.size()) * scale).toSize(), Qt::IgnoreAspectRatio,
+                           Qt::SmoothTransformation);
     return gray;
 }
 
@@ -79,6 +85,10 @@ Recognition recognize(const QImage& image, const QString& language, OcrControl* 
     if (image.isNull() || image.width() < 3 || image.height() < 3)
         return result;
 
+    // Tesseract asks OpenMP for a fixed number of threads whatever the machine has; on two
+    // cores their spinning took ten times as long. Dynamic teams stay within the cores
+    // this process may use.
+    omp_set_dynamic(1);
     std::unique_ptr<tesseract::TessBaseAPI, ApiEnd> api(new tesseract::TessBaseAPI);
     if (api->Init(language_folder().toUtf8().constData(), lang.toUtf8().constData(),
                   tesseract::OEM_LSTM_ONLY) != 0) {
@@ -91,12 +101,14 @@ Recognition recognize(const QImage& image, const QString& language, OcrControl* 
     // lines of a block together.
     api->SetPageSegMode(tesseract::PSM_AUTO);
     api->SetVariable("debug_file", "/dev/null");
+    // The picture is turned dark on light already: no second reading of each line inverted.
+    api->SetVariable("tessedit_do_invert", "0");
 
-    const int scale = image.height() < UPSCALE_BELOW_HEIGHT ? 2 : 1;
+    const double scale = image.height() < UPSCALE_BELOW_HEIGHT ? UPSCALE : 1.0;
     const QImage gray = prepared(image, scale);
     api->SetImage(gray.constBits(), gray.width(), gray.height(), 1,
                   static_cast<int>(gray.bytesPerLine()));
-    api->SetSourceResolution(96 * scale);
+    api->SetSourceResolution(int(96 * scale));
 
     tesseract::ETEXT_DESC monitor;
     monitor.cancel_this = control;
@@ -135,8 +147,8 @@ Recognition recognize(const QImage& image, const QString& language, OcrControl* 
             int left = 0, top = 0, right = 0, bottom = 0;
             it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom);
             const QRect box(
-                QPoint(left / scale, top / scale),
-                QPoint((right + scale - 1) / scale - 1, (bottom + scale - 1) / scale - 1));
+                QPoint(int(std::floor(left / scale)), int(std::floor(top / scale))),
+                QPoint(int(std::ceil(right / scale)) - 1, int(std::ceil(bottom / scale)) - 1));
             result.words.push_back({text, box, line});
             QString& current = lines.last();
             if (!current.isEmpty())
