@@ -90,7 +90,7 @@ class TestEditorRedact : public QObject {
             const int line = TERMINAL.indexOf(
                 *std::find_if(TERMINAL.begin(), TERMINAL.end(),
                               [&](const QString& l) { return l.contains(secret); }));
-            const QRect ink = _picture.box_of(line, secret).adjusted(0, 2, 0, -2);
+            const QRect ink = _picture.box_of(line, secret).adjusted(-1, 1, 1, -1);
             const QRgb first = exported.pixel(ink.topLeft());
             for (int y = ink.top(); y <= ink.bottom(); ++y)
                 for (int x = ink.left(); x <= ink.right(); ++x)

@@ -6,6 +6,7 @@
 #include "hotkeys/hotkey_row.h"
 #include "settings_ui/account_section.h"
 #include "settings_ui/nav_button.h"
+#include "settings_ui/preferences_page.h"
 #include "settings_ui/settings_dialog.h"
 #include "widgets/running_controller.h"
 
@@ -190,6 +191,10 @@ class TestSettingsDialog : public QObject {
         QCOMPARE(chosen->currentText(), QString("klingon (not installed)"));
         QVERIFY(chosen->findData("eng") >= 0);
         QVERIFY(again->findChild<QCheckBox*>("redact_before_upload")->isChecked());
+
+        // A record without the key shows the switch off as well.
+        const glimbrel::settings_ui::PreferencesPage page(settings::Record::object());
+        QVERIFY(!page.findChild<QCheckBox*>("redact_before_upload")->isChecked());
     }
 
     // A save that fails on a full disk says so and leaves the file as it was; once there is

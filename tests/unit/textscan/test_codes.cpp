@@ -73,6 +73,7 @@ class TestCodes : public QObject {
         QTest::newRow("https") << "https://example.org/x" << true;
         QTest::newRow("http caps") << "HTTP://example.org" << true;
         QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("ftp with a host") << "ftp://example.org/x" << false;
         QTest::newRow("javascript") << "javascript:alert(1)" << false;
         QTest::newRow("no host") << "https://" << false;
         QTest::newRow("wifi") << "WIFI:S:home;T:WPA;P:secret;;" << false;

@@ -15,8 +15,7 @@ namespace {
 // Prose, code, package names, hashes, UUID-like build ids, dates, times and versions.
 const QStringList ORDINARY = {
     QStringLiteral("The deployment finished at 14:32:07 on 2026-11-03 without errors."),
-    QStringLiteral(
-        "Call getUserAccountSettings() before AbstractSingletonProxyFactoryBean starts."),
+    QStringLiteral("Call getUserAccountSettings2024() before AbstractSingletonProxyFactoryBean."),
     QStringLiteral("build id 550e8400-e29b-41d4-a716-446655440000 from commit "
                    "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b"),
     QStringLiteral("Installed libtesseract5_5.3.0-2_amd64.deb and qt6-base-dev 6.4.2+dfsg-10"),

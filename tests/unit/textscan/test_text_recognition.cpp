@@ -81,6 +81,8 @@ class TestTextRecognition : public QObject {
             test::draw_text(PROSE, "DejaVu Sans", 16, test::LIGHT).image, "eng", &control);
         QVERIFY(read.cancelled);
         QVERIFY(read.words.empty());
+        // Stopped before any text was read.
+        QCOMPARE(control.percent.load(), 0);
         QVERIFY(read.error.isEmpty());
     }
 };
