@@ -6,12 +6,18 @@
 
 #include "app/glimbrel.h"
 #include "editor/editor_window.h"
+#include "platform/heap.h"
+#include "widgets/running_controller.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace bench {
@@ -29,7 +35,28 @@ class OwnProfile {
     QTemporaryDir dir_;
 };
 
-// Runs the event loop for `ms`.
+// The controller on its application object in a profile of its own, as the program's start
+// builds them; prints the screen's size.
+class ControllerBench {
+  public:
+    ControllerBench(int& argc, char** argv) : _application(argc, argv), _controller(&_application) {
+        _application.setQuitOnLastWindowClosed(false);
+        _application.setProperty(glimbrel::widgets::CONTROLLER_PROPERTY,
+                                 QVariant::fromValue<QObject*>(&_controller));
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        std::printf("screen %d x %d\n", screen.width(), screen.height());
+    }
+    glimbrel::app::Glimbrel& controller() { return _controller; }
+
+  private:
+    OwnProfile _profile;
+    // As the program's start does, before the first large allocation.
+    bool _heap_tuned = (glimbrel::platform::tune_heap(), true);
+    QApplication _application;
+    glimbrel::app::Glimbrel _controller;
+};
+
+// The newest of the controller's editors, or null.
 inline glimbrel::editor::EditorWindow* newest_editor(glimbrel::app::Glimbrel& controller) {
     for (const auto& window : controller.editors)
         if (auto* editor = qobject_cast<glimbrel::editor::EditorWindow*>(window.data()))

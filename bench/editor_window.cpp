@@ -160,17 +160,8 @@ std::vector<double> bench_release_to_editor(app::Glimbrel& controller) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bench::OwnProfile profile;
-    // As the program's start does.
-    platform::tune_heap();
-    QApplication application(argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    app::Glimbrel controller(&application);
-    application.setProperty(widgets::CONTROLLER_PROPERTY,
-                            QVariant::fromValue<QObject*>(&controller));
-
-    const QSize screen = QGuiApplication::primaryScreen()->size();
-    std::printf("screen %d x %d\n", screen.width(), screen.height());
+    bench::ControllerBench session(argc, argv);
+    app::Glimbrel& controller = session.controller();
     bench_memory(controller, false);
     bench_memory(controller, true);
     std::vector<double> runs = bench_release_to_editor(controller);

@@ -12,35 +12,9 @@ if [[ "${1:-}" != "--inner" ]]; then
 fi
 shift
 
-session=$(mktemp -d /tmp/glimbrel-session.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$session"
-}
-trap cleanup EXIT
-
-wait_for() { # seconds, description, command...
-  local deadline=$((SECONDS + $1)) what=$2
-  shift 2
-  until "$@" >/dev/null 2>&1; do
-    if ((SECONDS >= deadline)); then
-      echo "test-session: $what did not come up" >&2
-      return 1
-    fi
-    sleep 0.05
-  done
-}
-
-export HOME="$session/home" XDG_RUNTIME_DIR="$session/runtime"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
-export XDG_CACHE_HOME="$HOME/.cache"
-unset APPDATA
-# Loopback servers are reached directly, whatever proxy the machine names.
-export no_proxy="127.0.0.1,localhost${no_proxy:+,$no_proxy}" NO_PROXY="127.0.0.1,localhost${NO_PROXY:+,$NO_PROXY}"
-mkdir -p "$HOME/Desktop" "$HOME/Downloads" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
+# shellcheck source=session-common.sh
+source "$here/session-common.sh"
+begin_session session
 
 # A real secret service, unlocked with a password of this run only.
 echo -n "glimbrel-test" | gnome-keyring-daemon --foreground --unlock --components=secrets \
@@ -57,7 +31,7 @@ pids+=($!)
 read -r -t 10 -u "$displayfd" number || { echo "test-session: Xvfb did not start" >&2; exit 1; }
 exec {displayfd}<&-
 export DISPLAY=":$number"
-unset WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 
 trayer --edge top --align right --widthtype request --height 32 --transparent false \
   >"$session/trayer.log" 2>&1 &

@@ -5,11 +5,13 @@
 #include "core/logging.h"
 #include "platform/private_socket.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
 
 namespace glimbrel::app {
@@ -17,11 +19,39 @@ namespace {
 
 constexpr int LOCK_TIMEOUT_MS = 2000;
 constexpr int PROBE_TIMEOUT_MS = 500;
+// Beyond this many connections waiting for their request the oldest is dropped, so a flood
+// costs a bounded amount of work and memory and a new sender still gets through.
+constexpr std::size_t MAX_WAITING = 64;
 
 bool served_by_live_copy(const QString& path) {
     QLocalSocket probe;
     probe.connectToServer(path);
     return probe.waitForConnected(PROBE_TIMEOUT_MS);
+}
+
+// The folder is this user's alone, so whatever stands at one of our names in it is a leftover
+// (a folder made by hand or by another program): it goes, or the copy would have no socket.
+void clear_leftover(const QString& path, bool (*wanted)(const std::filesystem::file_status&)) {
+    const std::filesystem::path place = QFile::encodeName(path).toStdString();
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(place, error);
+    if (error || !std::filesystem::exists(status) || wanted(status))
+        return;
+    std::filesystem::remove_all(place, error);
+    const auto logger = log::get("glimbrel");
+    if (error)
+        logger->warn("Could not remove {}, which is in the command socket's way: {}",
+                     path.toStdString(), error.message());
+    else
+        logger->warn("Removed {}, which was in the command socket's way", path.toStdString());
+}
+
+bool is_socket(const std::filesystem::file_status& status) {
+    return std::filesystem::is_socket(status);
+}
+
+bool is_not_folder(const std::filesystem::file_status& status) {
+    return !std::filesystem::is_directory(status);
 }
 
 // What the running copy does for each command; what went wrong, or nothing.
@@ -83,6 +113,8 @@ void answer(QLocalSocket* connection, const QByteArray& line) {
 CommandServer::CommandServer(Glimbrel& controller) : _controller(controller) {
     _server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&_server, &QLocalServer::newConnection, this, &CommandServer::_accept);
+    _expiry.setSingleShot(true);
+    connect(&_expiry, &QTimer::timeout, this, &CommandServer::_expire);
 }
 
 bool CommandServer::listen() {
@@ -93,6 +125,7 @@ bool CommandServer::listen() {
         return false;
     }
     // Two copies starting together must not both take the socket for stale.
+    clear_leftover(place.path + ".lock", is_not_folder);
     QLockFile lock(place.path + ".lock");
     if (!lock.tryLock(LOCK_TIMEOUT_MS)) {
         logger->warn("No command socket: {} is locked", place.path.toStdString());
@@ -100,6 +133,7 @@ bool CommandServer::listen() {
     }
     // Checked first: with its access option set, listen() puts its socket in place by a
     // rename, which would take the path from a live copy without a word.
+    clear_leftover(place.path, is_socket);
     if (QFileInfo::exists(place.path)) {
         if (served_by_live_copy(place.path)) {
             logger->info("Another copy serves {}", place.path.toStdString());
@@ -122,11 +156,37 @@ void CommandServer::_accept() {
             connection->abort();
             continue;
         }
+        if (_waiting.size() >= MAX_WAITING) {
+            const QPointer<QLocalSocket> oldest = _waiting.front().connection;
+            _waiting.pop_front();
+            if (oldest)
+                oldest->abort();
+        }
         // A peer that never finishes its request does not keep the connection forever.
-        QTimer::singleShot(ANSWER_TIMEOUT_MS, connection, [connection] { connection->abort(); });
+        _waiting.push_back({connection, QDeadlineTimer(ANSWER_TIMEOUT_MS)});
+        if (!_expiry.isActive())
+            _expiry.start(ANSWER_TIMEOUT_MS);
+        connect(connection, &QObject::destroyed, this, &CommandServer::_forget);
         connect(connection, &QLocalSocket::readyRead, this,
                 [this, connection] { _read(connection); });
     }
+}
+
+void CommandServer::_forget(QObject* connection) {
+    std::erase_if(_waiting, [connection](const Waiting& w) {
+        return !w.connection || w.connection.data() == connection;
+    });
+}
+
+void CommandServer::_expire() {
+    while (!_waiting.empty() && _waiting.front().deadline.hasExpired()) {
+        const QPointer<QLocalSocket> connection = _waiting.front().connection;
+        _waiting.pop_front();
+        if (connection)
+            connection->abort();
+    }
+    if (!_waiting.empty())
+        _expiry.start(static_cast<int>(_waiting.front().deadline.remainingTime()));
 }
 
 void CommandServer::_read(QLocalSocket* connection) {

@@ -4,8 +4,13 @@
 
 #include "app/command_line.h"
 
+#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <deque>
 
 namespace glimbrel::app {
 
@@ -25,11 +30,22 @@ class CommandServer : public QObject {
     QString perform(const Command& command);
 
   private:
+    struct Waiting {
+        QPointer<QLocalSocket> connection;
+        QDeadlineTimer deadline;
+    };
+
     void _accept();
     void _read(QLocalSocket* connection);
+    void _forget(QObject* connection);
+    void _expire();
 
     Glimbrel& _controller;
     QLocalServer _server;
+    // Connections still owing their request, oldest first: they all wait the same time, so
+    // one timer set for the front serves them all.
+    std::deque<Waiting> _waiting;
+    QTimer _expiry;
 };
 
 } // namespace glimbrel::app

@@ -7,7 +7,10 @@
 #include "editor/editor_files.h"
 #include "editor/editor_window.h"
 #include "editor/image_export.h"
+#include "editor/kept_capture.h"
 #include "platform/heap.h"
+#include "recent/capture_store.h"
+#include "recent/recent_captures_window.h"
 #include "support/diagnostics.h"
 
 #include <QFileDialog>
@@ -50,25 +53,7 @@ void EditorLauncher::open_editor(const QImage& image, bool auto_upload,
                                  const settings::Record& settings) {
     support::mark_event("editor_opens");
     auto* editor = new editor::EditorWindow(QPixmap::fromImage(image));
-    connect(editor, &editor::EditorWindow::upload_finished, this,
-            [this, editor](const upload::UploadResult& result) {
-                emit upload_finished(editor->upload_backend(), result);
-            });
-    connect(editor, &editor::EditorWindow::open_image_requested, this,
-            [this](const QImage& next) { open_editor(next, false, settings::load_settings()); });
-    QPointer<QWidget> tracked(editor);
-    editors.append(tracked);
-    connect(editor, &QObject::destroyed, this, [this, editor] {
-        editors.removeIf([editor](const QPointer<QWidget>& open) {
-            return !open || open.data() == static_cast<QWidget*>(editor);
-        });
-        // The editor's pictures and caches leave free pages in the heap behind, once its
-        // windows are all gone.
-        QTimer::singleShot(0, this, [] { platform::return_free_heap(); });
-    });
-    editor->show();
-    editor->raise();
-    editor->activateWindow();
+    _show(editor);
 
     if (settings::get_bool(settings, settings::Key::auto_copy_screenshot))
         QTimer::singleShot(0, this, [image] {
@@ -89,11 +74,72 @@ void EditorLauncher::open_editor(const QImage& image, bool auto_upload,
     }
 }
 
+void EditorLauncher::_show(editor::EditorWindow* editor) {
+    connect(editor, &editor::EditorWindow::upload_finished, this,
+            [this, editor](const upload::UploadResult& result) {
+                emit upload_finished(editor->upload_backend(), result);
+            });
+    connect(editor, &editor::EditorWindow::open_image_requested, this,
+            [this](const QImage& next) { open_editor(next, false, settings::load_settings()); });
+    QPointer<QWidget> tracked(editor);
+    editors.append(tracked);
+    connect(editor, &QObject::destroyed, this, [this, editor] {
+        editors.removeIf([editor](const QPointer<QWidget>& open) {
+            return !open || open.data() == static_cast<QWidget*>(editor);
+        });
+        // The editor's pictures and caches leave free pages in the heap behind, once its
+        // windows are all gone.
+        QTimer::singleShot(0, this, [] { platform::return_free_heap(); });
+    });
+    connect(editor, &editor::EditorWindow::reopen_last_closed_requested, this,
+            &EditorLauncher::reopen_last_closed);
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
+}
+
+void EditorLauncher::open_capture(const std::string& id) {
+    for (const QPointer<QWidget>& open : editors)
+        if (auto* editor = qobject_cast<editor::EditorWindow*>(open.data());
+            editor && editor->isVisible() && editor->capture_id() == id) {
+            editor->raise();
+            editor->activateWindow();
+            return;
+        }
+    const auto kept = recent::load_capture(id);
+    if (!kept) {
+        emit balloon("Glimbrel", "That capture is no longer kept.", QSystemTrayIcon::Warning,
+                     BALLOON_MS);
+        return;
+    }
+    support::mark_event("editor_opens");
+    _show(new editor::EditorWindow(*kept));
+}
+
+void EditorLauncher::reopen_last_closed() {
+    if (const auto last = recent::last_closed())
+        open_capture(last->id);
+    else
+        emit balloon("Glimbrel", "No closed capture to reopen.", QSystemTrayIcon::Information,
+                     BALLOON_MS);
+}
+
+void EditorLauncher::show_recent_captures() {
+    recent::RecentCapturesWindow::show_window({
+        .open = [this](const std::string& id) { open_capture(id); },
+        .copy = editor::copy_kept_capture,
+        .save = editor::save_kept_capture,
+    });
+}
+
 QString EditorLauncher::_open_file(const QString& path, bool auto_upload) {
     const editor::ReadImage read = editor::read_image_file(path);
     if (read.image.isNull()) {
-        emit balloon("Glimbrel", "Could not load image:\n" + path, QSystemTrayIcon::Warning,
-                     BALLOON_MS);
+        QString why = read.error;
+        if (!why.isEmpty())
+            why[0] = why[0].toUpper();
+        emit balloon("Glimbrel", "Could not load image:\n" + path + "\n" + why + ".",
+                     QSystemTrayIcon::Warning, BALLOON_MS);
         return "cannot open " + path + ": " + read.error;
     }
     open_editor(read.image, auto_upload, settings::load_settings());

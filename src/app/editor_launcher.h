@@ -14,6 +14,10 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+namespace glimbrel::editor {
+class EditorWindow;
+}
+
 namespace glimbrel::app {
 
 class EditorLauncher : public QObject {
@@ -37,6 +41,12 @@ class EditorLauncher : public QObject {
     QString open_image_path(const QString& path);
     QString upload_image_path(const QString& path);
 
+    // A recent capture in an editor: the one holding it already, else a new one.
+    void open_capture(const std::string& id);
+    // The capture whose editor closed last, in a new editor.
+    void reopen_last_closed();
+    void show_recent_captures();
+
     // The open editor windows.
     QList<QPointer<QWidget>> editors;
 
@@ -49,8 +59,10 @@ class EditorLauncher : public QObject {
     void upload_finished(const QString& backend, const glimbrel::upload::UploadResult& result);
 
   private:
-    // The image of `path` in a new editor with fresh settings, or the balloon and why it did
-    // not load.
+    // Tracks, connects and shows a new editor.
+    void _show(editor::EditorWindow* editor);
+    // The image of `path` in a new editor with fresh settings, or the balloon saying why it
+    // did not load, and that reason.
     QString _open_file(const QString& path, bool auto_upload);
 };
 

@@ -3,9 +3,13 @@
 #include "core/logging.h"
 #include "editor/editor_dialogs.h"
 #include "editor/tooltip_manager.h"
+#include "hotkeys/desktop_shortcuts.h"
 #include "hotkeys/hotkey_ids.h"
+#include "hotkeys/hotkey_settings.h"
 #include "onboarding/shortcuts_dialog.h"
 #include "onboarding/tutorial_window.h"
+#include "onboarding/welcome_splash.h"
+#include "recent/capture_store.h"
 #include "settings_ui/upload_config_dialog.h"
 #include "support/diagnostics.h"
 #include "widgets/running_controller.h"
@@ -29,6 +33,13 @@ constexpr HotkeyLabel HOTKEY_LABELS[] = {
     {hotkeys::HOTKEY_OPEN_CLIPBOARD, "Open from clipboard"},
     {hotkeys::HOTKEY_OPEN_LATEST, "Open latest image"},
 };
+
+// How long the tray tells where the program went after the splash.
+constexpr int IN_TRAY_MSECS = 6000;
+
+// The hotkeys the tray icon's tooltip names, in its order.
+constexpr int CAPTURE_HOTKEYS[] = {hotkeys::HOTKEY_REGION, hotkeys::HOTKEY_FULLSCREEN,
+                                   hotkeys::HOTKEY_UPLOAD_REGION};
 
 } // namespace
 
@@ -63,6 +74,8 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
             [this](const capture::CaptureRequest& request) {
                 _send_usage_event("capture", {{"capture_type", capture_type(request.mode)}});
             });
+    connect(&_capture, &capture::CaptureSession::capture_failed, this,
+            &Glimbrel::_tell_capture_failed);
     connect(&_capture, &capture::CaptureSession::no_previous_area, this, [this] {
         _tray_menu->show_balloon("Glimbrel",
                                  "No previous capture area. Take a region capture first.",
@@ -70,15 +83,15 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
     });
     connect(&_editor_launcher, &EditorLauncher::balloon, _tray_menu, &TrayMenu::show_balloon);
     settings::on_save_failure([this](const std::string& reason) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, text = QString::fromStdString(reason)] {
-                _tray_menu->show_balloon("Glimbrel — Settings not saved",
-                                         "Settings cannot be saved: " + text +
-                                             "\nChanges last only until Glimbrel quits.",
-                                         QSystemTrayIcon::Warning, 8000);
-            },
-            Qt::QueuedConnection);
+        _warn_from_any_thread("Glimbrel — Settings not saved",
+                              "Settings cannot be saved: " + QString::fromStdString(reason) +
+                                  "\nChanges last only until Glimbrel quits.");
+    });
+    recent::on_keep_failure([this](const std::string& reason) {
+        _warn_from_any_thread(
+            "Glimbrel — Captures not kept",
+            "Recent captures cannot be written: " + QString::fromStdString(reason) +
+                "\nSave or copy what you need from the editor.");
     });
     connect(&_editor_launcher, &EditorLauncher::image_opened, this, [this](const QString& source) {
         _send_usage_event("open_image", {{"source", source.toStdString()}});
@@ -96,6 +109,10 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
                 _hotkeys_in_force = in_force;
                 for (const auto& [id, label] : HOTKEY_LABELS)
                     _tray_menu->set_shortcut(label, in_force.value(id));
+                QStringList keys;
+                for (const int id : CAPTURE_HOTKEYS)
+                    keys << in_force.value(id);
+                _tray_menu->set_capture_keys(keys);
             });
     connect(&_hotkeys, &HotkeyRegistrar::registration_failed, this,
             [this](const QStringList& failed) {
@@ -109,6 +126,10 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
                 });
             });
 
+    connect(&_first_window, &FirstWindowWatch::first_window_shown, this, [this] {
+        for (const auto& [name, properties] : std::exchange(_held_events, {}))
+            _send_usage_event(name, properties);
+    });
     _register_hotkeys();
     _hotkeys.install_filter();
     _send_usage_event("app_start");
@@ -118,6 +139,7 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
 
 Glimbrel::~Glimbrel() {
     settings::on_save_failure({});
+    recent::on_keep_failure({});
     if (widgets::running_controller() == this)
         app->setProperty(widgets::CONTROLLER_PROPERTY, QVariant());
 }
@@ -138,6 +160,8 @@ std::vector<MenuEntry> Glimbrel::_menu_entries() {
         {},
         {"Upload...", [this] { _editor_launcher.upload_image(); }},
         {"Latest uploads window", [this] { _dialogs.show_latest_uploads(); }},
+        {"Recent captures...", [this] { _editor_launcher.show_recent_captures(); }},
+        {"Reopen last closed", [this] { _editor_launcher.reopen_last_closed(); }},
         {},
         // Enabled when the settings dialog lands.
         {"Settings...", [this] { _dialogs.open_settings(); }},
@@ -203,6 +227,16 @@ void Glimbrel::_unregister_hotkeys() {
 void Glimbrel::reregister_hotkeys() {
     _unregister_hotkeys();
     _register_hotkeys();
+}
+
+QVariantMap Glimbrel::desktop_assigned_hotkeys() {
+    QVariantMap assigned;
+    if (!_hotkeys.desktop_assigns())
+        return assigned;
+    const QHash<int, QString> in_force = _hotkeys.in_force();
+    for (const auto& hotkey : hotkeys::HOTKEYS)
+        assigned.insert(hotkey.settings_key, in_force.value(hotkey.id));
+    return assigned;
 }
 
 void Glimbrel::_on_hotkey(int id) {
@@ -271,6 +305,11 @@ void Glimbrel::_start_update_check() {
         _updater = std::make_unique<update::StartupUpdateCheck>(_settings);
         connect(_updater.get(), &update::StartupUpdateCheck::balloon_due, this,
                 [this](const QString& title, const QString& text) {
+                    // It would cover the welcome card on a small screen.
+                    if (_splash) {
+                        _held_update = {title, text};
+                        return;
+                    }
                     _tray_menu->show_balloon(title, text, QSystemTrayIcon::Information,
                                              update::StartupUpdateCheck::BALLOON_MSECS);
                 });
@@ -283,24 +322,81 @@ void Glimbrel::_start_update_check() {
 }
 
 void Glimbrel::_send_usage_event(const char* name, const settings::Record& properties) {
+    if (!_first_window.seen()) {
+        _held_events.emplace_back(name, properties);
+        return;
+    }
     if (telemetry)
         telemetry->track(name, properties);
 }
 
+void Glimbrel::set_usage_statistics(bool on) {
+    _settings["telemetry_enabled"] = on;
+}
+
+void Glimbrel::watch_splash(onboarding::WelcomeSplash* splash) {
+    _splash = splash;
+    connect(splash, &onboarding::WelcomeSplash::finished_signal, this, &Glimbrel::_after_splash);
+}
+
+void Glimbrel::_after_splash() {
+    _splash = nullptr;
+    const QString region = _hotkeys_in_force.value(hotkeys::HOTKEY_REGION);
+    _tray_menu->show_balloon("Glimbrel",
+                             region.isEmpty() ? "Glimbrel is in your tray — its tray menu captures."
+                                              : "Glimbrel is in your tray — press " + region +
+                                                    " to capture an area.",
+                             QSystemTrayIcon::Information, IN_TRAY_MSECS);
+    if (const auto held = std::exchange(_held_update, std::nullopt))
+        QTimer::singleShot(IN_TRAY_MSECS, this, [this, held] {
+            _tray_menu->show_balloon(held->first, held->second, QSystemTrayIcon::Information,
+                                     update::StartupUpdateCheck::BALLOON_MSECS);
+        });
+}
+
 void Glimbrel::_tell_tray_unavailable() {
+    const bool hotkeys = _hotkeys.available();
     auto* box = new QMessageBox(
         QMessageBox::Information, "Glimbrel",
         "Glimbrel is running, but this desktop has no system tray, so its icon and menu "
-        "cannot be shown.\n\n"
-        "The hotkeys work all the same (by default Ctrl+Alt+5 captures an area, Ctrl+Alt+6 "
-        "the full screen, Ctrl+Alt+7 an area to upload, Ctrl+Alt+1 opens the clipboard's "
-        "image and Ctrl+Alt+0 the latest saved image).\n\n"
-        "On GNOME, the AppIndicator extension gives the desktop a tray; start Glimbrel "
-        "again after enabling it.");
+        "cannot be shown.\n\n" +
+            (hotkeys ? QStringLiteral(
+                           "The hotkeys work all the same (by default Ctrl+Alt+5 captures an "
+                           "area, Ctrl+Alt+6 the full screen, Ctrl+Alt+7 an area to upload, "
+                           "Ctrl+Alt+1 opens the clipboard's image and Ctrl+Alt+0 the latest "
+                           "saved image).")
+                     : hotkeys::desktop_shortcut_instructions()) +
+            "\n\nOn GNOME, the AppIndicator extension gives the desktop a tray; start Glimbrel "
+            "again after enabling it.");
     box->setAttribute(Qt::WA_DeleteOnClose);
+    if (!hotkeys)
+        hotkeys::add_copy_command_button(box);
     box->addButton(QMessageBox::Ok);
     auto* quit = box->addButton("Quit Glimbrel", QMessageBox::RejectRole);
     connect(quit, &QPushButton::clicked, app, &QCoreApplication::quit, Qt::QueuedConnection);
+    box->setWindowIcon(app->windowIcon());
+    box->show();
+}
+
+// The failure reports come on the thread that failed; the balloon goes up on the GUI thread.
+void Glimbrel::_warn_from_any_thread(const QString& title, const QString& text) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, title, text] {
+            _tray_menu->show_balloon(title, text, QSystemTrayIcon::Warning, 8000);
+        },
+        Qt::QueuedConnection);
+}
+
+void Glimbrel::_tell_capture_failed(const QString& reason) {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        _tray_menu->show_balloon("Glimbrel — Capture failed", reason, QSystemTrayIcon::Warning,
+                                 8000);
+        return;
+    }
+    // Without a tray a balloon shows nowhere.
+    auto* box = new QMessageBox(QMessageBox::Warning, "Glimbrel — Capture failed", reason);
+    box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowIcon(app->windowIcon());
     box->show();
 }

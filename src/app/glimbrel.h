@@ -7,6 +7,7 @@
 
 #include "app/controller_dialogs.h"
 #include "app/editor_launcher.h"
+#include "app/first_window.h"
 #include "app/hotkey_registrar.h"
 #include "app/tray_menu.h"
 #include "capture/capture_session.h"
@@ -23,6 +24,14 @@
 #include <QString>
 #include <QSystemTrayIcon>
 #include <QWidget>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace glimbrel::onboarding {
+class WelcomeSplash;
+}
 
 namespace glimbrel::app {
 
@@ -48,6 +57,11 @@ class Glimbrel : public QObject {
     Q_INVOKABLE void _register_hotkeys();
     Q_INVOKABLE void _unregister_hotkeys();
     Q_INVOKABLE void reregister_hotkeys();
+    // Turned on or off after start (the splash's link, Preferences): holds for this session.
+    Q_INVOKABLE void set_usage_statistics(bool on);
+    // Where the desktop assigns the global hotkeys: the combination it gave each hotkey, by
+    // settings key (empty: none); otherwise an empty map.
+    Q_INVOKABLE QVariantMap desktop_assigned_hotkeys();
 
     // Opening images, also reached from the hotkeys; "Open image..." and "Upload..." after
     // their file dialogs.
@@ -66,6 +80,10 @@ class Glimbrel : public QObject {
 
     // The quit hook, on the application's about-to-quit signal.
     void cleanup();
+
+    // The first-run splash as it opens: balloons of the start-up update check wait until it
+    // is gone, and then the tray says where the program went.
+    void watch_splash(onboarding::WelcomeSplash* splash);
 
     QApplication* app;
     // The open editor windows; each leaves the list when it is destroyed.
@@ -86,12 +104,22 @@ class Glimbrel : public QObject {
     void _hand_over(const QImage& image, const capture::CaptureRequest& request);
     void _init_telemetry();
     void _start_update_check();
+    // Held until the first window has been shown.
     void _send_usage_event(const char* name, const settings::Record& properties = {});
+    void _after_splash();
     void _tell_tray_unavailable();
+    void _warn_from_any_thread(const QString& title, const QString& text);
+    // Says why a capture gave no picture: a tray balloon, or a message box without a tray.
+    void _tell_capture_failed(const QString& reason);
     void _release_tooltips();
 
     // The record loaded at start-up.
     settings::Record _settings;
+    FirstWindowWatch _first_window;
+    std::vector<std::pair<const char*, settings::Record>> _held_events;
+    QPointer<QWidget> _splash;
+    // The update balloon's title and text while the splash is open.
+    std::optional<std::pair<QString, QString>> _held_update;
     // The usage-event sender on _settings; null when it could not be made.
     std::unique_ptr<support::Telemetry> telemetry;
     // The start-up update check; present only while it runs.

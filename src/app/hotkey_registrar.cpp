@@ -35,8 +35,23 @@ HotkeyRegistrar::~HotkeyRegistrar() {
 }
 
 platform::GlobalHotkeys& HotkeyRegistrar::_global_hotkeys() {
-    if (!_hotkeys)
+    if (!_hotkeys) {
         _hotkeys = platform::create_global_hotkeys();
+        // Where the desktop decides, its word replaces the combination asked for.
+        _hotkeys->deliver_to(
+            [this](int id) {
+                QMetaObject::invokeMethod(
+                    this, [this, id] { emit pressed(id); }, Qt::QueuedConnection);
+            },
+            [this](int id, const std::string& combination) {
+                _desktop_assigns = true;
+                if (combination.empty())
+                    _in_force.remove(id);
+                else
+                    _in_force[id] = QString::fromStdString(combination);
+                emit registered(_in_force);
+            });
+    }
     return *_hotkeys;
 }
 
@@ -48,10 +63,11 @@ void HotkeyRegistrar::register_hotkeys() {
     }
     const settings::Record record = loaded_settings();
     QStringList failed;
-    QHash<int, QString> in_force;
+    _in_force.clear();
     std::map<std::pair<unsigned, unsigned>, const char*> taken; // by the action holding it
     for (const auto& hotkey : hotkeys::HOTKEYS) {
         const QString text = hotkeys::configured_combination(record, hotkey);
+        hotkeys.describe_hotkey(hotkey.id, hotkey.action);
         auto [modifiers, key] = hotkeys::parse_hotkey_string(text);
         if (key == 0) {
             if (hotkey.default_virtual_key == 0)
@@ -68,11 +84,15 @@ void HotkeyRegistrar::register_hotkeys() {
                            ? QStringLiteral("%1 (already used by another program)").arg(text)
                            : QStringLiteral("%1 (error %2)").arg(text).arg(error->code));
         else
-            in_force[hotkey.id] = hotkeys::hotkey_text(modifiers, key);
+            _in_force[hotkey.id] = hotkeys::hotkey_text(modifiers, key);
     }
-    emit registered(in_force);
+    emit registered(_in_force);
     if (!failed.isEmpty())
         emit registration_failed(failed);
+}
+
+bool HotkeyRegistrar::available() {
+    return _global_hotkeys().available();
 }
 
 void HotkeyRegistrar::unregister_hotkeys() {

@@ -28,6 +28,11 @@ class HotkeyRegistrar : public QObject {
     // action's. Reports what holds with registered, what failed with registration_failed.
     void register_hotkeys();
     void unregister_hotkeys();
+    // Whether the desktop lets the program set global hotkeys at all.
+    bool available();
+    // Whether the desktop has said which combinations it assigned (then in_force holds its).
+    bool desktop_assigns() const { return _desktop_assigns; }
+    const QHash<int, QString>& in_force() const { return _in_force; }
     // Installs the native event filter on the application; removed again by uninstall.
     void install_filter();
     void uninstall_filter();
@@ -35,7 +40,8 @@ class HotkeyRegistrar : public QObject {
   signals:
     // A hotkey was pressed; delivered after the native event that carried it.
     void pressed(int id);
-    // The combination in force for each registered id, as the recorder writes it.
+    // The combination in force for each registered id, as the recorder writes it (or, where
+    // the desktop assigns them, as the desktop does; then again whenever it changes them).
     void registered(const QHash<int, QString>& combinations);
     // The combinations, as written for the user, that could not be registered.
     void registration_failed(const QStringList& failed);
@@ -44,6 +50,8 @@ class HotkeyRegistrar : public QObject {
     platform::GlobalHotkeys& _global_hotkeys();
 
     std::unique_ptr<platform::GlobalHotkeys> _hotkeys;
+    QHash<int, QString> _in_force;
+    bool _desktop_assigns = false;
     std::unique_ptr<QAbstractNativeEventFilter> _hotkey_filter;
 };
 

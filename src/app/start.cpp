@@ -14,12 +14,15 @@
 #include "editor/tooltip_style.h"
 #include "onboarding/start_splash.h"
 #include "platform/current_backend.h"
+#include "platform/data_protection.h"
 #include "platform/heap.h"
 #include "platform/process_signals.h"
 #include "platform/std_streams.h"
 #include "platform/thread_name.h"
+#include "recent/capture_store.h"
 #include "upload/upload_history.h"
 #include "widgets/app_icon.h"
+#include "widgets/program_look.h"
 #include "widgets/running_controller.h"
 
 #include <QTimer>
@@ -48,6 +51,7 @@ std::filesystem::path prepare_process() {
         platform::redirect_missing_std_streams(path.string());
     platform::install_crash_handler(path.string());
     platform::ignore_interrupt();
+    settings::set_local_seal(platform::protect_for_user, platform::unprotect_for_user);
     set_worker_thread_setup([](const std::string& name) {
         platform::name_current_thread(name);
         platform::give_thread_crash_stack();
@@ -78,6 +82,7 @@ int run(int argc, char** argv) {
         app.setApplicationName("Glimbrel");
         app.setDesktopFileName("com.example.glimbrel");
         install_font_substitutes();
+        widgets::use_program_look(app);
         app.setWindowIcon(widgets::get_app_icon());
         app.setStyleSheet(editor::TOOLTIP_STYLE);
         const auto& platform_choice = platform::current_backend();
@@ -93,10 +98,16 @@ int run(int argc, char** argv) {
         if (start.command.action != Action::start)
             QTimer::singleShot(0, &commands, [&] { commands.perform(start.command); });
 
-        onboarding::schedule_splash(app);
+        onboarding::schedule_splash(app, [&controller](onboarding::WelcomeSplash* splash) {
+            controller.watch_splash(splash);
+        });
         start_account_sync();
         code = app.exec();
     }
+    // The editors kept their state as the program quit (or as the application destroyed
+    // them); it must reach the disk.
+    if (!recent::wait_for_writes())
+        log::get("glimbrel")->warn("Recent captures were still being written at exit");
     // Worker threads are detached and may still wait for the network; they are not waited
     // for, and the process's static objects must not be torn down under them.
     std::fflush(nullptr);

@@ -7,6 +7,8 @@
 #include <QCursor>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace glimbrel::app {
 namespace {
 
@@ -21,11 +23,30 @@ constexpr const char* MENU_STYLE =
 
 } // namespace
 
+QString tray_tooltip(const QStringList& capture_keys) {
+    QStringList keys;
+    for (const QString& key : capture_keys)
+        if (!key.isEmpty())
+            keys << key;
+    const QString name = QString("Glimbrel v%1").arg(APP_VERSION);
+    if (keys.isEmpty())
+        return name;
+    const QString modifiers = keys.first().left(keys.first().lastIndexOf('+') + 1);
+    const bool shared =
+        !modifiers.isEmpty() && std::all_of(keys.begin(), keys.end(), [&](const QString& key) {
+            return key.left(key.lastIndexOf('+') + 1) == modifiers;
+        });
+    QStringList shown{keys.first()};
+    for (qsizetype i = 1; i < keys.size(); ++i)
+        shown << (shared ? keys[i].mid(modifiers.size()) : keys[i]);
+    return name + " — " + shown.join(" / ");
+}
+
 TrayMenu::TrayMenu(const std::vector<MenuEntry>& entries, std::function<void()> on_double_click,
                    QObject* parent)
     : QObject(parent), _on_double_click(std::move(on_double_click)) {
     _tray = new QSystemTrayIcon(widgets::get_app_icon(), this);
-    _tray->setToolTip(QString("Glimbrel v%1 — Ctrl+Alt+5 / 6 / 7").arg(APP_VERSION));
+    _tray->setToolTip(tray_tooltip({}));
     _menu = std::make_unique<QMenu>();
     _fill(_menu.get(), entries);
     _tray->setContextMenu(_menu.get());
@@ -50,6 +71,10 @@ void TrayMenu::_fill(QMenu* menu, const std::vector<MenuEntry>& entries) {
             menu->addAction(entry.label, this, entry.action)->setEnabled(entry.enabled);
         }
     }
+}
+
+void TrayMenu::set_capture_keys(const QStringList& keys) {
+    _tray->setToolTip(tray_tooltip(keys));
 }
 
 void TrayMenu::set_shortcut(const QString& label, const QString& combination) {

@@ -24,6 +24,10 @@ struct MenuEntry {
     std::vector<MenuEntry> submenu{};
 };
 
+// The icon's tooltip naming the capture hotkeys in force (empty ones left out), the shared
+// modifiers said once: "Glimbrel v2.1.5 — Ctrl+Alt+5 / 6 / 7".
+QString tray_tooltip(const QStringList& capture_keys);
+
 class TrayMenu : public QObject {
     Q_OBJECT
 
@@ -36,6 +40,8 @@ class TrayMenu : public QObject {
     QMenu* menu() const { return _menu.get(); }
     // Shows `combination` at the right of the top-level entry `label`; none when empty.
     void set_shortcut(const QString& label, const QString& combination);
+    // The tooltip for the region, full-screen and upload hotkeys.
+    void set_capture_keys(const QStringList& keys);
     void show_balloon(const QString& title, const QString& text, QSystemTrayIcon::MessageIcon icon,
                       int msecs);
 

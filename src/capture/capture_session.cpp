@@ -188,10 +188,13 @@ void CaptureSession::_perform_capture(std::function<void(const QImage&)> on_comp
 
     _settle.when_settled([this, on_complete = std::move(on_complete), excluded, hidden] {
         QImage image;
+        QString failure;
         try {
             image = capture_screen();
+        } catch (const platform::GrabCancelled&) {
         } catch (const std::exception& e) {
             log::get("glimbrel")->error("capture_screen failed\n{}", log::describe(e));
+            failure = QString::fromStdString(e.what());
         }
         for (const auto& [window, previous] : excluded)
             if (window)
@@ -213,6 +216,8 @@ void CaptureSession::_perform_capture(std::function<void(const QImage&)> on_comp
         _capture_in_progress = false;
         if (!_selecting)
             _release_timer.start();
+        if (!failure.isEmpty())
+            emit capture_failed(failure);
     });
 }
 
@@ -229,7 +234,7 @@ void CaptureSession::_show_region_selector(const QImage& image, CaptureRequest r
         _settle.watch_hiding(_selector.get());
     }
     _selecting = std::move(request);
-    _selector->show();
+    _selector->present();
     emit selector_shown(*_selecting);
 }
 

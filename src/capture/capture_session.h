@@ -77,6 +77,9 @@ class CaptureSession : public QObject {
     // "Capture previous area" found no region selection to repeat, or none that lies on
     // the new picture.
     void no_previous_area();
+    // No picture came; `reason` says why, for the user. A grab the user cancelled at the
+    // desktop's own prompt ends quietly.
+    void capture_failed(const QString& reason);
 
   private:
     // Logs and says yes while a capture is in progress.

@@ -106,9 +106,18 @@ void RegionSelector::lay_out() {
     native_offset_ = desktop_.bounds.topLeft() - native_corner;
 }
 
+void RegionSelector::present() {
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        showFullScreen();
+    else
+        show();
+}
+
 void RegionSelector::read_native_offset() {
     if (auto origin = platform::native_window_origin(winId()))
         native_offset_ = desktop_.bounds.topLeft() - QPoint(origin->x, origin->y);
+    else if (isFullScreen() && screen())
+        native_offset_ = desktop_.bounds.topLeft() - native_geometry(*screen()).topLeft();
 }
 
 std::optional<QRect> RegionSelector::drag_rect() const {

@@ -24,6 +24,9 @@ class RegionSelector : public QWidget {
     // Starts over on a new screenshot. A closed selector is kept for the next capture and
     // given the new picture here: its window's buffers are then already in memory.
     void set_image(const QImage& image);
+    // Puts the overlay on screen: placed over the whole desktop, or, where the display lets
+    // no program place its windows (Wayland), full screen on the output it belongs to.
+    void present();
 
     const QImage& full_res() const { return full_res_; }
     QRect inner_geometry() const { return inner_; }

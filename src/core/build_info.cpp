@@ -1,14 +1,50 @@
 #include "core/build_info.h"
 
+#include "core/ascii_text.h"
+
+#include <cctype>
 #include <cstdlib>
-#include <regex>
 
 namespace glimbrel {
+namespace {
+
+// The longest name DNS resolves.
+constexpr std::size_t MAX_HOST_LENGTH = 253;
+
+bool is_host_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
+}
+
+// Scheme and host (with an optional port of one to five digits and an optional "/"),
+// nothing after it. Checked by hand: the value comes from the environment, at any length.
+bool is_base_url(std::string_view value) {
+    for (const std::string_view scheme : {"https://", "http://"}) {
+        if (!core::starts_with_nocase(value, scheme))
+            continue;
+        std::size_t at = scheme.size();
+        const std::size_t host = at;
+        while (at < value.size() && is_host_char(value[at]))
+            ++at;
+        if (at == host || at - host > MAX_HOST_LENGTH)
+            return false;
+        if (at < value.size() && value[at] == ':') {
+            const std::size_t port = ++at;
+            while (at < value.size() && std::isdigit(static_cast<unsigned char>(value[at])))
+                ++at;
+            if (at == port || at - port > 5)
+                return false;
+        }
+        if (at < value.size() && value[at] == '/')
+            ++at;
+        return at == value.size();
+    }
+    return false;
+}
+
+} // namespace
 
 std::string resolve_api_base(const char* environment_value) {
-    // Scheme and host (with an optional port), nothing after it.
-    static const std::regex URL(R"(^https?://[A-Za-z0-9.\-]+(:[0-9]{1,5})?/?$)", std::regex::icase);
-    if (environment_value && std::regex_match(environment_value, URL)) {
+    if (environment_value && is_base_url(environment_value)) {
         std::string value = environment_value;
         if (value.back() == '/')
             value.pop_back();

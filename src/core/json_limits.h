@@ -28,6 +28,40 @@ struct ParsedJson {
 // than `max_depth`.
 ParsedJson parse_json_bounded(std::string_view text, int max_depth = JSON_MAX_DEPTH);
 
+// Follows JSON text one character at a time: whether it is inside a string, and how deep
+// arrays and objects nest outside strings (a closing bracket at depth 0 is ignored).
+class JsonNesting {
+  public:
+    // Takes the next character; true when it lies outside every string (quotes included
+    // in the string).
+    bool step(char c) {
+        if (in_string_) {
+            if (escaped_)
+                escaped_ = false;
+            else if (c == '\\')
+                escaped_ = true;
+            else if (c == '"')
+                in_string_ = false;
+            return false;
+        }
+        if (c == '"') {
+            in_string_ = true;
+            return false;
+        }
+        if (c == '[' || c == '{')
+            ++depth_;
+        else if ((c == ']' || c == '}') && depth_ > 0)
+            --depth_;
+        return true;
+    }
+    int depth() const { return depth_; }
+
+  private:
+    int depth_ = 0;
+    bool in_string_ = false;
+    bool escaped_ = false;
+};
+
 // True when `text` nests arrays and objects at most `max_depth` deep (strings are skipped;
 // the text need not be valid JSON).
 bool json_depth_within(std::string_view text, int max_depth = JSON_MAX_DEPTH);

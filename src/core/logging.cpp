@@ -1,8 +1,8 @@
 #include "core/logging.h"
 
 #include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/dist_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -66,7 +66,10 @@ std::shared_ptr<spdlog::logger> get(const std::string& name) {
 }
 
 void log_to_file(const std::filesystem::path& path) {
-    auto file = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path.string(), false);
+    // A file already past the bound (streams of the process write to it as well) is set
+    // aside at the first line.
+    auto file =
+        std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path.string(), MAX_LOG_BYTES, 1);
     file->set_formatter(line_formatter());
     sinks().shared->set_sinks({file});
 }

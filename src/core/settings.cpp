@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.h"
 #include "core/build_info.h"
+#include "core/file_read.h"
 #include "core/logging.h"
 #include "core/settings_file_format.h"
 #include "core/settings_keys.h"
@@ -11,16 +12,17 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <mutex>
-#include <sstream>
 #include <stdexcept>
 
 namespace glimbrel::settings {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// Far above any real settings file; a file beyond it is no settings file.
+constexpr std::uintmax_t MAX_SETTINGS_BYTES = 8 << 20;
 
 // Serialises loads, saves and credential-store calls. Recursive because a load saves the new
 // install id while it holds the lock, and remove_server saves after deleting credentials.
@@ -95,17 +97,6 @@ Json in_file_order(const Json& record) {
         if (!ordered.contains(it.key()))
             ordered[it.key()] = *it;
     return ordered;
-}
-
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
-        return std::nullopt;
-    return bytes.str();
 }
 
 // A file that does not load is about to be replaced by the defaults: keep the user's hand
@@ -210,12 +201,12 @@ Record load(bool ask_store) {
     std::lock_guard lock(store_lock());
     Json record = default_settings();
     const auto path = settings_path();
-    const auto bytes = read_file(path);
-    std::optional<Json> file = bytes ? parse_settings_file(*bytes) : std::nullopt;
+    const core::FileRead read = core::read_regular_file(path, MAX_SETTINGS_BYTES);
+    std::optional<Json> file = read.bytes ? parse_settings_file(*read.bytes) : std::nullopt;
     if (file) {
         for (auto it = file->begin(); it != file->end(); ++it)
             record[it.key()] = std::move(*it);
-    } else if (std::error_code ignored; bytes || std::filesystem::exists(path, ignored)) {
+    } else if (read.problem != core::FileRead::Problem::missing) {
         keep_broken_file(path);
     }
 
@@ -276,6 +267,24 @@ void save_settings(const Record& record) {
         note_save_failure(e);
         throw;
     }
+}
+
+std::size_t secrets_left_unstored() {
+    return secrets::left_unstored_by_last_save();
+}
+
+bool keep_secrets_on_this_computer() {
+    std::lock_guard lock(store_lock());
+    if (!secrets::agree_to_local_keeping())
+        return false;
+    save_settings(load_settings());
+    return secrets_left_unstored() == 0;
+}
+
+void set_local_seal(std::function<std::optional<std::string>(const std::string&)> seal,
+                    std::function<std::optional<std::string>(const std::string&)> unseal) {
+    std::lock_guard lock(store_lock());
+    secrets::set_local_seal({std::move(seal), std::move(unseal)});
 }
 
 void on_save_failure(std::function<void(const std::string& reason)> notify) {

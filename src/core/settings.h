@@ -46,6 +46,20 @@ Record load_settings_without_secrets();
 // record is unchanged.
 void save_settings(const Record& record);
 
+// How many secret fields the last save_settings of this thread could not put in the
+// credential store (none is running, say). They are held in memory until the program exits;
+// one the file already held in the clear stays in the file.
+std::size_t secrets_left_unstored();
+
+// Only on the user's word: secrets the credential store refuses are kept on this computer,
+// sealed by the platform's data protection (set_local_seal at start-up), and last across
+// restarts. Saves the secrets this run holds in memory that way at once; false when they
+// cannot be kept (no seal, the file cannot be written).
+bool keep_secrets_on_this_computer();
+// Installs the sealing used by keep_secrets_on_this_computer.
+void set_local_seal(std::function<std::optional<std::string>(const std::string&)> seal,
+                    std::function<std::optional<std::string>(const std::string&)> unseal);
+
 // `notify` is called once per run with the reason of the first save that failed (at once
 // when one failed already), on the thread of that save and under the store's lock: it must
 // only hand the text on. An empty function stops the calls.

@@ -24,6 +24,9 @@ bool is_text_or_null(const Json& v) {
 bool is_filled_text(const Json& v) {
     return v.is_string() && !v.get_ref<const std::string&>().empty();
 }
+bool is_positive_number(const Json& v) {
+    return v.is_number_integer() && v.get<long long>() > 0;
+}
 bool is_image_format(const Json& v) {
     return v == "png" || v == "jpg";
 }
@@ -69,6 +72,12 @@ Json png() {
 Json quality_92() {
     return 92;
 }
+Json fifty() {
+    return 50;
+}
+Json five_hundred() {
+    return 500;
+}
 Json free_tier() {
     return "free";
 }
@@ -107,6 +116,10 @@ constexpr KeySpec TABLE[] = {
     {Key::auto_install_updates, "auto_install_updates", Type::boolean, yes, is_boolean},
     {Key::splash_completed, "splash_completed", Type::boolean, no, is_boolean},
     {Key::self_host_dashboard, "self_host_dashboard", Type::map, default_dashboard, is_map},
+    {Key::recent_captures_limit, "recent_captures_limit", Type::whole_number, fifty,
+     is_positive_number},
+    {Key::recent_captures_max_mb, "recent_captures_max_mb", Type::whole_number, five_hundred,
+     is_positive_number},
     // A Tesseract language name; one that is not installed reads as English.
     {Key::ocr_language, "ocr_language", Type::text, english, is_filled_text},
     {Key::redact_before_upload, "redact_before_upload", Type::boolean, no, is_boolean},

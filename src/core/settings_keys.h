@@ -36,6 +36,8 @@ enum class Key {
     auto_install_updates,
     splash_completed,
     self_host_dashboard,
+    recent_captures_limit,
+    recent_captures_max_mb,
     ocr_language,
     redact_before_upload,
 };

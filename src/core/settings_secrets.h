@@ -19,6 +19,8 @@
 
 #include "core/settings.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace glimbrel::settings::secrets {
@@ -34,8 +36,25 @@ void fill_from_store(Record& record);
 void fill_from_known(Record& record);
 // Stores every secret of `record` in its credential (an empty one deletes it) and empties
 // the field. An empty field whose credential this process has never seen is left alone:
-// it was not read, not cleared. A secret the store refuses is logged by name, never by value.
+// it was not read, not cleared. A secret the store refuses is logged by name, never by value,
+// and held in memory for the rest of the run (the fill functions give it to every load); a
+// value the file already held in the clear stays in the field, so it is not lost.
 void move_to_store(Record& record);
+// How many secrets the last move_to_store of this thread could not store.
+std::size_t left_unstored_by_last_save();
+
+// Sealing for secrets kept on this computer (the platform's data protection), installed at
+// start-up; without one nothing is kept locally.
+struct LocalSeal {
+    std::function<std::optional<std::string>(const std::string&)> seal, unseal;
+};
+void set_local_seal(LocalSeal seal);
+// From now on, and in later runs, secrets the store refuses are sealed into
+// LOCAL_SECRETS_FILE in the per-user folder instead of lasting only for the run (the file's
+// existence is the user's consent). False when no seal is installed or the file cannot be
+// written.
+bool agree_to_local_keeping();
+inline constexpr const char* LOCAL_SECRETS_FILE = "local_secrets.dat";
 // Deletes the credentials of a server entry's secret fields, except those that `kept` (the
 // entry that replaces it, when there is one) still has.
 void forget_server(const Record& entry, const Record* kept = nullptr);

@@ -4,7 +4,8 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
+#include <optional>
+#include <string_view>
 
 namespace glimbrel::core {
 namespace {
@@ -14,22 +15,32 @@ std::filesystem::path env_path(const char* name) {
     return value && *value ? std::filesystem::path(value) : std::filesystem::path();
 }
 
+// The quoted value of a line `XDG_<KEY>_DIR="..."` (trailing white space allowed), or nothing
+// for any other line. Read by hand: a line may be of any length.
+std::optional<std::string> dir_value(std::string_view line, const std::string& key) {
+    const std::string prefix = "XDG_" + key + "_DIR=\"";
+    if (line.substr(0, prefix.size()) != prefix)
+        return std::nullopt;
+    const auto end = line.find_last_not_of(" \t\r\n\v\f");
+    if (end == std::string_view::npos || end < prefix.size() || line[end] != '"')
+        return std::nullopt;
+    return std::string(line.substr(prefix.size(), end - prefix.size()));
+}
+
 // Reads XDG_<KEY>_DIR from user-dirs.dirs, as xdg-user-dir does; `fallback` otherwise.
 std::filesystem::path xdg_user_dir(const std::string& key, const std::string& fallback) {
     auto config = env_path("XDG_CONFIG_HOME");
     if (config.empty())
         config = home_dir() / ".config";
     std::ifstream in(config / "user-dirs.dirs");
-    const std::regex line_re("^XDG_" + key + R"re(_DIR="(.*)"\s*$)re");
     for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (!std::regex_match(line, m, line_re))
+        const auto value = dir_value(line, key);
+        if (!value)
             continue;
-        std::string value = m[1];
-        if (value.rfind("$HOME", 0) == 0)
-            return home_dir() / std::filesystem::path(value.substr(5)).relative_path();
-        if (!value.empty() && value.front() == '/')
-            return value;
+        if (value->rfind("$HOME", 0) == 0)
+            return home_dir() / std::filesystem::path(value->substr(5)).relative_path();
+        if (!value->empty() && value->front() == '/')
+            return *value;
     }
     return home_dir() / fallback;
 }

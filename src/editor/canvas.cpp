@@ -45,6 +45,7 @@ AnnotationCanvas::AnnotationCanvas(const QPixmap& screenshot, double zoom, QWidg
         }
         _changed();
     });
+    _view.on_invalidate([this] { emit annotations_changed(); });
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     _apply_zoom_size();
@@ -156,6 +157,11 @@ void AnnotationCanvas::add_annotations(std::vector<Annotation> batch) {
         annotations.push_back(std::move(ann));
     _view.invalidate();
     emit annotation_added();
+}
+
+void AnnotationCanvas::restore_annotations(std::vector<Annotation> kept, int next_number) {
+    _deselect();
+    _restore(Snapshot{std::move(kept), next_number});
 }
 
 void AnnotationCanvas::undo() {

@@ -72,6 +72,8 @@ class AnnotationCanvas : public QWidget {
     // and clears the selection. Null when the screenshot is empty.
     QImage render_image();
 
+    // Commits the open inline text entry, if there is one, as leaving it would.
+    void commit_text() { _finalize_text(); }
     // True while an inline text entry is open and visible.
     bool has_active_text() const;
     // The open inline text entry, or null.
@@ -85,6 +87,8 @@ class AnnotationCanvas : public QWidget {
     void clear_selection() { _deselect(); }
     // The number the next step marker gets.
     int next_number() const { return _next_number; }
+    // Puts kept annotations in place, as the starting point of the history (no undo step).
+    void restore_annotations(std::vector<Annotation> kept, int next_number);
 
     // The parts, for a look at their state.
     const History& history() const { return _history; }
@@ -105,6 +109,8 @@ class AnnotationCanvas : public QWidget {
 
   signals:
     void annotation_added();
+    // The stored annotations changed (also as a drag begins and ends).
+    void annotations_changed();
     void crop_applied(const QPixmap& image);
     void zoom_changed(double factor);
 

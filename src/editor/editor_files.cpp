@@ -1,5 +1,6 @@
 #include "editor/editor_files.h"
 
+#include "core/file_read.h"
 #include "core/settings.h"
 #include "core/settings_keys.h"
 #include "editor/canvas.h"
@@ -10,6 +11,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -123,13 +125,17 @@ QStringList dropped_images(const QMimeData* data) {
         if (!url.isLocalFile())
             continue;
         const QString path = url.toLocalFile();
-        if (!QImageReader::imageFormat(path).isEmpty())
+        if (core::is_regular_file(QFile::encodeName(path).toStdString()) &&
+            !QImageReader::imageFormat(path).isEmpty())
             paths << path;
     }
     return paths;
 }
 
 ReadImage read_image_file(const QString& path) {
+    // A FIFO or a device (named through the command socket, say) would block the GUI thread.
+    if (std::string why; !core::is_regular_file(QFile::encodeName(path).toStdString(), &why))
+        return {QImage(), QString::fromStdString(why)};
     QImageReader reader(path);
     return read_with(reader);
 }

@@ -6,6 +6,7 @@
 #include "editor/editor_keys.h"
 #include "editor/found_panel.h"
 #include "editor/guard.h"
+#include "editor/kept_capture.h"
 #include "editor/picture_scan.h"
 #include "editor/upload_flow.h"
 #include "widgets/app_icon.h"
@@ -111,6 +112,12 @@ int EditorWindow::_chrome_height() const {
 }
 
 EditorWindow::EditorWindow(const QPixmap& screenshot, QWidget* parent)
+    : EditorWindow(screenshot, nullptr, parent) {}
+
+EditorWindow::EditorWindow(const recent::KeptCapture& kept, QWidget* parent)
+    : EditorWindow(QPixmap::fromImage(kept.picture), &kept.record, parent) {}
+
+EditorWindow::EditorWindow(const QPixmap& screenshot, const recent::Capture* kept, QWidget* parent)
     : QMainWindow(parent), _ts(QDateTime::currentDateTime().toString("HH:mm:ss")),
       _title(*this, _ts), _scan(new PictureScan(this, this)), _upload_flow(new UploadFlow(this)) {
     setWindowTitle("Glimbrel " + _ts);
@@ -155,6 +162,10 @@ EditorWindow::EditorWindow(const QPixmap& screenshot, QWidget* parent)
     connect(this, &EditorWindow::upload_finished, this, &EditorWindow::_on_upload_result);
 
     _install_canvas(screenshot, zoom);
+    if (kept)
+        canvas->restore_annotations(from_marks(kept->marks), kept->next_number);
+    _keeper = kept ? new CaptureKeeper(*kept, this) : new CaptureKeeper(this);
+    _keeper->watch(canvas, !kept);
     bind_shortcuts(*this);
     qApp->installEventFilter(this);
 
@@ -163,6 +174,9 @@ EditorWindow::EditorWindow(const QPixmap& screenshot, QWidget* parent)
 }
 
 EditorWindow::~EditorWindow() {
+    // Destroyed without a close: the capture is kept all the same.
+    if (!_closed)
+        run_quietly([&] { _keeper->close(); });
     run_quietly([&] { qApp->removeEventFilter(this); });
 }
 
@@ -235,6 +249,7 @@ void EditorWindow::_on_crop(const QPixmap& cropped) {
     old->hide();
     old->deleteLater();
     _install_canvas(cropped, zoom);
+    _keeper->watch(canvas, true);
     toolbar->show_defaults();
     _apply_toolbar_state();
     toolbar->set_zoom_level(zoom);
@@ -356,13 +371,30 @@ void EditorWindow::_paste_text() {
 }
 
 void EditorWindow::_save() {
-    if (const auto path = save_with_dialog(this, *canvas))
+    if (const auto path = save_with_dialog(this, *canvas)) {
+        _keeper->saved(*path);
         _title.show(TitleMessage::saved, QFileInfo(*path).fileName());
+    }
 }
 
 void EditorWindow::_add_image() {
     if (const auto image = pick_image(this))
         _open_in_new_editor(*image);
+}
+
+void EditorWindow::_reopen_last_closed() {
+    if (isSignalConnected(QMetaMethod::fromSignal(&EditorWindow::reopen_last_closed_requested))) {
+        emit reopen_last_closed_requested();
+        return;
+    }
+    const auto last = recent::last_closed();
+    const auto kept = last ? recent::load_capture(last->id) : std::nullopt;
+    if (!kept)
+        return;
+    auto* editor = new EditorWindow(*kept);
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
 }
 
 void EditorWindow::_open_in_new_editor(const QImage& image) {
@@ -432,8 +464,10 @@ void EditorWindow::_on_upload_result(const upload::UploadResult& result) {
     if (_closed)
         return;
     _upload_flow->report(result);
-    if (result.success)
+    if (result.success) {
+        _keeper->uploaded(QString::fromStdString(result.url));
         _title.show(TitleMessage::uploaded);
+    }
 }
 
 QString EditorWindow::upload_backend() const {
@@ -478,6 +512,7 @@ void EditorWindow::_open_tutorial() {
 void EditorWindow::closeEvent(QCloseEvent* event) {
     run_quietly([&] { qApp->removeEventFilter(this); });
     _closed = true;
+    _keeper->close();
     QMainWindow::closeEvent(event);
 }
 

@@ -7,8 +7,10 @@
 
 #include "core/settings.h"
 #include "editor/canvas.h"
+#include "editor/capture_keeper.h"
 #include "editor/title_messages.h"
 #include "editor/toolbar.h"
+#include "recent/capture_store.h"
 #include "textscan/secrets.h"
 #include "upload/upload_result.h"
 
@@ -42,6 +44,8 @@ class EditorWindow : public QMainWindow {
 
   public:
     explicit EditorWindow(const QPixmap& screenshot, QWidget* parent = nullptr);
+    // A recent capture again, its annotations editable and the history starting there.
+    explicit EditorWindow(const recent::KeptCapture& kept, QWidget* parent = nullptr);
     ~EditorWindow() override;
 
     // The zoom a new window opens at for an image of `image_size` on an available area of
@@ -82,6 +86,7 @@ class EditorWindow : public QMainWindow {
     void _delete_selected();
     void _deselect();
     void _try_tool(const QString& kind);
+    void _reopen_last_closed();
     // Readings of the picture (picture_text.cpp): opaque boxes over every secret found as
     // one undo step, its text or its code to the clipboard. The selected rectangle-like
     // annotation, when there is one, is the area that text and codes are read from.
@@ -98,12 +103,17 @@ class EditorWindow : public QMainWindow {
     // Another image to open in a new editor ("+ Add Image", dropped files): the controller
     // takes it when it opened this window; otherwise the window opens the editor itself.
     void open_image_requested(const QImage& image);
+    // Ctrl+Shift+T: the capture closed last, in a new editor. The controller takes it when it
+    // opened this window; otherwise the window opens the editor itself.
+    void reopen_last_closed_requested();
     // The whole outcome of the upload started last, delivered on the GUI thread.
     void upload_finished(const glimbrel::upload::UploadResult& result);
 
   public:
     // The `type` of the server the upload started last went to.
     QString upload_backend() const;
+    // The id of the capture in recent captures.
+    const std::string& capture_id() const { return _keeper->record().id; }
     PictureScan* picture_scan() const { return _scan; }
     FoundPanel* found_panel() const { return _found; }
 
@@ -124,6 +134,7 @@ class EditorWindow : public QMainWindow {
     QPointer<QWidget> _shortcuts_dlg;
 
   private:
+    EditorWindow(const QPixmap& screenshot, const recent::Capture* kept, QWidget* parent);
     QWidget* _build_top_bar();
     int _chrome_height() const;
     // Builds a canvas on `image` at `zoom`, connects it and puts it into the scroll area.
@@ -145,6 +156,7 @@ class EditorWindow : public QMainWindow {
     QPointer<AnnotationCanvas> _redacted_canvas;
     std::optional<settings::Record> _upload_after_redact;
     UploadFlow* _upload_flow = nullptr;
+    CaptureKeeper* _keeper = nullptr;
     // Set once the window closes: a late upload result is dropped.
     bool _closed = false;
 };

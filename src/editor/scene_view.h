@@ -9,6 +9,8 @@
 
 #include <QRect>
 
+#include <functional>
+
 #include <optional>
 #include <vector>
 
@@ -42,7 +44,13 @@ void draw_selection(QPainter& painter, const Annotation& ann, double zoom);
 class SceneView {
   public:
     // After any change to the stored annotations.
-    void invalidate() { _cache.invalidate(); }
+    void invalidate() {
+        _cache.invalidate();
+        if (_on_invalidate)
+            _on_invalidate();
+    }
+    // Called at every invalidate: whoever keeps the annotations learns of each change.
+    void on_invalidate(std::function<void()> notify) { _on_invalidate = std::move(notify); }
     void zoom_changed(double zoom) { _cache.zoom_changed(zoom); }
     const BackingCache& backing() const { return _cache; }
 
@@ -60,6 +68,7 @@ class SceneView {
     const QImage* _below_dragged(const SceneState& scene);
 
     BackingCache _cache;
+    std::function<void()> _on_invalidate;
     SpriteCache _sprites;
     // What lies below a dragged blur, and the annotations it was composed of.
     QImage _below;

@@ -17,7 +17,7 @@ struct HotkeyDefinition {
     const char* settings_key;
     const char* default_text;
     unsigned default_virtual_key; // with Ctrl+Alt; 0 for none: unbound until the user sets one
-    const char* action;           // what it does, as messages name it
+    const char* action;           // what it does, as messages and the desktop's settings name it
 };
 
 inline constexpr std::array<HotkeyDefinition, 6> HOTKEYS{{

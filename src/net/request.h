@@ -3,11 +3,14 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -63,7 +66,25 @@ struct Request {
     // and the answer's Content-Length (0 when it has none). It must not throw.
     std::function<void(std::uint64_t written, std::uint64_t total)> on_download_progress;
 
+    // With `download_to`: a body larger than this (announced or received) ends the transfer
+    // as a local failure before anything past it is written.
+    std::uint64_t max_download = std::numeric_limits<std::uint64_t>::max();
+    // A transfer that moves fewer than `bytes_per_second` on average over `over` fails as
+    // too slow ("The server is too slow"), on top of the `data_timeout` silence rule.
+    struct MinimumSpeed {
+        long bytes_per_second = 0;
+        std::chrono::seconds over{0};
+    };
+    std::optional<MinimumSpeed> min_speed;
+    // Read while the transfer runs; once it holds true the transfer ends as "Cancelled".
+    std::shared_ptr<const std::atomic<bool>> cancel;
+
     bool follow_redirects = true; // http and https targets only
+    // A redirect to another origin (scheme, host or port) is never followed with this
+    // request's headers, log-in or body: it ends the call with a failure naming the target,
+    // or, for calls that only fetch a public file, is followed as a bare GET.
+    enum class CrossOrigin { refuse, follow_bare };
+    CrossOrigin cross_origin = CrossOrigin::refuse;
 
     // Log-in for FTP, and the key id / secret for S3 signing.
     std::string username;

@@ -13,12 +13,16 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-// The host of a URL: between "//" and the port, path or end.
+// The host of a URL: after "//" and any user name and password, up to the port, path or
+// end.
 std::string host_of(const std::string& url) {
     const std::size_t scheme = url.find("://");
-    const std::size_t begin = scheme == std::string::npos ? 0 : scheme + 3;
-    const std::size_t end = url.find_first_of(":/?#", begin);
-    return url.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    std::size_t begin = scheme == std::string::npos ? 0 : scheme + 3;
+    const std::size_t authority_end = std::min(url.find_first_of("/?#", begin), url.size());
+    if (const auto at = url.rfind('@', authority_end); at != std::string::npos && at >= begin)
+        begin = at + 1;
+    const std::size_t end = std::min(url.find(':', begin), authority_end);
+    return url.substr(begin, end - begin);
 }
 
 // The library's codes for a server that was never reached (libcurl's CURLE_* numbers),

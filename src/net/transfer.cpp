@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,8 @@ namespace glimbrel::net {
 namespace {
 
 constexpr long BUFFER_SIZE = 64 * 1024;
+// Redirects to other servers followed as bare GETs, one after another, before giving up.
+constexpr int MAX_BARE_REDIRECTS = 5;
 
 void global_init() {
     static std::once_flag once;
@@ -186,12 +189,19 @@ struct Exchange {
     Exchange(const Request& r, Result& out) : request(r), result(out) {}
     const Request& request;
     Result& result;
+    CURL* handle = nullptr;
+    std::string redirect_elsewhere; // a redirect to another origin, stopped before it was followed
     bool seen_http_status = false;
     std::FILE* file = nullptr;
     bool file_opened = false;
     std::string file_error;
     std::uint64_t written = 0;
     bool body_too_large = false;
+    bool download_too_large = false;
+    bool too_slow = false;
+    // The minimum-speed rule's current window: when it began and the bytes moved by then.
+    std::chrono::steady_clock::time_point window_start = std::chrono::steady_clock::now();
+    curl_off_t window_bytes = 0;
     BodyReader upload;
 
     ~Exchange() {
@@ -199,6 +209,57 @@ struct Exchange {
             std::fclose(file);
     }
 };
+
+// Where a URL leads: scheme, host (lower case) and port ("https", "example.org", "443").
+struct Origin {
+    std::string scheme, host, port;
+    bool operator==(const Origin&) const = default;
+};
+
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+std::string url_part(CURLU* url, CURLUPart part, unsigned int flags = 0) {
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, flags) != CURLUE_OK || !text)
+        return {};
+    std::string out = text;
+    curl_free(text);
+    return out;
+}
+
+// `url` in full and its origin, or nothing when it is no URL; with `base`, a relative `url` is
+// read against it first.
+std::optional<std::pair<std::string, Origin>> resolve(const char* base, const std::string& url) {
+    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    if (!parsed || (base && curl_url_set(parsed.get(), CURLUPART_URL, base, 0) != CURLUE_OK) ||
+        curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return std::nullopt;
+    Origin origin{url_part(parsed.get(), CURLUPART_SCHEME), url_part(parsed.get(), CURLUPART_HOST),
+                  url_part(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT)};
+    std::transform(origin.host.begin(), origin.host.end(), origin.host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return std::make_pair(url_part(parsed.get(), CURLUPART_URL), std::move(origin));
+}
+
+bool is_redirect(long status) {
+    return status >= 300 && status < 400 && status != 304;
+}
+
+// A redirect that leaves the origin of the address it answers: stopped here, before the
+// library follows it with the request's headers and body.
+bool leaves_origin(Exchange& ex, const std::string& location) {
+    char* current = nullptr;
+    if (curl_easy_getinfo(ex.handle, CURLINFO_EFFECTIVE_URL, &current) != CURLE_OK || !current)
+        return false;
+    const auto here = resolve(nullptr, current);
+    const auto there = resolve(current, location);
+    if (!here || !there || here->second == there->second)
+        return false;
+    ex.redirect_elsewhere = there->first;
+    return true;
+}
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
     auto& ex = *static_cast<Exchange*>(user);
@@ -226,6 +287,10 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
             ex.result.headers.emplace_back(line.substr(0, colon), begin == std::string::npos
                                                                       ? std::string()
                                                                       : line.substr(begin));
+            if (ex.request.follow_redirects && is_redirect(ex.result.status) &&
+                curl_strequal(ex.result.headers.back().first.c_str(), "Location") &&
+                leaves_origin(ex, ex.result.headers.back().second))
+                return 0;
         }
     }
     return size * count;
@@ -247,6 +312,11 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
         ex.result.body.append(data, bytes);
         return bytes;
     }
+    if (content_length(ex.result) > ex.request.max_download ||
+        ex.written + bytes > ex.request.max_download) {
+        ex.download_too_large = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
     if (!ex.file) {
         ex.file = std::fopen(ex.request.download_to->c_str(), "wb");
         if (!ex.file) {
@@ -263,6 +333,29 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
     if (ex.request.on_download_progress && bytes > 0)
         ex.request.on_download_progress(ex.written, content_length(ex.result));
     return bytes;
+}
+
+// Called by the library at least once a second: cancellation, and the minimum speed measured
+// over whole windows of its length (the library's own low-speed check is the silence rule).
+int on_transfer_info(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+    auto& ex = *static_cast<Exchange*>(user);
+    if (ex.request.cancel && ex.request.cancel->load())
+        return 1;
+    const auto& speed = ex.request.min_speed;
+    if (!speed)
+        return 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - ex.window_start < speed->over)
+        return 0;
+    const curl_off_t moved = down + up - ex.window_bytes;
+    const auto seconds = std::chrono::duration<double>(now - ex.window_start).count();
+    if (static_cast<double>(moved) < speed->bytes_per_second * seconds) {
+        ex.too_slow = true;
+        return 1;
+    }
+    ex.window_start = now;
+    ex.window_bytes = down + up;
+    return 0;
 }
 
 size_t on_body_read(char* buffer, size_t size, size_t count, void* user) {
@@ -324,10 +417,8 @@ void set_body(CURL* h, const Request& request, Exchange& ex, curl_mime* mime) {
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
 }
 
-} // namespace
-
-Result perform(const Request& request) {
-    global_init();
+// One exchange; a redirect to another origin ends it, with the target in `elsewhere`.
+Result perform_once(const Request& request, std::string& elsewhere) {
     Result result;
     Exchange ex(request, result);
 
@@ -339,6 +430,7 @@ Result perform(const Request& request) {
         return result;
     }
     CURL* h = easy.get();
+    ex.handle = h;
     char error_text[CURL_ERROR_SIZE] = {};
 
     Slist headers;
@@ -408,6 +500,11 @@ Result perform(const Request& request) {
                      static_cast<long>(request.connect_timeout.count()));
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.data_timeout.count()));
+    if (request.cancel || request.min_speed) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_transfer_info);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &ex);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
     curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                      static_cast<long>(request.data_timeout.count()));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count()));
@@ -457,12 +554,32 @@ Result perform(const Request& request) {
         std::fclose(ex.file);
         ex.file = nullptr;
     }
-    if (ex.body_too_large) {
+    if (!ex.redirect_elsewhere.empty()) {
+        elsewhere = ex.redirect_elsewhere;
+        result.failure =
+            Failure{FailureKind::protocol,
+                    "The server redirected the request to another server (" +
+                        redact_url(elsewhere) + "); not followed, so nothing was sent there",
+                    static_cast<int>(code)};
+    } else if (ex.body_too_large) {
         result.failure =
             Failure{FailureKind::protocol,
                     "The server's answer is larger than " +
                         std::to_string(request.max_body / 1024) + " KiB; stopped reading it",
                     static_cast<int>(code)};
+    } else if (ex.download_too_large) {
+        result.failure = local_failure("The download is larger than " +
+                                       std::to_string(request.max_download / (1024 * 1024)) +
+                                       " MiB; stopped it");
+    } else if (ex.too_slow) {
+        result.failure =
+            Failure{FailureKind::timeout,
+                    "The server is too slow: less than " +
+                        std::to_string(request.min_speed->bytes_per_second) + " bytes/s for " +
+                        std::to_string(request.min_speed->over.count()) + " s",
+                    static_cast<int>(code)};
+    } else if (code == CURLE_ABORTED_BY_CALLBACK) {
+        result.failure = local_failure("Cancelled");
     } else if (code != CURLE_OK) {
         std::string message = error_text[0] ? error_text : curl_easy_strerror(code);
         if (!ex.file_error.empty())
@@ -476,6 +593,42 @@ Result perform(const Request& request) {
         else
             result.failure = local_failure("Cannot write " + request.download_to->string() + ": " +
                                            std::strerror(errno));
+    }
+    return result;
+}
+
+// The redirected call as a bare GET of `url`: none of the request's headers, log-in, body or
+// options travel to the other server, and it gets what is left of the overall deadline.
+Request bare_request(const Request& request, const std::string& url,
+                     std::chrono::milliseconds left) {
+    Request bare("GET", url);
+    bare.connect_timeout = request.connect_timeout;
+    bare.data_timeout = request.data_timeout;
+    bare.total_timeout = left;
+    bare.max_body = request.max_body;
+    bare.download_to = request.download_to;
+    bare.on_download_progress = request.on_download_progress;
+    bare.cross_origin = request.cross_origin;
+    return bare;
+}
+
+} // namespace
+
+Result perform(const Request& request) {
+    global_init();
+    const auto start = std::chrono::steady_clock::now();
+    std::string elsewhere;
+    Result result = perform_once(request, elsewhere);
+    for (int hop = 0; !elsewhere.empty() && hop < MAX_BARE_REDIRECTS; ++hop) {
+        const auto left =
+            request.total_timeout - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - start);
+        if (request.cross_origin == Request::CrossOrigin::refuse || !is_http(elsewhere) ||
+            left <= std::chrono::milliseconds(0))
+            break;
+        const Request bare = bare_request(request, elsewhere, left);
+        elsewhere.clear();
+        result = perform_once(bare, elsewhere);
     }
     return result;
 }

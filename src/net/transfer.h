@@ -7,7 +7,9 @@
 //
 // Every call ends by its overall deadline (Request::total_timeout) whatever the server does,
 // and keeps at most Request::max_body bytes of an answer in memory; failure texts never show
-// the query string or the user name and password of a URL.
+// the query string or the user name and password of a URL. Redirects on the same origin are
+// followed; one to another origin never carries the request's headers or body
+// (Request::cross_origin).
 //
 // A connection left open by a call (HTTP keep-alive, a plain FTP log-in) is kept for
 // CONNECTION_IDLE_TIME (idle_pool.h) and serves the next call to the same server with the

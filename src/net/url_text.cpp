@@ -1,8 +1,11 @@
 #include "net/url_text.h"
 
+#include "core/ascii_text.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 
 namespace glimbrel::net {
 namespace {
@@ -55,19 +58,12 @@ bool is_space(char32_t c) {
            c == 0x205F || c == 0x3000;
 }
 
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char wanted, char c) {
-               return std::tolower(static_cast<unsigned char>(c)) == wanted;
-           });
-}
-
 constexpr std::array<std::string_view, 6> SCHEMES = {"https://", "http://", "ftps://",
                                                      "ftp://",   "sftp://", "s3://"};
 
 std::size_t scheme_length(std::string_view text) {
     for (const auto scheme : SCHEMES)
-        if (starts_with_nocase(text, scheme))
+        if (core::starts_with_nocase(text, scheme))
             return scheme.size();
     return 0;
 }
@@ -111,7 +107,7 @@ std::optional<std::string> link_problem(std::string_view url) {
             return std::string("holds spaces");
         at += length;
     }
-    if (!starts_with_nocase(url, "http://") && !starts_with_nocase(url, "https://"))
+    if (!core::starts_with_nocase(url, "http://") && !core::starts_with_nocase(url, "https://"))
         return std::string("not an http or https address");
     const std::string_view rest = url.substr(url.find("//") + 2);
     std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
@@ -141,23 +137,119 @@ std::string redact_url(std::string_view url) {
     return out;
 }
 
-std::string redact_urls(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+namespace {
+
+// Calls `on_url` with every URL in `text` and `on_other` with each stretch between them.
+template <typename OnUrl, typename OnOther>
+void for_each_url(std::string_view text, OnUrl on_url, OnOther on_other) {
+    std::size_t other = 0;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t scheme =
             (at == 0 || !std::isalnum(static_cast<unsigned char>(text[at - 1])))
                 ? scheme_length(text.substr(at))
                 : 0;
         if (scheme == 0) {
-            out += text[at++];
+            ++at;
             continue;
         }
+        on_other(text.substr(other, at - other));
         std::size_t end = at + scheme;
         while (end < text.size() && !ends_url(text[end]))
             ++end;
-        out += redact_url(text.substr(at, end - at));
-        at = end;
+        on_url(text.substr(at, end - at), scheme);
+        at = other = end;
+    }
+    on_other(text.substr(other));
+}
+
+// The parts of one URL: what comes before its secrets, each secret, and what follows each.
+// `part(text, secret)` is called in order; together the texts and secrets make the URL.
+template <typename Part> void split_url(std::string_view url, std::size_t scheme, Part part) {
+    const std::size_t authority_end = std::min(url.find_first_of("/?#", scheme), url.size());
+    const std::size_t at = url.substr(0, authority_end).rfind('@');
+    std::size_t done = scheme;
+    part(url.substr(0, scheme), false);
+    if (at != std::string_view::npos && at >= scheme) {
+        part(url.substr(scheme, at - scheme), true);
+        done = at;
+    }
+    const std::size_t fragment = std::min(url.find('#', done), url.size());
+    const std::size_t query = std::min(url.find('?', done), fragment);
+    part(url.substr(done, std::min(query + 1, fragment) - done), false);
+    for (std::size_t pair = query + 1; pair < fragment;) {
+        const std::size_t pair_end = std::min(url.find('&', pair), fragment);
+        const std::size_t equals = url.substr(0, pair_end).find('=', pair);
+        const std::size_t value = equals == std::string_view::npos ? pair : equals + 1;
+        part(url.substr(pair, value - pair), false);
+        part(url.substr(value, pair_end - value), true);
+        part(url.substr(pair_end, pair_end < fragment ? 1 : 0), false);
+        pair = pair_end + 1;
+    }
+    if (fragment < url.size()) {
+        part("#", false);
+        part(url.substr(fragment + 1), true);
+    }
+}
+
+} // namespace
+
+std::string redact_urls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for_each_url(
+        text, [&out](std::string_view url, std::size_t) { out += redact_url(url); },
+        [&out](std::string_view other) { out += other; });
+    return out;
+}
+
+std::string mask_url_secrets(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for_each_url(
+        text,
+        [&out](std::string_view url, std::size_t scheme) {
+            split_url(url, scheme, [&out](std::string_view part, bool secret) {
+                out += secret && !part.empty() ? std::string_view(REDACTED_MARK) : part;
+            });
+        },
+        [&out](std::string_view other) { out += other; });
+    return out;
+}
+
+std::vector<std::string> url_secrets(std::string_view text) {
+    std::vector<std::string> found;
+    for_each_url(
+        text,
+        [&found](std::string_view url, std::size_t scheme) {
+            split_url(url, scheme, [&found](std::string_view part, bool secret) {
+                if (!secret || part.empty())
+                    return;
+                found.emplace_back(part);
+                if (const auto colon = part.find(':'); colon != std::string_view::npos)
+                    found.emplace_back(part.substr(colon + 1));
+            });
+        },
+        [](std::string_view) {});
+    return found;
+}
+
+std::string visible_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    char code_text[16];
+    for (std::size_t at = 0; at < text.size();) {
+        const auto [code, length] = decode(text, at);
+        if (code == INVALID) {
+            std::snprintf(code_text, sizeof code_text, "[0x%02X]",
+                          static_cast<unsigned char>(text[at]));
+            out += code_text;
+        } else if (is_control(code) || is_formatting(code)) {
+            std::snprintf(code_text, sizeof code_text, "[U+%04X]", static_cast<unsigned>(code));
+            out += code_text;
+        } else {
+            out += text.substr(at, length);
+        }
+        at += length;
     }
     return out;
 }

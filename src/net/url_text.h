@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace glimbrel::net {
 
@@ -24,6 +25,24 @@ std::string redact_url(std::string_view url);
 
 // `text` with every URL in it (http, https, ftp, ftps, sftp, s3) redacted as above.
 std::string redact_urls(std::string_view text);
+
+// What stands in for a secret part of an address.
+inline constexpr const char* REDACTED_MARK = "<redacted>";
+
+// `text` with the secret parts of every URL in it (as above) replaced by REDACTED_MARK: the
+// user name and password, each query value and the fragment. The query's names stay, so a
+// report still tells what was sent: "https://u:p@host/a?key=1" gives
+// "https://<redacted>@host/a?key=<redacted>".
+std::string mask_url_secrets(std::string_view text);
+
+// The secret parts of every URL in `text`, as mask_url_secrets hides them, in order: each
+// user-name-and-password part and its password, each query value, each fragment.
+std::vector<std::string> url_secrets(std::string_view text);
+
+// `text` with every control and bidirectional formatting character shown as its code point
+// ("[U+202E]") and each byte of invalid UTF-8 as "[0xFF]": nothing in it can reorder, hide
+// or break the text around it, and the reader sees that something was there.
+std::string visible_text(std::string_view text);
 
 // A short, one-line, printable excerpt of a server's text for an error message: URLs
 // redacted, control and bidirectional formatting characters and invalid UTF-8 turned into

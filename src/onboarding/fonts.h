@@ -13,7 +13,5 @@ QFont pixel_font(const QStringList& families, int pixels, int weight = QFont::No
 inline const QStringList UI_FACE{"Segoe UI"};
 inline const QStringList FIXED_FACE{"Consolas"};
 inline const QStringList DRAWING_FACE{"Arial"};
-// The splash heading's serif; where Georgia is not installed, a serif of similar width.
-inline const QStringList HEADING_FACE{"Georgia", "Liberation Serif"};
 
 } // namespace glimbrel::onboarding

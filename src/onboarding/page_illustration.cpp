@@ -5,10 +5,13 @@
 #include "onboarding/painting.h"
 #include "onboarding/tool_glyphs.h"
 #include "onboarding/tutorial_palette.h"
+#include "widgets/app_icon.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPicture>
 #include <QRadialGradient>
 #include <QUrl>
 
@@ -20,13 +23,39 @@
 namespace glimbrel::onboarding {
 namespace {
 
+using widgets::PaintedText;
+
 struct Canvas {
     QPainter& p;
     int w;
     int cx;
     int cy;
     const QString& region_hotkey;
+    QList<PaintedText>* parts;
+    qreal scale;
+
+    // Notes a part as the widget shows it: through the painter's scaling.
+    void note(const QRectF& box, const QString& text = {}, const QFont& font = {},
+              int flags = 0) const {
+        if (!parts)
+            return;
+        QFont shown = font;
+        if (!text.isEmpty())
+            shown.setPointSizeF(font.pointSizeF() * scale);
+        parts->append({p.worldTransform().mapRect(box), text, shown, flags});
+    }
+
+    void text(const QRectF& box, int flags, const QFont& font, const QString& text) const {
+        p.setFont(font);
+        p.drawText(box, flags, text);
+        note(box, text, font, flags);
+    }
 };
+
+// A text's width with room to spare for the rounding of a scaled face.
+qreal advance(const QFont& font, const QString& text) {
+    return std::ceil(QFontMetricsF(font).horizontalAdvance(text) * 1.05) + 2;
+}
 
 const QColor RED(255, 59, 48);
 const QColor BLUE(0, 122, 255);
@@ -49,15 +78,12 @@ void stroke(QPainter& p, const QColor& color, qreal width, Qt::PenStyle style = 
 
 void welcome(const Canvas& c) {
     glow(c.p, QPointF(c.cx, c.cy), 90, ACCENT, {{0, 50}, {0.5, 15}, {1, 0}});
+    // The program's own icon, as the splash and the tray show it.
     const QRectF square(c.cx - 36, c.cy - 36, 72, 72);
-    QLinearGradient fill(square.topLeft(), square.bottomRight());
-    fill.setColorAt(0, QColor(0, 130, 230));
-    fill.setColorAt(1, QColor(0, 90, 180));
-    c.p.setBrush(fill);
-    c.p.drawRoundedRect(square, 16, 16);
-    c.p.setPen(Qt::white);
-    c.p.setFont(point_font(UI_FACE, 36, QFont::Bold));
-    c.p.drawText(square, Qt::AlignCenter, "G");
+    const qreal pixels = 72 * c.scale * c.p.device()->devicePixelRatioF();
+    c.p.drawPixmap(square, widgets::get_app_icon().pixmap(QSize(pixels, pixels)),
+                   QRectF(0, 0, pixels, pixels));
+    c.note(square);
     c.p.setPen(Qt::NoPen);
     for (int i = 0; i < 8; ++i) {
         const double angle = i * 45 * std::numbers::pi / 180;
@@ -131,27 +157,29 @@ void tools(const Canvas& c) {
     c.p.drawRect(QRectF(c.cx + 10, c.cy + 38, 50, 30));
 }
 
-void key_cap(QPainter& p, const QRectF& cap, const QString& text, const QFont& font) {
-    p.setPen(QPen(FRAME, 1.5));
-    p.setBrush(QColor(50, 50, 65));
-    p.drawRoundedRect(cap, 6, 6);
-    p.setPen(Qt::white);
-    p.setFont(font);
-    p.drawText(cap, Qt::AlignCenter, text);
+// A key cap at `left` at least `least` wide, and wider where its text needs it; gives its
+// right edge.
+qreal key_cap(const Canvas& c, qreal left, qreal least, const QString& text, const QFont& font) {
+    const QRectF cap(left, c.cy - 18, std::max(least, advance(font, text) + 16), 36);
+    c.p.setPen(QPen(FRAME, 1.5));
+    c.p.setBrush(QColor(50, 50, 65));
+    c.p.drawRoundedRect(cap, 6, 6);
+    c.p.setPen(Qt::white);
+    c.text(cap, Qt::AlignCenter, font, text);
+    return cap.right();
 }
 
 void tips(const Canvas& c) {
-    const QRectF shift(c.cx - 70, c.cy - 18, 52, 36);
-    key_cap(c.p, shift, "Shift", point_font(UI_FACE, 11, QFont::Bold));
+    const qreal shift_right =
+        key_cap(c, c.cx - 70, 52, "Shift", point_font(UI_FACE, 11, QFont::Bold));
     c.p.setPen(TEXT_MUTED);
-    c.p.setFont(point_font(UI_FACE, 16));
-    c.p.drawText(QRectF(shift.right() + 4, shift.top(), 20, 36), Qt::AlignCenter, "+");
-    key_cap(c.p, QRectF(shift.right() + 28, shift.top(), 42, 36), "Drag",
-            point_font(UI_FACE, 9, QFont::Bold));
+    c.text(QRectF(shift_right + 4, c.cy - 18, 20, 36), Qt::AlignCenter, point_font(UI_FACE, 16),
+           "+");
+    key_cap(c, shift_right + 28, 42, "Drag", point_font(UI_FACE, 9, QFont::Bold));
 
     c.p.setPen(ACCENT);
-    c.p.setFont(point_font(UI_FACE, 9, QFont::Bold));
-    c.p.drawText(QRectF(c.cx - 80, c.cy - 60, 160, 20), Qt::AlignCenter, "= Perfect straight line");
+    c.text(QRectF(c.cx - 80, c.cy - 60, 160, 20), Qt::AlignCenter,
+           point_font(UI_FACE, 9, QFont::Bold), "= Perfect straight line");
 
     stroke(c.p, RED, 3);
     c.p.drawLine(QPointF(c.cx - 60, c.cy + 40), QPointF(c.cx + 60, c.cy + 40));
@@ -159,8 +187,10 @@ void tips(const Canvas& c) {
     c.p.drawLine(QPointF(c.cx - 60, c.cy + 70), QPointF(c.cx + 10, c.cy + 20));
     c.p.setPen(QPen(TEXT_MUTED, 1, Qt::DashLine));
     c.p.drawLine(QPointF(c.cx - 60, c.cy + 70), QPointF(c.cx + 60, c.cy + 70));
-    c.p.setFont(point_font(UI_FACE, 8));
-    c.p.drawText(QPointF(c.cx - 30, c.cy + 82), "45°");
+    const QFont small = point_font(UI_FACE, 8);
+    const QFontMetricsF metrics(small);
+    c.text(QRectF(c.cx - 30, c.cy + 82 - metrics.ascent(), advance(small, "45°"), metrics.height()),
+           Qt::AlignLeft | Qt::AlignVCenter, small, "45°");
 }
 
 // A public link of the cloud service in its usual form.
@@ -187,16 +217,24 @@ void upload(const Canvas& c) {
     c.p.drawLine(head, QPointF(x - 10, y + 5));
     c.p.drawLine(head, QPointF(x + 10, y + 5));
 
+    // One row under the cloud, centred: the link, then the clipboard sign and "Copied!".
+    const QFont link_font = point_font(FIXED_FACE, 9);
+    const QFont copied_font = point_font(UI_FACE, 7);
+    const QString link = sample_link();
+    const qreal link_width = advance(link_font, link);
+    const qreal copied_width = advance(copied_font, "Copied!");
+    const qreal left = x - (link_width + 14 + 17 + 4 + copied_width) / 2;
     c.p.setPen(TEXT_MUTED);
-    c.p.setFont(point_font(FIXED_FACE, 9));
-    c.p.drawText(QRectF(x - 100, y + 45, 200, 20), Qt::AlignCenter, sample_link());
+    c.text(QRectF(left, y + 45, link_width, 20), Qt::AlignCenter, link_font, link);
 
+    const qreal sign = left + link_width + 14;
     c.p.setPen(QPen(SUCCESS_GREEN, 1.5));
     c.p.setBrush(Qt::NoBrush);
-    c.p.drawRect(QRectF(x + 70, y + 42, 14, 16));
-    c.p.drawRect(QRectF(x + 73, y + 39, 14, 16));
-    c.p.setFont(point_font(UI_FACE, 7));
-    c.p.drawText(QRectF(x + 88, y + 42, 40, 16), Qt::AlignLeft | Qt::AlignVCenter, "Copied!");
+    c.p.drawRect(QRectF(sign, y + 47, 14, 16));
+    c.p.drawRect(QRectF(sign + 3, y + 44, 14, 16));
+    c.note(QRectF(sign - 1, y + 43, 19, 21));
+    c.text(QRectF(sign + 21, y + 47, copied_width, 16), Qt::AlignLeft | Qt::AlignVCenter,
+           copied_font, "Copied!");
 }
 
 void ready(const Canvas& c) {
@@ -211,12 +249,11 @@ void ready(const Canvas& c) {
     c.p.drawPolyline(tick, 3);
 
     c.p.setPen(TEXT_MUTED);
-    c.p.setFont(point_font(FIXED_FACE, 10));
-    c.p.drawText(QRectF(c.cx - 80, c.cy + 50, 160, 20), Qt::AlignCenter, c.region_hotkey);
+    c.text(QRectF(c.cx - 80, c.cy + 50, 160, 20), Qt::AlignCenter, point_font(FIXED_FACE, 10),
+           c.region_hotkey);
     c.p.setPen(TEXT_SECONDARY);
-    c.p.setFont(point_font(UI_FACE, 9));
-    c.p.drawText(QRectF(c.cx - 100, c.cy + 70, 200, 20), Qt::AlignCenter,
-                 "to take your first screenshot");
+    c.text(QRectF(c.cx - 100, c.cy + 70, 200, 20), Qt::AlignCenter, point_font(UI_FACE, 9),
+           "to take your first screenshot");
 }
 
 using Drawing = void (*)(const Canvas&);
@@ -227,15 +264,36 @@ constexpr std::array<Drawing, NUM_PAGES> DRAWINGS{welcome, capture, tools, tips,
 
 PageIllustration::PageIllustration(int page_id, const QString& region_hotkey, QWidget* parent)
     : QWidget(parent), _page_id(page_id), _region_hotkey(region_hotkey) {
-    setFixedHeight(200);
+    setMinimumHeight(LEAST_HEIGHT);
+    setMaximumHeight(DESIGN_HEIGHT);
+}
+
+QSize PageIllustration::sizeHint() const {
+    return {DESIGN_HEIGHT, DESIGN_HEIGHT};
+}
+
+void PageIllustration::_paint(QPainter& p, QList<PaintedText>* parts) const {
+    if (_page_id < 0 || _page_id >= NUM_PAGES)
+        return;
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal scale = std::min(1.0, height() / qreal(DESIGN_HEIGHT));
+    p.translate(0, (height() - DESIGN_HEIGHT * scale) / 2);
+    p.scale(scale, scale);
+    const int w = static_cast<int>(width() / scale);
+    DRAWINGS[_page_id]({p, w, w / 2, DESIGN_HEIGHT / 2, _region_hotkey, parts, scale});
 }
 
 void PageIllustration::paintEvent(QPaintEvent*) {
-    if (_page_id < 0 || _page_id >= NUM_PAGES)
-        return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    DRAWINGS[_page_id]({p, width(), width() / 2, height() / 2, _region_hotkey});
+    _paint(p, nullptr);
+}
+
+QList<PaintedText> PageIllustration::painted_texts() const {
+    QList<PaintedText> parts;
+    QPicture picture;
+    QPainter p(&picture);
+    _paint(p, &parts);
+    return parts;
 }
 
 } // namespace glimbrel::onboarding

@@ -28,6 +28,7 @@ QList<GroupContent> shortcut_groups(const settings::Record& record) {
     return {
         {"Annotation Tools",
          {{"A", "Arrow"},
+          {"Shift+A", "Arrow + Text"},
           {"L", "Line"},
           {"R", "Rectangle"},
           {"E", "Ellipse"},
@@ -67,7 +68,9 @@ QList<GroupContent> shortcut_groups(const settings::Record& record) {
         {"Global Hotkeys (Customizable)",
          {{hotkey(hotkeys::HOTKEY_REGION), "Capture region"},
           {hotkey(hotkeys::HOTKEY_FULLSCREEN), "Capture full screen"},
-          {hotkey(hotkeys::HOTKEY_UPLOAD_REGION), "Capture region + upload"}}},
+          {hotkey(hotkeys::HOTKEY_UPLOAD_REGION), "Capture region + upload"},
+          {hotkey(hotkeys::HOTKEY_OPEN_CLIPBOARD), "Open clipboard image"},
+          {hotkey(hotkeys::HOTKEY_OPEN_LATEST), "Open newest saved image"}}},
     };
 }
 
@@ -104,6 +107,7 @@ ShortcutsDialog::ShortcutsDialog(QWidget* parent) : QDialog(parent) {
     column->addSpacing(16);
 
     auto* scroll = new QScrollArea;
+    scroll->setAccessibleName("Keyboard shortcuts");
     scroll->setStyleSheet(SCROLL_STYLE);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

@@ -4,12 +4,17 @@
 
 #include <QApplication>
 
+#include <functional>
+
 namespace glimbrel::onboarding {
 
 // The application property that holds the open splash (and so keeps it alive).
 inline constexpr const char* SPLASH_PROPERTY = "_glimbrel_splash";
 
-// A failure is logged at debug level as "Splash init failed"; start-up goes on.
-void schedule_splash(QApplication& app);
+class WelcomeSplash;
+
+// A failure is logged at debug level as "Splash init failed"; start-up goes on. `opened` is
+// told of the splash once it is shown.
+void schedule_splash(QApplication& app, std::function<void(WelcomeSplash*)> opened = {});
 
 } // namespace glimbrel::onboarding

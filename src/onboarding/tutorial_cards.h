@@ -1,6 +1,9 @@
-// The painted cards under each tutorial page's title: a feature with its icon character,
-// or a hotkey with its key cap (the capture page).
+// The painted cards under each tutorial page's title: a feature with its drawn icon or key
+// text, or a hotkey with its key cap (the capture page).
 #pragma once
+
+#include "onboarding/card_icons.h"
+#include "widgets/painted_text.h"
 
 #include <QColor>
 #include <QString>
@@ -8,26 +11,29 @@
 
 namespace glimbrel::onboarding {
 
-class FeatureCard : public QWidget {
+class FeatureCard : public QWidget, public widgets::PaintsTexts {
     Q_OBJECT
 
   public:
-    FeatureCard(const QString& icon_char, const QString& title, const QString& desc,
+    // `key_text` is shown in the disc when `icon` is None.
+    FeatureCard(CardIcon icon, const QString& key_text, const QString& title, const QString& desc,
                 const QColor& accent, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
+    QList<widgets::PaintedText> painted_texts() const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    QString _icon;
+    CardIcon _icon;
+    QString _key_text;
     QString _title;
     QString _desc;
     QColor _accent;
 };
 
-class HotkeyBadge : public QWidget {
+class HotkeyBadge : public QWidget, public widgets::PaintsTexts {
     Q_OBJECT
 
   public:
@@ -35,6 +41,7 @@ class HotkeyBadge : public QWidget {
                 const QColor& accent, QWidget* parent = nullptr);
 
     const QString& keys() const { return _keys; }
+    QList<widgets::PaintedText> painted_texts() const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,7 @@
 #include "onboarding/page_illustration.h"
 #include "onboarding/tutorial_cards.h"
 #include "onboarding/tutorial_palette.h"
+#include "widgets/type_scale.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -15,12 +16,21 @@ QList<TutorialPageContent> tutorial_pages(const QString& region, const QString& 
     return {
         {"Welcome to Glimbrel",
          "The fastest way to capture, annotate, and share your screen.",
-         {{"⌖", "Instant Capture",
-           "Three hotkeys for region, fullscreen, and quick upload captures.", ACCENT},
-          {"✎", "Powerful Annotations",
-           "Arrows, shapes, text, blur, numbering — everything you need.", WARM_ORANGE},
-          {"↑", "One-Click Share", "Upload and get a shareable link copied to your clipboard.",
-           SUCCESS_GREEN}}},
+         {{{},
+           "Instant Capture",
+           "Three hotkeys for region, fullscreen, and quick upload captures.",
+           ACCENT,
+           CardIcon::Crosshair},
+          {{},
+           "Powerful Annotations",
+           "Arrows, shapes, text, blur, numbering — everything you need.",
+           WARM_ORANGE,
+           CardIcon::Pencil},
+          {{},
+           "One-Click Share",
+           "Upload and get a shareable link copied to your clipboard.",
+           SUCCESS_GREEN,
+           CardIcon::ArrowUp}}},
         {"Three Ways to Capture",
          "Use global hotkeys to capture from any application, anytime.",
          {{region, "Region Capture", "Select any area of your screen to capture", ACCENT},
@@ -28,38 +38,66 @@ QList<TutorialPageContent> tutorial_pages(const QString& region, const QString& 
           {upload, "Quick Upload", "Capture a region and upload in one step", WARM_ORANGE}}},
         {"Annotation Toolkit",
          "Everything you need to communicate visually. Each tool has a keyboard shortcut.",
-         {{"↗", "Shapes & Lines",
-           "Arrow (A), Line (L), Rectangle (R), Ellipse (E) — draw precise annotations.", ACCENT},
-          {"✍", "Drawing & Text",
-           "Pen (P), Highlighter (M), Text (T), Bold (Shift+T) — mark up anything.", WARM_ORANGE},
-          {"▣", "Effects & More",
-           "Blur (B) to hide sensitive info, Crop (C), Numbering (N) for callouts.", PINK}}},
+         {{{},
+           "Shapes & Lines",
+           "Arrow (A), Line (L), Rectangle (R), Ellipse (E) — draw precise annotations.",
+           ACCENT,
+           CardIcon::ArrowUpRight},
+          {{},
+           "Drawing & Text",
+           "Pen (P), Highlighter (M), Text (T), Bold (Shift+T) — mark up anything.",
+           WARM_ORANGE,
+           CardIcon::Writing},
+          {{},
+           "Effects & More",
+           "Blur (B) to hide sensitive info, Crop (C), Numbering (N) for callouts.",
+           PINK,
+           CardIcon::Framed}}},
         {"Pro Tips",
          "Power features that save time and produce better results.",
          {{"Shift", "Constrain Drawing",
            "Hold Shift for straight lines, perfect squares, and circles.", ACCENT},
           {"Ctrl", "Filled Shapes", "Hold Ctrl while drawing rectangles or ellipses to fill them.",
            SUCCESS_GREEN},
-          {"⇅", "Select & Edit",
+          {{},
+           "Select & Edit",
            "Click to select, drag to move, double-click text to edit. Arrow keys nudge.",
-           WARM_ORANGE}}},
+           WARM_ORANGE,
+           CardIcon::UpDown}}},
         {"Upload & Share",
          "Share screenshots instantly with one click.",
-         {{"☁", "Glimbrel Cloud", "Built-in cloud hosting — works out of the box, no setup needed.",
-           ACCENT},
-          {"⚙", "Custom Servers", "Add your own SFTP, FTP, S3/R2, or HTTP upload servers.",
-           TEXT_SECONDARY},
-          {"⎘", "Auto-Copy URL", "Upload URL is automatically copied to your clipboard.",
-           SUCCESS_GREEN}}},
+         {{{},
+           "Glimbrel Cloud",
+           "Built-in cloud hosting — works out of the box, no setup needed.",
+           ACCENT,
+           CardIcon::Cloud},
+          {{},
+           "Custom Servers",
+           "Add your own SFTP, FTP, S3/R2, or HTTP upload servers.",
+           TEXT_SECONDARY,
+           CardIcon::Gear},
+          {{},
+           "Auto-Copy URL",
+           "Upload URL is automatically copied to your clipboard.",
+           SUCCESS_GREEN,
+           CardIcon::Copy}}},
         {"You're All Set!",
          "Start capturing with " + region + ". Glimbrel runs quietly in your system tray.",
-         {{"⚙", "Customize Hotkeys",
-           "Change keyboard shortcuts in Preferences to match your workflow.", ACCENT},
-          {"≡", "Hamburger Menu",
+         {{{},
+           "Customize Hotkeys",
+           "Change keyboard shortcuts in Preferences to match your workflow.",
+           ACCENT,
+           CardIcon::Gear},
+          {{},
+           "Hamburger Menu",
            "Find Upload Settings, Preferences, and this tutorial in the toolbar menu.",
-           TEXT_SECONDARY},
-          {"⚡", "Always Ready",
-           "Glimbrel stays in your system tray — capture anytime with hotkeys.", WARM_ORANGE}}},
+           TEXT_SECONDARY,
+           CardIcon::Menu},
+          {{},
+           "Always Ready",
+           "Glimbrel stays in your system tray — capture anytime with hotkeys.",
+           WARM_ORANGE,
+           CardIcon::Bolt}}},
     };
 }
 
@@ -70,12 +108,13 @@ TutorialPage::TutorialPage(int page_id, const QString& title, const QString& sub
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(40, 10, 40, 10);
     column->setSpacing(0);
-    column->addWidget(new PageIllustration(page_id, region_hotkey));
+    _illustration = new PageIllustration(page_id, region_hotkey);
+    column->addWidget(_illustration);
 
     column->addSpacing(16);
     auto* heading = new QLabel(title);
     heading->setAlignment(Qt::AlignCenter);
-    heading->setFont(point_font(UI_FACE, 22, QFont::Bold));
+    heading->setFont(widgets::window_heading_font());
     heading->setStyleSheet("color: white; background: transparent;");
     column->addWidget(heading);
 
@@ -97,10 +136,20 @@ TutorialPage::TutorialPage(int page_id, const QString& title, const QString& sub
                 new HotkeyBadge(card.symbol, card.title, card.text, card.accent));
         else
             card_column->addWidget(
-                new FeatureCard(card.symbol, card.title, card.text, card.accent));
+                new FeatureCard(card.icon, card.symbol, card.title, card.text, card.accent));
     }
     column->addLayout(card_column);
     column->addStretch();
+}
+
+void TutorialPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Where the page is short, the cards give up their empty lower part before the picture
+    // gets smaller.
+    const int others =
+        layout()->totalMinimumHeightForWidth(width()) - _illustration->minimumHeight();
+    _illustration->setFixedHeight(std::clamp(height() - others, PageIllustration::LEAST_HEIGHT,
+                                             PageIllustration::DESIGN_HEIGHT));
 }
 
 } // namespace glimbrel::onboarding

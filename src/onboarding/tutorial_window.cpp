@@ -77,14 +77,6 @@ TutorialWindow::TutorialWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Welcome to Glimbrel");
     setWindowIcon(widgets::get_app_icon());
     setModal(true);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        const QSize size(std::min(static_cast<int>(area.width() * 0.52), 680),
-                         std::min(static_cast<int>(area.height() * 0.80), 760));
-        setFixedSize(size);
-        move(area.left() + (area.width() - size.width()) / 2,
-             area.top() + (area.height() - size.height()) / 2);
-    }
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, BG_DARK);
     setPalette(palette);
@@ -119,6 +111,35 @@ TutorialWindow::TutorialWindow(QWidget* parent) : QDialog(parent) {
 
     column->addWidget(_build_bottom());
     _update_navigation();
+    _fit_to_screen();
+}
+
+void TutorialWindow::_fit_to_screen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const int width = std::min(static_cast<int>(area.width() * 0.52), 680);
+    // Taller than the usual share of a small screen where the pages want it (up to 90 % of
+    // it, and 760), and never shorter than they need; cards and pictures give up the rest.
+    int least_page = 0;
+    int wanted_page = 0;
+    for (TutorialPage* page : _pages) {
+        page->ensurePolished();
+        least_page = std::max(least_page, page->layout()->totalMinimumHeightForWidth(width));
+        wanted_page = std::max(wanted_page, page->layout()->totalHeightForWidth(width));
+    }
+    _page_area->setMinimumHeight(least_page);
+    const int least = layout()->totalMinimumSize().height();
+    const int wanted = least - least_page + wanted_page;
+    const int usual = std::min(static_cast<int>(area.height() * 0.80), 760);
+    const int height = std::max(
+        std::min(std::max(usual, std::min(wanted, static_cast<int>(area.height() * 0.90))), 760),
+        least);
+    const QSize size(width, std::min(height, area.height()));
+    setFixedSize(size);
+    move(area.left() + (area.width() - size.width()) / 2,
+         area.top() + (area.height() - size.height()) / 2);
 }
 
 QWidget* TutorialWindow::_build_bottom() {

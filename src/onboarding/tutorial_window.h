@@ -40,6 +40,7 @@ class TutorialWindow : public QDialog {
 
   private:
     QWidget* _build_bottom();
+    void _fit_to_screen();
     void _place_pages();
     void _update_navigation();
     void _next();

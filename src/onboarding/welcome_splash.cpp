@@ -11,6 +11,8 @@
 #include "onboarding/svg_logo.h"
 #include "onboarding/tutorial_window.h"
 #include "widgets/app_icon.h"
+#include "widgets/running_controller.h"
+#include "widgets/type_scale.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
@@ -29,6 +31,10 @@ constexpr int HEIGHT = 670;
 // Room around the card for its shadow.
 constexpr int SHADOW_MARGIN = 12;
 constexpr int CARD_RADIUS = 14;
+
+const QString STATISTICS_ON = QString("Anonymous usage statistics are on · <a href=\"off\" "
+                                      "style=\"color: %1; text-decoration: none;\">Turn off</a>")
+                                  .arg(COLOR_ACCENT.name());
 
 QString style_sheet() {
     return QString("#splashCard { background: %1; border: 1px solid %2; border-radius: 14px; }"
@@ -50,7 +56,8 @@ QString style_sheet() {
                    "#signUpButton:hover { color: %10; }"
                    "#continueButton { background: transparent; border: none; color: %4;"
                    " padding: 6px; }"
-                   "#continueButton:hover { color: %3; }")
+                   "#continueButton:hover { color: %3; }"
+                   "#statistics { color: %5; }")
         .arg(COLOR_CARD.name(), COLOR_CARD_EDGE.name(), COLOR_TEXT_HI.name(), COLOR_TEXT.name(),
              COLOR_TEXT_MUTE.name(), COLOR_ERROR.name(), COLOR_HAIR.name(), COLOR_TEXT_FAINT.name(),
              COLOR_ACCENT.name())
@@ -59,6 +66,7 @@ QString style_sheet() {
 
 QLabel* label(const QString& text, const char* name, const QFont& font) {
     auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(name);
     l->setFont(font);
     return l;
@@ -139,9 +147,7 @@ QWidget* WelcomeSplash::_build_card() {
     column->addWidget(new SvgLogo(36), 0, Qt::AlignLeft);
 
     column->addSpacing(26);
-    QFont heading_font = point_font(HEADING_FACE, 26, QFont::DemiBold);
-    heading_font.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
-    column->addWidget(label("Welcome to Glimbrel.", "heading", heading_font));
+    column->addWidget(label("Welcome to Glimbrel.", "heading", widgets::window_heading_font()));
     QLabel* sub_line = label("Sign in to sync your captures across devices — or continue offline.",
                              "subLine", point_font(UI_FACE, 11));
     sub_line->setWordWrap(true);
@@ -153,21 +159,26 @@ QWidget* WelcomeSplash::_build_card() {
 
     const QFont field_label_font = point_font(UI_FACE, 9, QFont::DemiBold);
     column->addSpacing(20);
-    column->addWidget(label("Email", "fieldLabel", field_label_font));
+    QLabel* email_label = label("Email", "fieldLabel", field_label_font);
+    column->addWidget(email_label);
     column->addSpacing(6);
     _email = new InputField("you@example.com");
+    email_label->setBuddy(_email);
     column->addWidget(_email);
 
     column->addSpacing(14);
     auto* password_row = new QHBoxLayout;
-    password_row->addWidget(label("Password", "fieldLabel", field_label_font));
+    QLabel* password_label = label("Password", "fieldLabel", field_label_font);
+    password_row->addWidget(password_label);
     password_row->addStretch();
     auto* forgot = button("Forgot password?", "faintButton", pixel_font(UI_FACE, 11));
     connect(forgot, &QPushButton::clicked, this, [] { open_service_page("/forgot-password"); });
     password_row->addWidget(forgot);
     column->addLayout(password_row);
     column->addSpacing(6);
-    _password = new InputField("••••••••", true);
+    // A row of dots would look like a saved password.
+    _password = new InputField("Your password", true);
+    password_label->setBuddy(_password);
     column->addWidget(_password);
 
     column->addSpacing(8);
@@ -189,22 +200,38 @@ QWidget* WelcomeSplash::_build_card() {
     column->addLayout(centred(
         {label("Don't have an account?", "askAccount", point_font(UI_FACE, 10)), _sign_up}, 6));
 
+    // The line about usage statistics takes its room from the gaps below the hairline.
+    const bool statistics_on = flag_set("telemetry_enabled", true);
     column->addStretch();
     auto* hairline = new QFrame;
     hairline->setObjectName("hairline");
     hairline->setFixedHeight(1);
     column->addWidget(hairline);
 
-    column->addSpacing(14);
+    column->addSpacing(statistics_on ? 8 : 14);
     auto* go_on = button("Continue without account  →", "continueButton",
                          pixel_font(UI_FACE, 11, QFont::Medium));
     connect(go_on, &QPushButton::clicked, this, &WelcomeSplash::_on_continue);
     column->addLayout(centred({go_on}));
 
-    column->addSpacing(6);
+    column->addSpacing(statistics_on ? 0 : 6);
     auto* tutorial = button("Watch 60-second tutorial", "faintButton", pixel_font(UI_FACE, 11));
     connect(tutorial, &QPushButton::clicked, this, &WelcomeSplash::_watch_tutorial);
     column->addLayout(centred({tutorial}));
+
+    if (statistics_on) {
+        _statistics = label(STATISTICS_ON, "statistics", pixel_font(UI_FACE, 11));
+        _statistics->setTextFormat(Qt::RichText);
+        _statistics->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                             Qt::LinksAccessibleByKeyboard);
+        _statistics->setAlignment(Qt::AlignCenter);
+        connect(_statistics, &QLabel::linkActivated, this, [this] {
+            set_flag("telemetry_enabled", false);
+            widgets::ask_controller("set_usage_statistics", Q_ARG(bool, false));
+            _statistics->setText("Anonymous usage statistics are off.");
+        });
+        column->addWidget(_statistics);
+    }
 
     connect(_sign_in, &QPushButton::clicked, this, &WelcomeSplash::_on_sign_in);
     connect(_email, &QLineEdit::returnPressed, this, &WelcomeSplash::_on_sign_in);

@@ -64,6 +64,8 @@ class WelcomeSplash : public QDialog {
     QLabel* _error = nullptr;
     QPushButton* _sign_in = nullptr;
     QPushButton* _sign_up = nullptr;
+    // "Anonymous usage statistics are on" with its link to turn them off; null when off.
+    QLabel* _statistics = nullptr;
 };
 
 // Creates the splash, shows, raises and activates it; does not wait.

@@ -18,14 +18,17 @@
 
 namespace glimbrel::platform {
 
-// Names the backend to use ("x11", "win32", "null"), for tests; unset or empty lets the loader
-// pick.
+// Names the backend to use ("x11", "wayland", "win32", "null"), for tests; unset or empty lets the
+// loader pick.
 inline constexpr const char* BACKEND_VARIABLE = "GLIMBREL_PLATFORM";
 
 class Backend {
   public:
     virtual ~Backend() = default;
     virtual const char* name() const = 0;
+    // What the program goes without on this session, found when the backend started; empty
+    // when nothing.
+    virtual std::string limits() const { return {}; }
 
     virtual std::unique_ptr<GlobalHotkeys> create_global_hotkeys() const = 0;
     // Grabs `area` of the desktop (desktop coordinates, device pixels) in one request. Pixels

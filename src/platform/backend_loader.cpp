@@ -4,6 +4,7 @@
 #ifdef _WIN32
 #include "platform/win32/win32_backend.h"
 #else
+#include "platform/wayland/wayland_backend.h"
 #include "platform/x11/x11_backend.h"
 #endif
 
@@ -32,6 +33,10 @@ constexpr BackendRow BACKENDS[] = {
     {"win32", "the Windows desktop shows a monitor", "the Windows session shows no monitor", "",
      &make_win32_backend},
 #else
+    // Before x11: under Wayland the toolkit may hold an Xwayland connection that sees no
+    // Wayland window.
+    {"wayland", "the session is a Wayland session", "the session is not a Wayland session", "",
+     &make_wayland_backend},
     {"x11", "an X connection is open", "there is no X connection", "", &make_x11_backend},
 #endif
     {"null", "", "", "screen grabs and global hotkeys are unavailable", &make_null},
@@ -54,9 +59,10 @@ std::string known_names() {
 BackendChoice chosen(std::unique_ptr<Backend> backend, const BackendRow& row, std::string why,
                      bool request_failed) {
     std::string note = "platform backend: " + std::string(row.name) + " (" + why + ")";
-    if (*row.limits)
-        note += ": " + std::string(row.limits);
-    return {std::move(backend), std::move(note), request_failed || *row.limits};
+    const std::string limits = *row.limits ? std::string(row.limits) : backend->limits();
+    if (!limits.empty())
+        note += ": " + limits;
+    return {std::move(backend), std::move(note), request_failed || !limits.empty()};
 }
 
 } // namespace

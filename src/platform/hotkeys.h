@@ -2,8 +2,10 @@
 // (modifier flags and a virtual-key code); each backend maps them to its own keys.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace glimbrel::platform {
 
@@ -29,6 +31,18 @@ class GlobalHotkeys {
     virtual void unregister_hotkey(int id) = 0;
     // The id of the registered hotkey that a native event of the toolkit presses, or 0.
     virtual int hotkey_id(const char* event_type, const void* message) const = 0;
+
+    // Where a desktop service, not the toolkit's native events, delivers the presses and
+    // decides the combinations (the registered one is then only a preference): the service
+    // may take a while and may assign another combination, or none. `description` names
+    // the action for the desktop's own shortcut settings; `pressed` gets the id of each press
+    // and `assigned` the combination in force for an id, as the desktop writes it (empty:
+    // none), whenever the desktop tells. Backends whose presses arrive as native events keep
+    // these defaults.
+    virtual void describe_hotkey(int /*id*/, const std::string& /*description*/) {}
+    virtual void
+    deliver_to(std::function<void(int id)> /*pressed*/,
+               std::function<void(int id, const std::string& combination)> /*assigned*/) {}
 };
 
 // Hotkeys of the current backend; key presses arrive among the toolkit's native events.

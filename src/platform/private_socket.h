@@ -13,7 +13,8 @@ struct PrivateFolder {
 };
 
 // $XDG_RUNTIME_DIR/glimbrel, or a folder of this user in the temp folder when the session
-// has no runtime folder; made when missing. Refused unless it is a real folder of this user
+// has no runtime folder ($XDG_CACHE_HOME/glimbrel/run when something of another user already
+// has that name there); made when missing. Refused unless it is a real folder of this user
 // that nobody else can enter.
 PrivateFolder private_socket_folder();
 

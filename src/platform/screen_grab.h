@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace glimbrel::platform {
@@ -24,8 +25,16 @@ struct RawImage {
     std::shared_ptr<void> owner; // keeps `pixels` alive; may be released on any thread
 };
 
+// Thrown by a grab that the user cancelled at the desktop's own prompt: nothing to report.
+class GrabCancelled : public std::runtime_error {
+  public:
+    GrabCancelled() : std::runtime_error("the screenshot was cancelled") {}
+};
+
 // Grabs `area` of the desktop (desktop coordinates, device pixels) with the current backend.
 // Pixels that lie on none of the `monitors` are black. Nothing when the desktop cannot be read.
+// A backend that asks a desktop service throws std::runtime_error with a message for the user
+// when it gives no picture, or GrabCancelled.
 std::optional<RawImage> grab_desktop(const PixelRect& area, const std::vector<PixelRect>& monitors);
 // Lets go of the memory the backend keeps for the next grab (the next one is slower).
 void release_grab_buffers();

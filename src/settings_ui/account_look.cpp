@@ -23,13 +23,16 @@ QPushButton* make_button(const QString& text, const QString& style) {
 
 void add_heading(QBoxLayout* layout, const QString& title, const QString& subtitle) {
     auto* heading = new QLabel(title);
+    heading->setTextFormat(Qt::PlainText);
     heading->setObjectName("section_title");
     heading->setStyleSheet("color: white; font-size: 14px; font-weight: bold;"
                            " font-family: 'Segoe UI';");
     layout->addWidget(heading);
     if (subtitle.isEmpty())
         return;
+    // The subtitle may name the account as the service spells it.
     auto* sub = new QLabel(subtitle);
+    sub->setTextFormat(Qt::PlainText);
     sub->setObjectName("section_subtitle");
     sub->setStyleSheet("color: #666; font-size: 11px; margin-bottom: 8px;");
     layout->addWidget(sub);
@@ -49,6 +52,7 @@ Card make_card(const QString& background, const QMargins& margins, int spacing) 
 
 QLabel* make_label(const QString& text, const QString& style) {
     auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(style);
     return label;
 }
@@ -100,6 +104,7 @@ QString service_link(const QString& path, const QString& text, const QString& cs
 QMessageBox* open_box(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                       const QString& text, QMessageBox::StandardButtons buttons) {
     auto* box = new QMessageBox(icon, title, text, buttons, parent);
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
     return box;

@@ -25,6 +25,8 @@ struct Card {
 };
 Card make_card(const QString& background, const QMargins& margins, int spacing);
 
+// A label showing `text` as it is (markup from the service stays text; set rich text on
+// the label for markup of our own).
 QLabel* make_label(const QString& text, const QString& style);
 
 QPushButton* make_primary_button(const QString& text);
@@ -40,7 +42,7 @@ QLabel* make_link_label(const QString& html, const QString& style);
 QString service_link(const QString& path, const QString& text, const QString& css);
 
 // A message box that opens without blocking (so queued results keep arriving) and deletes
-// itself when closed.
+// itself when closed. Its text is plain.
 QMessageBox* open_box(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                       const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 

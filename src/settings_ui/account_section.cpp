@@ -15,6 +15,7 @@
 #include "core/settings_keys.h"
 #include "core/worker_thread.h"
 #include "platform/shell.h"
+#include "widgets/control_marks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -75,6 +76,49 @@ account::Record tier_field(const std::optional<account::Record>& record) {
     return (*record)["tier"];
 }
 
+// Runs `work` on a worker and hands its result to `done` on the GUI thread while `self`
+// lives. False when no worker could be started.
+template <typename Work, typename Done>
+bool off_the_gui_thread(AccountSection* section, const char* name, Work work, Done done) {
+    QPointer<AccountSection> self(section);
+    return start_worker(name, [self, work = std::move(work), done = std::move(done)] {
+        auto result = work();
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, done, result = std::move(result)] {
+                if (self)
+                    done(*self, result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+struct AccountAnswer {
+    std::optional<account::Record> account; // fresh from the service, else nothing
+    std::optional<account::Record> usage;
+};
+
+AccountAnswer fetch_account() {
+    AccountAnswer answer;
+    try {
+        answer.account = account::refresh_account_cache();
+        if (answer.account)
+            answer.usage = account::fetch_usage();
+    } catch (const std::exception& e) {
+        account_log()->warn("Account refresh failed: {}", log::describe(e));
+    }
+    return answer;
+}
+
+std::optional<account::Record> refreshed_account() {
+    try {
+        return account::refresh_account_cache();
+    } catch (const std::exception& e) {
+        account_log()->debug("Soft refresh failed: {}", log::describe(e));
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 AccountSection::AccountSection(QWidget* parent) : QWidget(parent), _refresh_timer(this) {
@@ -96,31 +140,53 @@ AccountSection::~AccountSection() {
 
 void AccountSection::render() {
     _clear();
-    std::optional<account::Record> record;
-    if (account::is_logged_in()) {
-        try {
-            record = account::refresh_account_cache();
-        } catch (const std::exception& e) {
-            account_log()->warn("Account refresh failed: {}", log::describe(e));
-        }
-        if (!record)
-            record = account::load_account();
+    const int generation = ++_generation;
+    if (!account::is_logged_in()) {
+        _build_sign_in_form();
+        return;
     }
-    if (record)
-        _build_signed_in_view(*record);
+    // The cached account at once, the service's answer when it comes.
+    if (const auto cached = account::load_account())
+        _build_signed_in_view(*cached, std::nullopt);
+    else
+        add_heading(_layout, "Account", "Signed in");
+    auto* loading = new QLabel("Loading your account" + QString(QChar(0x2026)), this);
+    loading->setObjectName("account_loading");
+    loading->setAccessibleName("Loading your account");
+    loading->setStyleSheet("color: #888; font-size: 11px;");
+    _layout->insertWidget(1, loading);
+    const bool started =
+        off_the_gui_thread(this, "account refresh", fetch_account,
+                           [generation](AccountSection& self, const AccountAnswer& answer) {
+                               if (generation == self._generation)
+                                   self._show_account(answer.account, answer.usage);
+                           });
+    if (!started)
+        _show_account(std::nullopt, std::nullopt);
+}
+
+void AccountSection::_show_account(const std::optional<account::Record>& fresh,
+                                   const std::optional<account::Record>& usage) {
+    _clear();
+    const auto record = fresh ? fresh : account::load_account();
+    if (record && account::is_logged_in())
+        _build_signed_in_view(*record, usage);
     else
         _build_sign_in_form();
 }
 
 void AccountSection::soft_refresh() {
-    try {
-        const account::Record before = tier_field(account::load_account());
-        const auto fresh = account::refresh_account_cache();
-        if (fresh && tier_field(fresh) != before)
-            render();
-    } catch (const std::exception& e) {
-        account_log()->debug("Soft refresh failed: {}", log::describe(e));
-    }
+    const account::Record before = tier_field(account::load_account());
+    const int generation = _generation;
+    off_the_gui_thread(
+        this, "account soft refresh", refreshed_account,
+        [before, generation](AccountSection& self, const std::optional<account::Record>& fresh) {
+            // A render since then has its own answer coming.
+            if (generation != self._generation)
+                return;
+            if (fresh && tier_field(fresh) != before)
+                self.render();
+        });
 }
 
 void AccountSection::_clear() {
@@ -149,8 +215,10 @@ void AccountSection::_build_sign_in_form() {
 
     const QString field_label = "color: #ccc; font-size: 11px; font-weight: 600;";
     _layout->addSpacing(4);
-    _layout->addWidget(make_label("Email", field_label));
+    QLabel* email_label = make_label("Email", field_label);
+    _layout->addWidget(email_label);
     _form.email = new QLineEdit;
+    email_label->setBuddy(_form.email);
     _form.email->setPlaceholderText("you@example.com");
     _form.email->setStyleSheet(text_input_style());
     const auto cached = account::load_account();
@@ -160,13 +228,16 @@ void AccountSection::_build_sign_in_form() {
 
     _layout->addSpacing(6);
     auto* password_row = new QHBoxLayout;
-    password_row->addWidget(make_label("Password", field_label));
+    QLabel* password_label = make_label("Password", field_label);
+    password_row->addWidget(password_label);
     password_row->addStretch();
     password_row->addWidget(make_link_label(
         service_link("/forgot-password", "Forgot?", "color: #58a6ff; text-decoration: none;"),
         "font-size: 11px;"));
     _layout->addLayout(password_row);
     _form.password = new PasswordField("Your password");
+    password_label->setBuddy(_form.password->input());
+    _form.password->input()->setAccessibleName(password_label->text());
     _layout->addWidget(_form.password);
 
     _layout->addSpacing(8);
@@ -177,7 +248,8 @@ void AccountSection::_build_sign_in_form() {
         "QCheckBox { color: #9aa4b2; font-size: 11px; spacing: 6px; }"
         "QCheckBox::indicator { width: 14px; height: 14px; border-radius: 3px;"
         " border: 1px solid #444; background: #2a2a2a; }"
-        "QCheckBox::indicator:checked { background: #0078d4; }");
+        "QCheckBox::indicator:checked { background: #0078d4; }" +
+        widgets::control_marks_style());
     _layout->addWidget(_form.keep_signed_in);
 
     _layout->addSpacing(4);
@@ -418,13 +490,14 @@ void AccountSection::_cancel_device_flow() {
     render();
 }
 
-void AccountSection::_build_signed_in_view(const account::Record& account) {
+void AccountSection::_build_signed_in_view(const account::Record& account,
+                                           const std::optional<account::Record>& usage) {
     QString name = text_of(account, "display_name");
     if (name.isEmpty())
         name = text_of(account, "username");
     add_heading(_layout, "Account", "Signed in as " + (name.isEmpty() ? QString("you") : name));
     _add_identity_card(account);
-    if (const auto usage = account::fetch_usage())
+    if (usage)
         _layout->addWidget(make_usage_card(*usage));
     _add_self_host_card();
 
@@ -564,9 +637,21 @@ void AccountSection::_confirm_sign_out() {
     connect(box, &QMessageBox::finished, this, [this](int answer) {
         if (answer != QMessageBox::Yes)
             return;
-        account::logout();
-        render();
-        emit account_changed();
+        for (auto* button : findChildren<QPushButton*>())
+            if (button->text() == "Sign out")
+                button->setEnabled(false);
+        const auto signed_out = [](AccountSection& self, bool) {
+            self.render();
+            emit self.account_changed();
+        };
+        if (!off_the_gui_thread(
+                this, "sign-out",
+                [] {
+                    account::logout();
+                    return true;
+                },
+                signed_out))
+            signed_out(*this, false);
     });
 }
 

@@ -35,9 +35,12 @@ class AccountSection : public QWidget {
     explicit AccountSection(QWidget* parent = nullptr);
     ~AccountSection() override;
 
-    // Builds the view that fits the sign-in state; also what "Refresh" does.
+    // Builds the view that fits the sign-in state; also what "Refresh" does. Signed in, it
+    // shows the cached account with a loading line ("account_loading") at once and asks the
+    // service on a worker; its answer rebuilds the view.
     void render();
-    // What the once-a-minute timer runs: re-renders only when the account's plan changed.
+    // What the once-a-minute timer runs: asks the service on a worker and re-renders only
+    // when the account's plan changed.
     void soft_refresh();
 
   signals:
@@ -57,7 +60,10 @@ class AccountSection : public QWidget {
     void _clear();
     void _build_sign_in_form();
     void _build_pairing_view(const account::Record& start);
-    void _build_signed_in_view(const account::Record& account);
+    void _show_account(const std::optional<account::Record>& fresh,
+                       const std::optional<account::Record>& usage);
+    void _build_signed_in_view(const account::Record& account,
+                               const std::optional<account::Record>& usage);
     void _add_identity_card(const account::Record& account);
     void _add_self_host_card();
 
@@ -87,6 +93,8 @@ class AccountSection : public QWidget {
     Form _form;
     // The form's "Keep me signed in" when the device flow started.
     bool _keep_device_sign_in = true;
+    // Counts renders, so that a service answer for an older view is dropped.
+    int _generation = 0;
 };
 
 } // namespace glimbrel::settings_ui

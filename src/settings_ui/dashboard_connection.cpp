@@ -1,5 +1,6 @@
 #include "settings_ui/dashboard_connection.h"
 
+#include "net/json_body.h"
 #include "net/transfer.h"
 
 namespace glimbrel::settings_ui {
@@ -38,10 +39,13 @@ DashboardCheck check_dashboard(const std::string& url, const std::string& key,
         return failed("api/health.php not found. Did you upload all the files?");
     if (result.status != 200)
         return failed("Server returned HTTP " + std::to_string(result.status));
-    const auto body = settings::Record::parse(result.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object())
+    // Through the nesting bound: a deep answer would overflow the stack when it is copied.
+    const core::ParsedJson parsed = net::parse_json(result);
+    if (parsed.problem == core::ParsedJson::Problem::too_deep)
+        return failed("Couldn't read your server's answer (" + parsed.error + ")");
+    if (!parsed.value || !parsed.value->is_object())
         return failed("Couldn't reach your server (the answer is not a JSON object)");
-    return classify_json(body);
+    return classify_json(*parsed.value);
 }
 
 } // namespace glimbrel::settings_ui

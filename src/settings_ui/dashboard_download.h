@@ -13,9 +13,10 @@ std::filesystem::path dashboard_package_path();
 // The unpacked package's guide (dashboard-package/README.html in the download folder).
 std::filesystem::path dashboard_readme_path();
 
-// Streams the package to `target` (its folder is made when missing, an older file is
-// replaced). Gives the failure's text, or nothing on success; `no_token_text` when signed
-// out. A partly written file may remain after a failure.
+// Streams the package to a temporary file beside `target` (its folder is made when missing)
+// and, once it is complete, at most 50 MiB and a zip archive, renames it over an older file.
+// Gives the failure's text, or nothing on success; `no_token_text` when signed out. A
+// failure leaves the older file as it was and no partial one.
 std::optional<std::string> download_dashboard(const std::filesystem::path& target,
                                               const std::string& no_token_text);
 

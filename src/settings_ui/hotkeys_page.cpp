@@ -1,9 +1,11 @@
 #include "settings_ui/hotkeys_page.h"
 
 #include "core/logging.h"
+#include "hotkeys/desktop_shortcuts.h"
 #include "hotkeys/hotkey_capture.h"
 #include "hotkeys/hotkey_ids.h"
 #include "hotkeys/hotkey_row.h"
+#include "platform/hotkeys.h"
 #include "settings_ui/dialog_style.h"
 #include "settings_ui/page_frame.h"
 #include "settings_ui/saving.h"
@@ -72,17 +74,31 @@ HotkeysPage::HotkeysPage(const settings::Record& record, QWidget* parent) : QWid
     note->setWordWrap(true);
     note->setStyleSheet("color: #777; font-size: 11px;");
     rows->addWidget(note);
+    // Where the desktop decides, the recorded combination is only asked for.
+    QVariantMap assigned;
+    widgets::ask_controller("desktop_assigned_hotkeys", Q_RETURN_ARG(QVariantMap, assigned));
     for (const Row& row : ROWS) {
         const auto& hotkey = definition(row.id);
         auto* widget = new hotkeys::HotkeyRow(hotkey.settings_key, row.label,
                                               QString::fromLatin1(hotkey.default_text), global);
         rows->addWidget(widget);
         _rows.push_back(widget);
+        if (!assigned.isEmpty()) {
+            const QString given = assigned.value(hotkey.settings_key).toString();
+            auto* desktop = new QLabel(given.isEmpty() ? "The desktop assigned no keys."
+                                                       : "The desktop assigned: " + given,
+                                       global);
+            desktop->setStyleSheet("color: #888; font-size: 11px;");
+            rows->addWidget(desktop);
+        }
     }
     auto* reset = make_button("Reset to Defaults", ButtonRole::Danger, global);
     connect(reset, &QPushButton::clicked, this, &HotkeysPage::_reset_to_defaults);
     rows->addLayout(right_aligned(reset));
     layout->addWidget(global);
+    // The recorded combinations stay kept for desktops that honour them.
+    if (!platform::create_global_hotkeys()->available())
+        layout->addWidget(new hotkeys::DesktopShortcutsCard(this));
 
     auto* editor = new QGroupBox("Editor Shortcuts", this);
     auto* editor_layout = new QVBoxLayout(editor);

@@ -56,6 +56,7 @@ PasswordField::PasswordField(const QString& placeholder, QWidget* parent) : QWid
     _eye->setIconSize(QSize(16, 16));
     _eye->setIcon(_eye_icon("show"));
     _eye->setToolTip("Show password");
+    _eye->setAccessibleName("Show password");
     _eye->setStyleSheet("QToolButton { background: transparent; border: none;"
                         " border-radius: 4px; } QToolButton:hover { background: #333; }");
     connect(_eye, &QToolButton::clicked, this, &PasswordField::_toggle_visibility);
@@ -95,6 +96,7 @@ void PasswordField::_toggle_visibility() {
     _input->setEchoMode(_visible ? QLineEdit::Normal : QLineEdit::Password);
     _eye->setIcon(_eye_icon(_visible ? "hide" : "show"));
     _eye->setToolTip(_visible ? "Hide password" : "Show password");
+    _eye->setAccessibleName(_eye->toolTip());
     _input->setFocus();
 }
 

@@ -25,6 +25,7 @@ QString plan_badge_colour(const std::string& tier) {
 
 QLabel* make_plan_badge(const std::string& tier) {
     auto* badge = new QLabel("  " + QString::fromStdString(tier).toUpper() + "  ");
+    badge->setTextFormat(Qt::PlainText);
     badge->setObjectName("plan_badge");
     badge->setStyleSheet(QString("QLabel#plan_badge { background: %1; color: #111;"
                                  " font-size: 10px; font-weight: bold; letter-spacing: 0.1em;"

@@ -6,6 +6,7 @@
 #include "settings_ui/saving.h"
 #include "textscan/ocr.h"
 #include "upload/server_entry.h"
+#include "widgets/running_controller.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +26,7 @@ namespace {
 struct Switch {
     const char* key;
     const char* label;
+    const char* note = nullptr; // a muted line under the box
     bool default_on = true;
 };
 
@@ -34,11 +36,11 @@ constexpr Switch SWITCHES[] = {
     {"auto_copy_screenshot", "Auto-copy screenshot to clipboard on capture"},
     {"check_updates", "Automatically check for updates on startup"},
     {"auto_install_updates", "Silently download and install updates when available"},
-    {"capture_include_own_windows",
-     "Include Glimbrel windows in screenshots (so you can capture your own editor / settings)"},
+    {"capture_include_own_windows", "Include Glimbrel windows in screenshots",
+     "So you can capture your own editor or settings."},
     {"telemetry_enabled", "Send anonymous usage statistics"},
-    {"redact_before_upload",
-     "Redact before every upload (cover e-mail addresses, tokens and other secrets found)", false},
+    {"redact_before_upload", "Redact before every upload",
+     "Covers e-mail addresses, tokens and other secrets found before anything is sent.", false},
 };
 
 constexpr int QUALITY_MIN = 50;
@@ -97,9 +99,17 @@ PreferencesPage::PreferencesPage(const settings::Record& record, QWidget* parent
     for (const Switch& entry : SWITCHES) {
         auto* box = new QCheckBox(entry.label, behavior);
         box->setObjectName(entry.key);
-        // A long label must not widen the page beyond the window.
-        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         checks->addWidget(box);
+        if (entry.note) {
+            auto* note = new QLabel(entry.note, behavior);
+            note->setWordWrap(true);
+            note->setStyleSheet("color: #888; font-size: 11px;");
+            // Under the box's text, not under its indicator.
+            note->setContentsMargins(24, 0, 0, 0);
+            box->setAccessibleDescription(note->text());
+            checks->addSpacing(-8);
+            checks->addWidget(note);
+        }
         _switches.push_back(box);
     }
     layout->addWidget(behavior);
@@ -159,6 +169,8 @@ void PreferencesPage::_save() {
     if (!store_or_warn(this, "preferences", [&] { settings::save_settings(record); }))
         return;
     _shown = values;
+    widgets::ask_controller("set_usage_statistics",
+                            Q_ARG(bool, record["telemetry_enabled"].get<bool>()));
     show_message(this, QMessageBox::Information, "Saved", "Preferences saved.");
 }
 

@@ -9,6 +9,8 @@
 #include "core/logging.h"
 #include "core/worker_thread.h"
 #include "platform/shell.h"
+#include "widgets/control_marks.h"
+#include "widgets/type_scale.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,8 +29,18 @@ namespace {
 constexpr const char* PLACEHOLDER_KEY = "change-me-to-a-long-random-string";
 constexpr int MIN_KEY_LENGTH = 8;
 
+#ifdef Q_OS_WIN
+constexpr const char* UNZIP_TEXT = "Right-click glimbrel-dashboard.zip → Extract All. You now have "
+                                   "a folder called \"dashboard-package\".";
+#else
+constexpr const char* UNZIP_TEXT = "Open glimbrel-dashboard.zip in your file manager and extract "
+                                   "it (or run unzip glimbrel-dashboard.zip in a terminal). You "
+                                   "now have a folder called \"dashboard-package\".";
+#endif
+
 QLabel* wrapped(const QString& text, const QString& style) {
     auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setStyleSheet(style);
     return label;
@@ -69,13 +81,11 @@ StepBase::StepBase(const QString& title, const QString& subtitle, QWidget* paren
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
     auto* heading = new QLabel(title);
-    QFont font("Georgia");
-    font.setPointSize(22);
-    font.setWeight(QFont::DemiBold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
-    heading->setFont(font);
+    heading->setFont(widgets::window_heading_font());
+    heading->setWordWrap(true);
     heading->setStyleSheet(QString("color: %1; background: transparent;").arg(COLOR_TEXT_HI));
     _layout->addWidget(heading);
+    _layout->addSpacing(6);
     _layout->addWidget(wrapped(subtitle, label_style(COLOR_TEXT, "11pt")));
     _layout->addSpacing(20);
 }
@@ -103,15 +113,16 @@ StepDownload::StepDownload(QWidget* parent)
                "small file (about 40 KB) and contains the dashboard UI, a PHP upload endpoint, "
                "and a setup README.",
                parent) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
     _button = primary("Download dashboard.zip", 42);
     connect(_button, &QPushButton::clicked, this, &StepDownload::download_clicked);
-    row->addWidget(_button);
+    content()->addWidget(_button, 0, Qt::AlignLeft);
+    content()->addSpacing(10);
+    // Under the button, wrapped: an error or the saved path can be long.
     _status = new QLabel;
+    _status->setTextFormat(Qt::PlainText);
     _status->setObjectName("download_status");
-    row->addWidget(_status, 1);
-    content()->addLayout(row);
+    _status->setWordWrap(true);
+    content()->addWidget(_status);
     set_status({});
     content()->addSpacing(14);
     content()->addWidget(
@@ -135,8 +146,7 @@ StepDeploy::StepDeploy(QWidget* parent)
                "upload the unzipped folder. Then edit one line of config.php. Three small tasks.",
                parent) {
     const std::pair<QString, QString> cards[] = {
-        {"1. Unzip the file", "Right-click glimbrel-dashboard.zip → Extract All. You now have a "
-                              "folder called \"dashboard-package\"."},
+        {"1. Unzip the file", UNZIP_TEXT},
         {"2. Upload to public_html",
          "In your hosting control panel, open File Manager, enter public_html (or htdocs / www "
          "— whatever your host calls the root), and drop the dashboard-package folder inside. "
@@ -193,6 +203,7 @@ StepConnect::StepConnect(QWidget* parent)
         content()->addWidget(caption);
         content()->addSpacing(4);
         auto* edit = new QLineEdit;
+        caption->setBuddy(edit);
         edit->setPlaceholderText(placeholder);
         edit->setFixedHeight(40);
         edit->setStyleSheet(text_field_style());
@@ -283,7 +294,7 @@ void StepConnect::_on_result(bool ok, const QString& error, const settings::Reco
 StepFinish::StepFinish(QWidget* parent)
     : StepBase("You're all set",
                "Glimbrel will now upload to your server when the self-host target is selected. "
-               "You can switch back to Glimbrel Cloud at any time from the toolbar.",
+               "You can switch back to Glimbrel Cloud at any time in Settings → Upload.",
                parent) {
     QVBoxLayout* layout = nullptr;
     QFrame* summary = card(18, 14, 6, &layout);
@@ -293,6 +304,7 @@ StepFinish::StepFinish(QWidget* parent)
     _target->setObjectName("summary_target");
     layout->addWidget(_target);
     _version = new QLabel;
+    _version->setTextFormat(Qt::PlainText);
     _version->setObjectName("summary_version");
     _version->setStyleSheet(label_style(COLOR_TEXT, "10pt"));
     layout->addWidget(_version);
@@ -307,7 +319,8 @@ StepFinish::StepFinish(QWidget* parent)
                                     " border-radius: 3px; border: 1px solid %2; background: %3; }"
                                     "QCheckBox::indicator:checked { background: %4;"
                                     " border-color: %4; }")
-                                .arg(COLOR_TEXT, COLOR_INPUT_EDGE, COLOR_INPUT_BG, COLOR_ACCENT));
+                                .arg(COLOR_TEXT, COLOR_INPUT_EDGE, COLOR_INPUT_BG, COLOR_ACCENT) +
+                            widgets::control_marks_style());
     content()->addWidget(_default);
     content()->addStretch();
 }

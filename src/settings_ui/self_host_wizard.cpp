@@ -2,6 +2,7 @@
 
 #include "settings_ui/dashboard_download.h"
 #include "settings_ui/progress_dots.h"
+#include "settings_ui/saving.h"
 #include "settings_ui/self_host_config.h"
 #include "settings_ui/self_host_look.h"
 #include "settings_ui/self_host_steps.h"
@@ -76,6 +77,7 @@ SelfHostWizard::SelfHostWizard(QWidget* parent) : QDialog(parent) {
     layout->addSpacing(18);
 
     auto* row = new QHBoxLayout;
+    row->setSpacing(10);
     _back_button = nav_button("Back", secondary_button_style());
     row->addWidget(_back_button);
     row->addStretch();
@@ -105,7 +107,7 @@ void SelfHostWizard::_go_to(int step) {
     _dots->set_current(step);
     _back_button->setVisible(step > 0);
     _next_button->setText(step == 0             ? "Get started"
-                          : step == FINISH_STEP ? "Finish & Save"
+                          : step == FINISH_STEP ? "Finish && Save"
                                                 : "Next");
 }
 
@@ -121,6 +123,7 @@ void SelfHostWizard::_next() {
                                     "Click 'Test Connection' and wait for a success message "
                                     "before continuing.",
                                     QMessageBox::Ok, this);
+        box->setTextFormat(Qt::PlainText);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
         return;
@@ -157,6 +160,7 @@ void SelfHostWizard::_save() {
         box->open();
         return;
     }
+    warn_unstored_secrets(this);
     emit wizard_finished(true);
     accept();
 }

@@ -1,5 +1,6 @@
 #include "settings_ui/server_form.h"
 
+#include "settings_ui/form_label.h"
 #include "settings_ui/record_values.h"
 #include "settings_ui/server_list_rules.h"
 
@@ -44,13 +45,15 @@ ServerForm::ServerForm(const char* type_key, std::span<const FieldSpec> fields, 
     auto* form = new QFormLayout(this);
     form->setContentsMargins(0, 0, 0, 0);
     form->setVerticalSpacing(8);
+    form->setHorizontalSpacing(FORM_COLUMN_GAP);
     form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (const FieldSpec& spec : fields) {
         Field field{&spec};
         if (spec.kind == FieldKind::Flag) {
             field.box = new QCheckBox(QString::fromUtf8(spec.label), this);
             field.box->setObjectName(spec.key);
-            form->addRow(field.box);
+            // In the field column, under the fields it belongs with.
+            form->addRow(new FormLabel({}, field.box, this), field.box);
             fields_.push_back(field);
             continue;
         }
@@ -69,7 +72,8 @@ ServerForm::ServerForm(const char* type_key, std::span<const FieldSpec> fields, 
         } else {
             field.edit->setText(QString::fromUtf8(spec.fallback));
         }
-        form->addRow(QString::fromUtf8(spec.label), notes_.wrap(field.edit, this));
+        form->addRow(new FormLabel(QString::fromUtf8(spec.label), field.edit, this),
+                     notes_.wrap(field.edit, this));
         fields_.push_back(field);
     }
 }

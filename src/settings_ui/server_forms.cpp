@@ -9,6 +9,8 @@ using K = FieldKind;
 using C = FieldCheck;
 
 constexpr const char* SITE_SCREENSHOTS = "e.g. https://example.com/screenshots";
+// The settings dialog's field is narrower than the upload window's.
+constexpr const char* SITE_SHOTS = "e.g. https://example.com/shots";
 
 constexpr FieldSpec SFTP_FIELDS[] = {
     {"Host:", "host", K::Text, "", "e.g. myserver.com"},
@@ -18,7 +20,7 @@ constexpr FieldSpec SFTP_FIELDS[] = {
     {"SSH Key:", "key_path", K::Text, "", "e.g. ~/.ssh/id_rsa (optional)", nullptr,
      C::ExistingFile},
     {"Remote Dir:", "remote_dir", K::Text, "", "e.g. /var/www/html/screenshots"},
-    {"URL Prefix:", "url_prefix", K::Text, "", SITE_SCREENSHOTS},
+    {"URL Prefix:", "url_prefix", K::Text, "", SITE_SCREENSHOTS, SITE_SHOTS},
 };
 
 constexpr FieldSpec FTP_FIELDS[] = {
@@ -28,7 +30,7 @@ constexpr FieldSpec FTP_FIELDS[] = {
     {"Password:", "password", K::Secret},
     {"Use TLS/SSL (FTPS)", "use_tls", K::Flag},
     {"Remote Dir:", "remote_dir", K::Text, "", "e.g. /public_html/screenshots"},
-    {"URL Prefix:", "url_prefix", K::Text, "", SITE_SCREENSHOTS},
+    {"URL Prefix:", "url_prefix", K::Text, "", SITE_SCREENSHOTS, SITE_SHOTS},
 };
 
 constexpr FieldSpec S3_FIELDS[] = {
@@ -54,6 +56,20 @@ constexpr FieldSpec HTTP_FIELDS[] = {
 };
 
 } // namespace
+
+const QStringList& form_label_texts() {
+    static const QStringList texts = [] {
+        QStringList all{"Name:", "Type:"};
+        using Fields = std::span<const FieldSpec>;
+        for (const Fields fields :
+             {Fields(SFTP_FIELDS), Fields(FTP_FIELDS), Fields(S3_FIELDS), Fields(HTTP_FIELDS)})
+            for (const FieldSpec& spec : fields)
+                if (spec.kind != FieldKind::Flag)
+                    all << QString::fromUtf8(spec.label);
+        return all;
+    }();
+    return texts;
+}
 
 ServerFormSFTP::ServerFormSFTP(FormVariant variant, QWidget* parent)
     : ServerForm("sftp", SFTP_FIELDS, variant, parent) {}

@@ -3,6 +3,8 @@
 
 #include "settings_ui/server_form.h"
 
+#include <QStringList>
+
 namespace glimbrel::settings_ui {
 
 class ServerFormSFTP : public ServerForm {
@@ -36,6 +38,9 @@ class ServerFormHTTP : public ServerForm {
     explicit ServerFormHTTP(FormVariant variant = FormVariant::UploadWindow,
                             QWidget* parent = nullptr);
 };
+
+// Every row label of the forms, and of the Name and Type rows shown above them.
+const QStringList& form_label_texts();
 
 // The form of the type at `index` of TYPE_LABELS.
 ServerForm* make_server_form(int index, FormVariant variant, QWidget* parent);

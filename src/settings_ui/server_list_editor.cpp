@@ -1,6 +1,7 @@
 #include "settings_ui/server_list_editor.h"
 
 #include "settings_ui/dialog_style.h"
+#include "settings_ui/form_label.h"
 #include "settings_ui/saving.h"
 #include "settings_ui/server_forms.h"
 #include "settings_ui/server_list_rules.h"
@@ -48,6 +49,7 @@ ServerListEditor::ServerListEditor(const EditorTexts& texts, settings::Record re
       _list(new QListWidget(host)), _name(new QLineEdit(host)), _type(new QComboBox(host)),
       _stack(new QStackedWidget(host)) {
     _list->setObjectName("server_list");
+    _list->setAccessibleName("Upload servers");
     _list->setIconSize(QSize(12, 12));
     _name->setObjectName("server_name");
     _name->setPlaceholderText("e.g. My Server");
@@ -112,8 +114,9 @@ QBoxLayout* ServerListEditor::make_fields_column() {
     auto* rows = new QFormLayout();
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setVerticalSpacing(10);
-    rows->addRow("Name:", _name);
-    rows->addRow("Type:", _type);
+    rows->setHorizontalSpacing(FORM_COLUMN_GAP);
+    rows->addRow(new FormLabel("Name:", _name, _host), _name);
+    rows->addRow(new FormLabel("Type:", _type, _host), _type);
     column->addLayout(rows);
     auto* scroll = new QScrollArea(_host);
     scroll->setWidgetResizable(true);

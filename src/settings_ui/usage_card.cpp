@@ -60,8 +60,9 @@ QFrame* make_usage_card(const account::Record& usage) {
         layout->addWidget(make_label(QString("%1 of %2 uploads").arg(current).arg(limit),
                                      "color: white; font-size: 14px; font-family: 'Segoe UI';"));
         layout->addWidget(usage_bar(usage_percent(current, limit)));
+        // From the two numbers shown above it, so that the lines never contradict each other.
         layout->addWidget(
-            make_label(QString("%1 uploads remaining").arg(number_at(usage, "quota", "remaining")),
+            make_label(QString("%1 uploads remaining").arg(std::max<long long>(0, limit - current)),
                        "color: #888; font-size: 11px;"));
     } else {
         auto* line = make_label(

@@ -4,11 +4,13 @@
 #include "core/build_info.h"
 #include "support/support_text.h"
 #include "widgets/app_icon.h"
+#include "widgets/control_marks.h"
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -53,6 +55,7 @@ QPushButton#primary { background: #0078d4; color: white; font-weight: bold; bord
 QPushButton#primary:hover { background: #1a8ae6; }
 QPushButton#primary:disabled { background: #444; color: #888; }
 QFrame#card { background: #242428; border: 1px solid #333; border-radius: 8px; }
+QCheckBox { color: #ddd; font-size: 12px; }
 QCheckBox::indicator { width: 14px; height: 14px; border-radius: 3px; border: 1px solid #555;
     background: #2a2a2a; }
 QCheckBox::indicator:checked { background: #0078d4; }
@@ -71,9 +74,21 @@ const char* const PLACEHOLDER =
     "Include anything you think might be relevant — the monitor you were on, other apps you "
     "had open, whether it's reproducible, etc.";
 
+// The label names the field for screen readers too.
+// What the diagnostics hold about the system where this build runs.
+#ifdef Q_OS_WIN
+constexpr const char* SYSTEM_LINES = "• OS + Windows version, build, CPU/RAM, monitors/DPI\n";
+constexpr const char* EVENT_LOG_LINE = "• Recent Windows Event Log entries mentioning Glimbrel\n";
+#else
+constexpr const char* SYSTEM_LINES = "• OS + distribution version, kernel, CPU/RAM, monitors/DPI\n";
+constexpr const char* EVENT_LOG_LINE = "";
+#endif
+
 QHBoxLayout* labelled_row(const QString& label, QWidget* field) {
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(label));
+    auto* caption = new QLabel(label);
+    caption->setBuddy(field);
+    row->addWidget(caption);
     row->addWidget(field, 1);
     return row;
 }
@@ -88,10 +103,14 @@ QString cached_email() {
 BugReportDialog::BugReportDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Report a bug");
     setWindowIcon(widgets::get_app_icon());
-    setMinimumSize(560, 560);
-    resize(620, 620);
-    setStyleSheet(STYLE);
+    setStyleSheet(STYLE + widgets::control_marks_style());
     _build_form();
+    // Never smaller than the form needs, or the disclosure card would cover the description.
+    ensurePolished();
+    const QSize least = QSize(560, 560).expandedTo(
+        {layout()->minimumSize().width(), layout()->totalHeightForWidth(560)});
+    setMinimumSize(least);
+    resize(QSize(620, 620).expandedTo(least));
 }
 
 BugReportDialog::~BugReportDialog() {
@@ -127,6 +146,7 @@ void BugReportDialog::_build_form() {
     what->setStyleSheet("color: #ddd; font-size: 12px; font-weight: 600; margin-top: 4px;");
     layout->addWidget(what);
     _description = new QPlainTextEdit;
+    what->setBuddy(_description);
     _description->setPlaceholderText(QString::fromUtf8(PLACEHOLDER));
     _description->setMinimumHeight(180);
     layout->addWidget(_description, 1);
@@ -137,7 +157,9 @@ void BugReportDialog::_build_form() {
     _include->setChecked(true);
     layout->addWidget(_include);
 
+    // The status may quote the service's error.
     _status = new QLabel;
+    _status->setTextFormat(Qt::PlainText);
     _status->setObjectName("status");
     _status->setWordWrap(true);
     _set_status({}, "#888");
@@ -174,13 +196,11 @@ QWidget* BugReportDialog::_build_disclosure() {
     const QString host = QUrl(QString::fromStdString(api_base())).host();
     auto* disclosure = new QLabel(
         QString::fromUtf8("• Your description above and contact email (if provided)\n"
-                          "• Your Glimbrel account ID and tier (if signed in)\n"
-                          "• OS + Windows version, build, CPU/RAM, monitors/DPI\n"
-                          "• Glimbrel version + settings (passwords + upload keys redacted)\n"
-                          "• Last ~256 KB of the Glimbrel log file, plus any tracebacks\n"
-                          "• Recent Windows Event Log entries mentioning Glimbrel\n"
-                          "• Network reachability to ") +
-        host +
+                          "• Your Glimbrel account ID and tier (if signed in)\n") +
+        QString::fromUtf8(SYSTEM_LINES) +
+        QString::fromUtf8("• Glimbrel version + settings (passwords + upload keys redacted)\n"
+                          "• Last ~256 KB of the Glimbrel log file, plus any tracebacks\n") +
+        QString::fromUtf8(EVENT_LOG_LINE) + QString::fromUtf8("• Network reachability to ") + host +
         QString::fromUtf8(
             "\n\nWe never collect personal files, browsing history, or other apps’ data."));
     disclosure->setObjectName("disclosure");
@@ -231,6 +251,8 @@ void BugReportDialog::_on_succeeded(const QVariantMap& response) {
     _busy->hide();
     _set_status("Report received. Ref: " + response.value("id").toString(), "#6fb55c");
     _submit_button->setText("Submitted");
+    // Nothing is left to cancel.
+    _cancel_button->setText("Close");
     QTimer::singleShot(CLOSE_AFTER_SENT_MS, this, &QDialog::accept);
 }
 

@@ -158,19 +158,23 @@ std::string _hash16(std::string_view text) {
 
 std::string _mask_username(std::string_view text) {
     const std::string name = user_name();
-    std::string out(text);
-    if (name.empty() || out.empty())
-        return out;
+    if (name.empty() || text.empty())
+        return std::string(text);
     static constexpr std::string_view MASK = "<user>";
-    for (auto at = out.find(name); at != std::string::npos; at = out.find(name, at + 1)) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t copied = 0;
+    for (auto at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
         const std::size_t end = at + name.size();
-        const bool after_separator = at > 0 && (out[at - 1] == '/' || out[at - 1] == '\\');
-        const bool whole = end == out.size() || is_user_name_end(out[end]);
+        const bool after_separator = at > 0 && (text[at - 1] == '/' || text[at - 1] == '\\');
+        const bool whole = end == text.size() || is_user_name_end(text[end]);
         if (after_separator && whole) {
-            out.replace(at, name.size(), MASK);
-            at += MASK.size() - 1;
+            out.append(text.substr(copied, at - copied));
+            out += MASK;
+            copied = end;
         }
     }
+    out.append(text.substr(copied));
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "support/submit_worker.h"
 #include "upload/notification.h"
 #include "widgets/app_icon.h"
+#include "widgets/control_marks.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -63,6 +64,7 @@ const char* const EMPTY_DESCRIPTION_STYLE = "QTextEdit { border: 1px solid #cc44
 
 QLabel* field_label(const QString& text) {
     auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName("field_label");
     return label;
 }
@@ -79,7 +81,7 @@ FeedbackDialog::FeedbackDialog(QWidget* parent, FeedbackMode mode) : QDialog(par
     setWindowIcon(widgets::get_app_icon());
     setMinimumSize(420, 500);
     setFont(QFont("Segoe UI", 10));
-    setStyleSheet(FEEDBACK_STYLE);
+    setStyleSheet(FEEDBACK_STYLE + widgets::control_marks_style());
     _build_form();
     _set_mode(mode);
 }
@@ -114,12 +116,16 @@ void FeedbackDialog::_build_form() {
     separator->setFixedHeight(1);
     layout->addWidget(separator);
 
-    layout->addWidget(field_label("Category"));
+    QLabel* category_label = field_label("Category");
+    layout->addWidget(category_label);
     _category = new QComboBox;
+    category_label->setBuddy(_category);
     layout->addWidget(_category);
 
-    layout->addWidget(field_label("Description"));
+    QLabel* description_label = field_label("Description");
+    layout->addWidget(description_label);
     _description = new QTextEdit;
+    description_label->setBuddy(_description);
     _description->setAcceptRichText(false);
     _description->setPlaceholderText("Describe the issue or your feedback in detail...");
     _description->setMinimumHeight(120);
@@ -144,8 +150,10 @@ void FeedbackDialog::_build_form() {
     _file_label->hide();
     layout->addWidget(_file_label);
 
-    layout->addWidget(field_label("Your email (optional)"));
+    QLabel* email_label = field_label("Your email (optional)");
+    layout->addWidget(email_label);
     _email = new QLineEdit;
+    email_label->setBuddy(_email);
     _email->setPlaceholderText("you@example.com");
     layout->addWidget(_email);
 

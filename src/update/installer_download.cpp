@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "core/user_folders.h"
 #include "net/transfer.h"
+#include "net/url_text.h"
 #include "update/release.h"
 #include "update/trim.h"
 
@@ -20,6 +21,10 @@ namespace {
 constexpr std::chrono::hours DOWNLOAD_DEADLINE{2};
 
 constexpr size_t BLOCK_SIZE = 64 * 1024;
+
+constexpr std::uint64_t MAX_INSTALLER_BYTES = std::uint64_t(1) << 30;
+// Left free in the download's folder, for everything else that writes there.
+constexpr std::uint64_t FREE_SPACE_RESERVE = 4 * 1024 * 1024;
 
 auto updater_log() {
     return log::get("glimbrel.updater");
@@ -72,8 +77,8 @@ std::string verify_and_place(const std::filesystem::path& part, const std::files
     if (!actual)
         return "Cannot read the downloaded file " + part.string();
     if (*actual != lower(std::string(trim(expected))))
-        return "Installer checksum mismatch: expected " + expected.substr(0, 12) + "..., got " +
-               actual->substr(0, 12) + "...";
+        return "Installer checksum mismatch: expected " +
+               net::excerpt(lower(std::string(trim(expected))), 128) + ", got " + *actual;
     std::error_code ignored;
     std::filesystem::remove(target, ignored);
     std::error_code error;
@@ -104,10 +109,21 @@ DownloadOutcome download_installer(const DownloadRequest& request) {
 
     net::Request get("GET", request.url);
     get.set_timeout(request.timeout);
+    get.min_speed =
+        net::Request::MinimumSpeed{request.min_bytes_per_second, request.min_speed_over};
+    get.cancel = request.cancel;
+    std::error_code space_error;
+    const auto space = std::filesystem::space(target.parent_path(), space_error);
+    const std::uint64_t room = space_error || space.available < FREE_SPACE_RESERVE
+                                   ? 0
+                                   : space.available - FREE_SPACE_RESERVE;
+    get.max_download = std::min(MAX_INSTALLER_BYTES, room);
     // The time-out bounds each wait for data; a large release on a slow line may take long
     // in all, but not for ever.
     get.total_timeout = DOWNLOAD_DEADLINE;
     get.download_to = part;
+    // Releases may be served from another host; the digest checks what arrives.
+    get.cross_origin = net::Request::CrossOrigin::follow_bare;
     get.on_download_progress = [&request](std::uint64_t downloaded, std::uint64_t total) {
         if (!request.progress)
             return;
@@ -121,6 +137,11 @@ DownloadOutcome download_installer(const DownloadRequest& request) {
     };
     const net::Result result = net::perform(get);
     std::string error = transfer_error(result);
+    if (!error.empty() && get.max_download < MAX_INSTALLER_BYTES &&
+        error.starts_with("The download is larger"))
+        error = "Not enough free space in " + target.parent_path().string() +
+                " for the installer (" + std::to_string(room / (1024 * 1024)) +
+                " MiB free); stopped the download";
     if (error.empty())
         error = verify_and_place(part, target, request.expected_sha256);
     if (!error.empty()) {

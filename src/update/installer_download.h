@@ -1,10 +1,12 @@
 // Downloads a release's installer and keeps it only when its SHA-256 digest matches.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,6 +25,11 @@ struct DownloadRequest {
     std::string version;
     // For connecting and for every wait for data.
     std::chrono::seconds timeout{30};
+    // Slower than this for as long ends the download: "The server is too slow".
+    long min_bytes_per_second = 1024;
+    std::chrono::seconds min_speed_over{30};
+    // Set from any thread to stop the download; it then fails with "Cancelled".
+    std::shared_ptr<std::atomic<bool>> cancel;
 };
 
 struct DownloadOutcome {
@@ -32,7 +39,8 @@ struct DownloadOutcome {
 };
 
 // Streams the file to the target path with ".part" appended, checks its digest and renames
-// it over the target in one step. A failure leaves neither the ".part" file nor the target.
+// it over the target in one step. The download stops before it would leave the folder
+// nearly full, and at 1 GiB. A failure leaves neither the ".part" file nor the target.
 DownloadOutcome download_installer(const DownloadRequest& request);
 
 } // namespace glimbrel::update

@@ -47,8 +47,10 @@ Release read_release(const nlohmann::ordered_json& manifest, const ReleasePlatfo
 
 std::string installer_file_name(const std::string& version, const ReleasePlatform& platform) {
     // The version comes from the network: it must not reach beyond the file's own name.
+    // Nor beyond what a file name may hold: the rest of a longer version is left out.
+    constexpr std::size_t MAX_VERSION_CHARS = 64;
     std::string name;
-    for (const char c : version)
+    for (const char c : version.substr(0, MAX_VERSION_CHARS))
         name += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_';
     return "Glimbrel-v" + (name.empty() ? std::string("latest") : name) + platform.file_suffix;
 }

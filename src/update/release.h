@@ -41,8 +41,8 @@ inline constexpr const char* MANIFEST_PATH = "/api/releases/latest";
 Release read_release(const nlohmann::ordered_json& manifest,
                      const ReleasePlatform& platform = this_platform());
 
-// "Glimbrel-v" + the version ("latest" when empty) + the platform's suffix; characters of
-// the version other than letters, digits, "." and "-" become "_".
+// "Glimbrel-v" + the version ("latest" when empty; its first 64 characters) + the platform's
+// suffix; characters of the version other than letters, digits, "." and "-" become "_".
 std::string installer_file_name(const std::string& version,
                                 const ReleasePlatform& platform = this_platform());
 

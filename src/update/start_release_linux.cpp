@@ -85,6 +85,20 @@ std::optional<std::string> replace_program(const std::filesystem::path& release,
     return std::nullopt;
 }
 
+// The release now lives on as the program's file: its download, and the private folder the
+// download made for it, go.
+void remove_download(const std::filesystem::path& release) {
+    std::error_code error;
+    std::filesystem::remove(release, error);
+    const std::filesystem::path folder = release.parent_path();
+    if (!error && folder.filename().string().starts_with("glimbrel-update-"))
+        std::filesystem::remove(folder, error); // only when empty
+    if (error)
+        log::get("glimbrel.updater")
+            ->warn("Could not remove the downloaded release {}: {}", release.string(),
+                   error.message());
+}
+
 } // namespace
 
 std::optional<std::string> start_release(const std::filesystem::path& installer,
@@ -97,6 +111,7 @@ std::optional<std::string> start_release(const std::filesystem::path& installer,
         return "Cannot find this program's own file: " + error.message();
     if (auto failure = replace_program(installer, program))
         return failure;
+    remove_download(installer);
     log::get("glimbrel.updater")->info("Launching the new version detached: {}", program.string());
     if (auto failure = platform::start_detached(program.string(), {}))
         return failure->message;

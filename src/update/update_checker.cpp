@@ -13,6 +13,7 @@ namespace {
 std::optional<nlohmann::ordered_json> fetch_manifest() {
     net::Request request("GET", api_base() + MANIFEST_PATH);
     request.set_timeout(std::chrono::seconds(10));
+    request.cross_origin = net::Request::CrossOrigin::follow_bare; // a public file
     const net::Result result = net::perform(request);
     std::string failure;
     if (result.failure)

@@ -8,6 +8,7 @@
 #include "update/release.h"
 #include "update/update_checker.h"
 #include "update/version.h"
+#include "widgets/elided_text.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -28,8 +29,14 @@ QString qtext(const std::string& text) {
 }
 
 // Boxes open without blocking, so that the flow's queued results keep arriving.
+// Paths and versions from a release may be of any length: the box shows them cut, the log
+// keeps them whole.
 void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
-    auto* box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
+    if (icon == QMessageBox::Warning)
+        dialog_log()->warn("{}: {}", title.toStdString(), text.toStdString());
+    auto* box =
+        new QMessageBox(icon, title, widgets::elide_long_lines(text), QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
@@ -115,6 +122,10 @@ void UpdateFlow::_show_update_window(const QString& changelog) {
     _window = new UpdateWindow(_pending_version, changelog, _dialog);
     _window->setAttribute(Qt::WA_DeleteOnClose);
     connect(_window, &UpdateWindow::install_requested, this, &UpdateFlow::_install_now);
+    connect(_window, &UpdateWindow::cancel_requested, this, [this] {
+        if (_cancel)
+            *_cancel = true;
+    });
     // A download that goes on from an earlier window keeps its one button pressed.
     if (_downloading)
         _window->show_downloading(_pending_version);
@@ -131,6 +142,8 @@ void UpdateFlow::_install_now() {
     request.url = _pending_url.toStdString();
     request.expected_sha256 = _pending_sha256.toStdString();
     request.version = _pending_version.toStdString();
+    _cancel = std::make_shared<std::atomic<bool>>(false);
+    request.cancel = _cancel;
     const QPointer<UpdateFlow> flow(this);
     request.progress = [flow](std::uint64_t downloaded, std::uint64_t total) {
         post(flow, [downloaded, total](UpdateFlow* self) {
@@ -159,9 +172,13 @@ void UpdateFlow::_on_download_progress(qint64 downloaded, qint64 total) {
 
 void UpdateFlow::_on_download_done(bool ok, const QString& path_or_error, const QString& version) {
     _downloading = false;
+    const bool cancelled = _cancel && *_cancel;
+    _cancel.reset();
     if (!ok) {
         if (_window)
             _window->show_offered();
+        if (cancelled)
+            return; // the user's own choice needs no box
         show_box(_box_parent(), QMessageBox::Warning, "Download Failed",
                  "Could not download the update:\n" + path_or_error +
                      "\n\nYou can retry or download the installer manually from " +

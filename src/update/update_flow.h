@@ -13,7 +13,9 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 
 namespace glimbrel::update {
 
@@ -64,6 +66,8 @@ class UpdateFlow : public QObject {
     QString _pending_sha256;
     QString _installer_path;
     bool _downloading = false;
+    // The running download's stop flag, shared with its worker.
+    std::shared_ptr<std::atomic<bool>> _cancel;
     std::filesystem::path _program_file;
 };
 

@@ -1,6 +1,7 @@
 #include "update/update_window.h"
 
 #include "core/build_info.h"
+#include "widgets/elided_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,12 @@ constexpr double MEGABYTE = 1048576.0;
 
 QString megabytes(qint64 bytes) {
     return QString::number(static_cast<double>(bytes) / MEGABYTE, 'f', 1);
+}
+
+// A version as the window shows it: a release may name one of any length.
+QString shown(const QString& version) {
+    constexpr int VERSION_CHARS = 40;
+    return widgets::elide_long_lines(version, VERSION_CHARS);
 }
 
 QPushButton* pointing_button(const QString& text, QWidget* parent) {
@@ -38,7 +45,7 @@ UpdateWindow::UpdateWindow(const QString& version, const QString& changelog, QWi
     layout->setSpacing(12);
 
     auto* heading = new QLabel("<h2 style='color: white; margin: 0;'>Glimbrel v" +
-                                   version.toHtmlEscaped() + "</h2>",
+                                   shown(version).toHtmlEscaped() + "</h2>",
                                this);
     heading->setTextFormat(Qt::RichText);
     layout->addWidget(heading);
@@ -59,6 +66,7 @@ UpdateWindow::UpdateWindow(const QString& version, const QString& changelog, QWi
     }
 
     _status = new QLabel(this);
+    _status->setTextFormat(Qt::PlainText);
     _status->setObjectName("status");
     _status->setStyleSheet("color: #888; font-size: 11px;");
     layout->addWidget(_status);
@@ -78,6 +86,10 @@ UpdateWindow::UpdateWindow(const QString& version, const QString& changelog, QWi
     auto* later = pointing_button("Remind Me Later", this);
     connect(later, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(later);
+    _cancel = pointing_button("Cancel", this);
+    _cancel->setObjectName("cancel_download");
+    connect(_cancel, &QPushButton::clicked, this, &UpdateWindow::cancel_requested);
+    buttons->addWidget(_cancel);
     _install = pointing_button("Install Now", this);
     _install->setObjectName("install");
     _install->setStyleSheet("QPushButton { background: #0078d4; color: white; font-weight: bold; } "
@@ -94,6 +106,7 @@ void UpdateWindow::show_offered() {
     _progress->setRange(0, 100);
     _progress->setValue(0);
     _progress->hide();
+    _cancel->hide();
     _install->setEnabled(true);
     _install->setText("Install Now");
 }
@@ -102,7 +115,8 @@ void UpdateWindow::show_downloading(const QString& version) {
     _install->setEnabled(false);
     _install->setText("Downloading...");
     _progress->show();
-    _status->setText("Downloading Glimbrel v" + version + QChar(0x2026));
+    _cancel->show();
+    _status->setText("Downloading Glimbrel v" + shown(version) + QChar(0x2026));
 }
 
 void UpdateWindow::show_progress(qint64 downloaded, qint64 total) {
@@ -121,9 +135,10 @@ void UpdateWindow::show_progress(qint64 downloaded, qint64 total) {
 }
 
 void UpdateWindow::show_downloaded(const QString& version) {
+    _cancel->hide();
     _progress->setRange(0, 100);
     _progress->setValue(100);
-    _status->setText("Download complete. Glimbrel will close, install v" + version +
+    _status->setText("Download complete. Glimbrel will close, install v" + shown(version) +
                      ", and relaunch automatically.");
 }
 

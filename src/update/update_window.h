@@ -1,5 +1,6 @@
 // The window that offers a newer release and shows its download: heading, the changelog,
-// a status line, a progress bar and the buttons "Remind Me Later" and "Install Now".
+// a status line, a progress bar and the buttons "Remind Me Later", "Cancel" (while it
+// downloads) and "Install Now".
 // It only shows; UpdateFlow downloads and installs.
 #pragma once
 
@@ -27,10 +28,12 @@ class UpdateWindow : public QDialog {
 
   signals:
     void install_requested();
+    void cancel_requested();
 
   private:
     QLabel* _status = nullptr;
     QProgressBar* _progress = nullptr;
+    QPushButton* _cancel = nullptr;
     QPushButton* _install = nullptr;
 };
 

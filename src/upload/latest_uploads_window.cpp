@@ -1,8 +1,10 @@
 #include "upload/latest_uploads_window.h"
 
 #include "core/logging.h"
+#include "net/url_text.h"
 #include "platform/shell.h"
 #include "upload/upload_history.h"
+#include "widgets/list_window.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -12,7 +14,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace glimbrel::upload {
@@ -24,24 +25,19 @@ constexpr const char* SECONDARY_BUTTON =
     " font-size: %1px; }"
     "QPushButton:hover { background: #444; }";
 
-QLabel* make_label(const QString& text, const QString& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    return label;
-}
-
 // Links come from upload servers; only web addresses go to the browser.
 void open_link(const QString& link) {
-    const QUrl url(link);
-    if (url.scheme() == "http" || url.scheme() == "https")
-        platform::open_url(link.toStdString());
+    if (const auto problem = net::link_problem(link.toStdString()))
+        log::get("glimbrel")->warn("Not opening a link from the history: {}", *problem);
     else
-        log::get("glimbrel")->warn("Not opening a link that is not a web address");
+        platform::open_url(link.toStdString());
 }
 
 QWidget* make_row(const UploadEntry& entry, QWidget* parent) {
     const QString link = QString::fromStdString(entry.url);
+    // The history file is outside input: a right-to-left override in it must not turn
+    // the address the user reads into another one.
+    const QString shown = QString::fromStdString(net::visible_text(entry.url));
     auto* row = new QFrame(parent);
     row->setObjectName("upload_row");
     row->setFixedHeight(56);
@@ -52,7 +48,7 @@ QWidget* make_row(const UploadEntry& entry, QWidget* parent) {
 
     auto* text = new QVBoxLayout();
     text->setSpacing(2);
-    auto* link_label = make_label(link, "color: #5baaff; font-size: 12px;", row);
+    auto* link_label = widgets::plain_label(shown, "color: #5baaff; font-size: 12px;", row);
     link_label->setObjectName("row_link");
     link_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long link is cut at the row's end rather than pushing the buttons out of sight.
@@ -60,7 +56,7 @@ QWidget* make_row(const UploadEntry& entry, QWidget* parent) {
     text->addWidget(link_label);
     const QString time =
         entry.ts ? QDateTime::fromSecsSinceEpoch(entry.ts).toString("yyyy-MM-dd HH:mm") : "";
-    auto* time_label = make_label(time, "color: #666; font-size: 10px;", row);
+    auto* time_label = widgets::plain_label(time, "color: #666; font-size: 10px;", row);
     time_label->setObjectName("row_time");
     text->addWidget(time_label);
     layout->addLayout(text, 1);
@@ -101,63 +97,21 @@ LatestUploadsWindow* LatestUploadsWindow::show_window() {
 }
 
 LatestUploadsWindow::LatestUploadsWindow() {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8("Latest Uploads — Glimbrel"));
-    setMinimumSize(480, 360);
-    resize(520, 440);
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, QColor("#1e1e1e"));
-    colours.setColor(QPalette::WindowText, QColor("#ddd"));
-    setPalette(colours);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 14, 16, 14);
-    layout->setSpacing(10);
-    layout->addWidget(
-        make_label("Latest Uploads", "color: white; font-size: 15px; font-weight: bold;", this));
-
-    _scroll = new QScrollArea(this);
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setStyleSheet(
-        "QScrollArea { background: #1e1e1e; border: none; }"
-        "QScrollBar:vertical { background: #2a2a2a; width: 8px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: #555; border-radius: 4px; min-height: 20px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }");
-    layout->addWidget(_scroll, 1);
-
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    auto* refresh_button = new QPushButton("Refresh", this);
-    refresh_button->setFixedSize(80, 28);
-    refresh_button->setStyleSheet(QString(SECONDARY_BUTTON).arg(12));
-    connect(refresh_button, &QPushButton::clicked, this, &LatestUploadsWindow::refresh);
-    buttons->addWidget(refresh_button);
-    layout->addLayout(buttons);
-
+    const widgets::ListWindowFrame frame =
+        widgets::build_list_window(*this, QString::fromUtf8("Latest Uploads — Glimbrel"),
+                                   "Latest Uploads", QSize(480, 360), QSize(520, 440));
+    _scroll = frame.scroll;
+    connect(frame.refresh, &QPushButton::clicked, this, &LatestUploadsWindow::refresh);
     refresh();
 }
 
 void LatestUploadsWindow::refresh() {
-    auto* list = new QWidget();
-    list->setObjectName("upload_list");
-    list->setStyleSheet("#upload_list { background: #1e1e1e; }");
-    auto* layout = new QVBoxLayout(list);
-    layout->setContentsMargins(0, 0, 8, 0);
-    layout->setSpacing(6);
-
+    const auto [list, layout] = widgets::new_list("upload_list");
     const std::vector<UploadEntry> history = load_upload_history();
     if (history.empty()) {
-        auto* empty =
-            make_label("No uploads yet.\nUploads will appear here after you use the Upload button.",
-                       "color: #666; font-size: 12px; padding: 40px;", list);
-        empty->setObjectName("empty_history");
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setWordWrap(true);
-        layout->addWidget(empty);
+        widgets::add_empty_text(
+            layout, "No uploads yet.\nUploads will appear here after you use the Upload button.",
+            "empty_history");
     } else {
         for (const UploadEntry& entry : history)
             layout->addWidget(make_row(entry, list));

@@ -6,15 +6,17 @@
 #include "upload/backend_frame.h"
 #include "upload/upload_naming.h"
 
+#include "core/ascii_text.h"
 #include "core/url_encoding.h"
 #include "net/transfer.h"
 #include "net/url_text.h"
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <optional>
-#include <regex>
 #include <thread>
 
 namespace glimbrel::upload {
@@ -44,13 +46,30 @@ std::string trim_slashes(const std::string& text) {
                                       : std::string(without_trailing_slashes(text.substr(begin)));
 }
 
+// An http or https address of a host with an optional path: no query, fragment, user name
+// or white space. Checked by hand, at any length.
+bool is_endpoint(std::string_view url) {
+    const std::size_t host = core::starts_with_nocase(url, "https://")  ? 8
+                             : core::starts_with_nocase(url, "http://") ? 7
+                                                                        : 0;
+    if (host == 0 || url.find_first_of("?# \t\r\n\v\f", host) != std::string_view::npos)
+        return false;
+    const std::string_view authority = url.substr(host, url.find('/', host) - host);
+    return !authority.empty() && authority.find('@') == std::string_view::npos;
+}
+
+bool is_region(std::string_view region) {
+    return !region.empty() && std::all_of(region.begin(), region.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+    });
+}
+
 // The endpoint without trailing slashes (scheme, host and an optional path); an empty one
 // means the AWS endpoint of the region.
 std::string endpoint_of(const std::string& endpoint_url, const std::string& region) {
     if (endpoint_url.empty())
         return "https://s3." + region + ".amazonaws.com";
-    static const std::regex valid(R"(^https?://[^/?#@\s]+(/[^?#\s]*)?$)", std::regex::icase);
-    if (!std::regex_match(endpoint_url, valid))
+    if (!is_endpoint(endpoint_url))
         throw UploadFailure("Invalid endpoint_url: " + net::redact_url(endpoint_url) +
                             " (an endpoint holds no query, fragment, user name or spaces)");
     return std::string(without_trailing_slashes(endpoint_url));
@@ -101,8 +120,7 @@ UploadResult upload_s3(const ServerEntry& config, const std::string& image_data,
     return timed_upload([&] {
         const std::string file_name = make_file_name(ext);
         const std::string region = text_or(config, "region", "auto");
-        static const std::regex valid_region("^[A-Za-z0-9-]+$");
-        if (!std::regex_match(region, valid_region))
+        if (!is_region(region))
             throw UploadFailure("Invalid region: " + region);
         const std::string bucket = required_text(config, "bucket");
         const std::string key_id = required_text(config, "s3_key_id");

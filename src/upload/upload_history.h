@@ -26,7 +26,8 @@ std::filesystem::path upload_history_path();
 // file that is not JSON at all, or nests deeper than any history does, is replaced.
 void save_upload_entry(const std::string& url, const std::string& filename = "");
 
-// Newest first; empty when the file is missing or is not a JSON list. Elements that are not
+// The newest 50, newest first, read no further into the file than they go; empty when the
+// file is missing, is not a regular file or is not a JSON list. Elements that are not
 // objects are skipped; a `ts` that is no time between 1970 and 9999 reads as 0 (none).
 std::vector<UploadEntry> load_upload_history();
 

@@ -18,7 +18,7 @@ struct ServiceSession {
 
     explicit ServiceSession(glimbrel::test::ServiceStandIn::Options options = {})
         : service(std::move(options)) {
-        setenv("GLIMBREL_API_BASE", service.base_url().c_str(), 1);
+        qputenv("GLIMBREL_API_BASE", service.base_url().c_str());
     }
 
     // Forgets what the stand-in was told and received, and signs out locally.

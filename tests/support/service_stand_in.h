@@ -40,7 +40,8 @@ class ServiceStandIn {
 
     // Queues one answer per entry for the next requests to `path`. Keys of an answer:
     // "status", "body", "content_type" (default "application/json"; "" sends none),
-    // "delay_ms", "drop" (close the connection mid-answer); without "status" the endpoint
+    // "delay_ms", "drop" (close the connection mid-answer), "endless" (a 200 repeating
+    // "body" without end); without "status", "drop" or "endless" the endpoint
     // answers as usual after the delay.
     void script(const std::string& path, const nlohmann::json& answers);
     // Requests received at `path` (all when empty), oldest first: "method", "path",

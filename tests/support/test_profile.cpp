@@ -1,5 +1,6 @@
 #include "test_profile.h"
 
+#include <QByteArray>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -29,8 +30,8 @@ TestProfile::TestProfile() {
     std::ofstream(root_ / "config" / "user-dirs.dirs")
         << "XDG_DESKTOP_DIR=\"" << desktop().string() << "\"\n"
         << "XDG_DOWNLOAD_DIR=\"" << (root_ / "Downloads").string() << "\"\n";
-    setenv("APPDATA", (root_ / "AppData").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    qputenv("APPDATA", QByteArray((root_ / "AppData").c_str()));
+    qputenv("XDG_CONFIG_HOME", QByteArray((root_ / "config").c_str()));
 }
 
 } // namespace glimbrel::test

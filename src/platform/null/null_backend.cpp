@@ -18,7 +18,7 @@ class NullBackend final : public Backend {
     const char* name() const override { return "null"; }
 
     std::unique_ptr<GlobalHotkeys> create_global_hotkeys() const override {
-        return std::make_unique<NoHotkeys>();
+        return make_no_hotkeys();
     }
     std::optional<RawImage> grab_desktop(const PixelRect&,
                                          const std::vector<PixelRect>&) const override {
@@ -28,6 +28,10 @@ class NullBackend final : public Backend {
 };
 
 } // namespace
+
+std::unique_ptr<GlobalHotkeys> make_no_hotkeys() {
+    return std::make_unique<NoHotkeys>();
+}
 
 std::unique_ptr<Backend> make_null_backend() {
     return std::make_unique<NullBackend>();

@@ -7,5 +7,7 @@
 namespace glimbrel::platform {
 
 std::unique_ptr<Backend> make_null_backend();
+// Hotkeys that are never available, for backends whose session offers none.
+std::unique_ptr<GlobalHotkeys> make_no_hotkeys();
 
 } // namespace glimbrel::platform

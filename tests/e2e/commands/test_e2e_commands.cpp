@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -15,13 +16,16 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <atomic>
 #include <filesystem>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using glimbrel::test::docked_icon;
 using glimbrel::test::Finished;
@@ -94,6 +98,18 @@ int send_as_user(const QString& path, uid_t uid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Connects to `path` without sending anything; -1 when the connection was not made.
+int connect_raw(const QByteArray& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    close(fd);
+    return -1;
+}
+
 } // namespace
 
 class TestE2eCommands : public QObject {
@@ -106,12 +122,18 @@ class TestE2eCommands : public QObject {
     QString socket_path;
     QProcess app;
 
-    void start_copy(const QStringList& arguments = {}) {
+    void start_copy(const QString& socket = {}) {
+        const QByteArray path = QFile::encodeName(socket.isEmpty() ? socket_path : socket);
         app.setProcessChannelMode(QProcess::ForwardedChannels);
-        app.start(GLIMBREL_BINARY, arguments);
+        app.start(GLIMBREL_BINARY, {});
         QVERIFY(app.waitForStarted());
         QVERIFY2(poll(15000, docked_icon), "the tray host never held the icon");
-        QVERIFY2(poll(5000, [this] { return QFile::exists(socket_path); }), "no command socket");
+        QVERIFY2(poll(5000,
+                      [&] {
+                          struct stat info {};
+                          return lstat(path.constData(), &info) == 0 && S_ISSOCK(info.st_mode);
+                      }),
+                 "no command socket");
     }
 
     void expect_quit() {
@@ -145,6 +167,9 @@ class TestE2eCommands : public QObject {
             app.waitForFinished();
         }
         chmod(QFile::encodeName(socket_folder).constData(), 0700);
+        for (const char* leftover : {"/commands", "/commands.lock"})
+            if (QFileInfo(socket_folder + leftover).isDir())
+                QDir(socket_folder + leftover).removeRecursively();
     }
 
     void running_copy_takes_commands() {
@@ -303,6 +328,108 @@ class TestE2eCommands : public QObject {
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(log.readAll().contains("refused a peer of another user"));
         expect_quit();
+    }
+
+    // Connections that never speak and a storm of connect-and-close leave the copy answering
+    // a real command at once, within the sender's own time-outs, and it holds only a bounded
+    // number of silent peers: the oldest are dropped as new ones come, long before their
+    // time-out.
+    void flood_leaves_commands_working() {
+        start_copy();
+        const QByteArray path = QFile::encodeName(socket_path);
+        std::vector<int> silent;
+        for (int i = 0; i < 400; ++i)
+            if (const int fd = connect_raw(path); fd >= 0)
+                silent.push_back(fd);
+        QVERIFY(silent.size() > 100);
+        std::atomic<int> made{0};
+        std::vector<std::thread> flooders;
+        for (int t = 0; t < 4; ++t)
+            flooders.emplace_back([&] {
+                for (int i = 0; i < 10000; ++i)
+                    if (const int fd = connect_raw(path); fd >= 0) {
+                        close(fd);
+                        ++made;
+                    }
+            });
+        for (auto& flooder : flooders)
+            flooder.join();
+        QVERIFY(made > 1000);
+        const Finished capture = run_glimbrel({"capture", "fullscreen"});
+        QCOMPARE(capture.error, QString());
+        QCOMPARE(capture.code, 0);
+        // The copy answered after taking every earlier connection, so the ones it dropped
+        // already read as closed here.
+        int dropped = 0;
+        for (const int fd : silent) {
+            pollfd wait{fd, POLLIN, 0};
+            dropped += ::poll(&wait, 1, 0) == 1;
+            close(fd);
+        }
+        QVERIFY2(dropped >= int(silent.size()) - 64, qPrintable(QString::number(dropped)));
+        QVERIFY2(poll(10000, [] { return editor_count() == 1; }), "no editor after the flood");
+        expect_quit();
+    }
+
+    // What stands in the way of the socket or its lock in the copy's own folder is cleared.
+    void leftovers_in_the_socket_folder_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("socket") << "commands";
+        QTest::newRow("lock") << "commands.lock";
+    }
+    void leftovers_in_the_socket_folder() {
+        QFETCH(QString, name);
+        QVERIFY(QDir().mkpath(socket_folder + "/" + name + "/inside"));
+        start_copy();
+        expect_quit();
+        QVERIFY(!QFileInfo(socket_folder + "/" + name).isDir());
+    }
+
+    // A request naming a FIFO (which the sender's own check would refuse) does not block the
+    // copy in a read that never ends: it is refused with the reason.
+    void fifo_through_the_socket() {
+        start_copy();
+        const QByteArray fifo = QFile::encodeName(QString::fromStdString(scratch / "pipe.png"));
+        unlink(fifo.constData());
+        QVERIFY(mkfifo(fifo.constData(), 0600) == 0);
+        const int fd = connect_raw(QFile::encodeName(socket_path));
+        QVERIFY(fd >= 0);
+        const QByteArray request = "[\"open\",\"" + fifo + "\"]\n";
+        QVERIFY(write(fd, request.constData(), request.size()) == request.size());
+        pollfd wait{fd, POLLIN, 0};
+        char reply[512] = {};
+        QVERIFY(::poll(&wait, 1, 5000) == 1 && read(fd, reply, sizeof reply - 1) > 0);
+        close(fd);
+        QCOMPARE(QByteArray(reply), "error cannot open " + fifo + ": not a regular file\n");
+        expect_quit();
+    }
+
+    // With no runtime folder, a folder of another user under our name in the shared temporary
+    // folder sends the socket into this user's cache instead of leaving the copy without one.
+    void foreign_temp_folder_falls_back() {
+        if (geteuid() != 0)
+            QSKIP("needs root to make a folder of another user");
+        const QString temp = QString::fromStdString(scratch / "tmp");
+        const QString taken = temp + "/glimbrel-" + QString::number(geteuid());
+        QVERIFY(QDir().mkpath(taken));
+        QVERIFY(chown(QFile::encodeName(taken).constData(), 65534, 65534) == 0);
+        QVERIFY(chmod(QFile::encodeName(taken).constData(), 0700) == 0);
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+        const QString own_cache = QString::fromStdString(scratch / "cache");
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(temp));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(own_cache));
+        start_copy(own_cache + "/glimbrel/run/commands");
+        expect_quit();
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qputenv("TMPDIR", tmpdir);
+        qputenv("XDG_CACHE_HOME", cache);
+        if (cache.isEmpty())
+            qunsetenv("XDG_CACHE_HOME");
+        if (tmpdir.isEmpty())
+            qunsetenv("TMPDIR");
     }
 
     void help_and_version() {

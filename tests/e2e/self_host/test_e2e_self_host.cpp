@@ -79,7 +79,7 @@ class TestE2eSelfHost : public QObject {
         auto* result = wizard->findChild<QLabel*>("test_result");
         QVERIFY(poll(10000, [&] { return result->text().startsWith("✓"); }));
         click(wizard, "Next");
-        click(wizard, "Finish & Save");
+        click(wizard, "Finish && Save");
         QCOMPARE(finished.count(), 1);
         QVERIFY(finished.at(0).at(0).toBool());
         QVERIFY(poll(5000, [&] { return alive.isNull(); }));

@@ -202,9 +202,9 @@ class TestE2eTray : public QObject {
                                  "unavailable\n"
                               << false;
         QTest::newRow("unknown")
-            << "wayland"
-            << "WARNING glimbrel: platform backend: x11 (GLIMBREL_PLATFORM=wayland names no "
-               "backend (known: x11, null); an X connection is open)\n"
+            << "quartz"
+            << "WARNING glimbrel: platform backend: x11 (GLIMBREL_PLATFORM=quartz names no "
+               "backend (known: wayland, x11, null); an X connection is open)\n"
             << true;
     }
     void platform_variable() {

@@ -33,7 +33,7 @@ class TestServiceFaults : public QObject {
     FaultServer server_;
 
   private slots:
-    void initTestCase() { setenv("GLIMBREL_API_BASE", server_.base_url().c_str(), 1); }
+    void initTestCase() { qputenv("GLIMBREL_API_BASE", server_.base_url().c_str()); }
     void init() {
         account::clear_token();
         account::clear_account();

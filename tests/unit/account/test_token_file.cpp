@@ -70,7 +70,7 @@ class TestTokenFile : public QObject {
         QVERIFY(!account::save_token("tok_nowhere"));
 
         test::ServiceStandIn service;
-        setenv("GLIMBREL_API_BASE", service.base_url().c_str(), 1);
+        qputenv("GLIMBREL_API_BASE", service.base_url().c_str());
         try {
             account::login_with_password("user@example.com", "correct horse");
             QFAIL("a sign-in that cannot be kept should fail");

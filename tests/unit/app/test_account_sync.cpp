@@ -27,7 +27,7 @@ class TestAccountSync : public QObject {
     void initTestCase() {
         service = std::make_unique<test::ServiceStandIn>();
         // Read once per process, so before the first call.
-        setenv("GLIMBREL_API_BASE", service->base_url().c_str(), 1);
+        qputenv("GLIMBREL_API_BASE", service->base_url().c_str());
     }
 
     // Each row answers /api/auth/me with `answer` (a body, or a failing status) after the

@@ -10,8 +10,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -55,14 +57,26 @@ class TestController : public QObject {
         controller = std::make_unique<Glimbrel>(qApp);
     }
 
+    // The offscreen platform has no system tray and no global hotkeys either: the box
+    // names the commands to bind instead of claiming that hotkeys work, and copies one.
     void no_tray_is_told_once() {
-        // The offscreen platform has no system tray.
         QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
         int boxes = 0;
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
                 ++boxes;
                 QVERIFY(box->text().contains("no system tray"));
+                QVERIFY(!box->text().contains("hotkeys work"));
+                QVERIFY(box->text().contains(" capture region"));
+                QVERIFY(box->text().contains("bindsym"));
+                QPushButton* copy = nullptr;
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == "Copy command")
+                        copy = qobject_cast<QPushButton*>(button);
+                QVERIFY(copy);
+                copy->click();
+                QVERIFY(QApplication::clipboard()->text().endsWith(" capture region"));
+                QVERIFY(box->isVisible());
                 box->close();
             }
         QCOMPARE(boxes, 1);
@@ -86,7 +100,8 @@ class TestController : public QObject {
             << "No image files found in:\n{dir}" << int(QSystemTrayIcon::Information);
         QTest::newRow("newest image is corrupt")
             << "corrupt"
-            << "Could not load image:\n{dir}/new.png" << int(QSystemTrayIcon::Warning);
+            << "Could not load image:\n{dir}/new.png\nUnable to read image data."
+            << int(QSystemTrayIcon::Warning);
         QTest::newRow("good image") << "good"
                                     << "" << 0;
     }
@@ -128,15 +143,36 @@ class TestController : public QObject {
         QCOMPARE(balloons[0][3].toInt(), 3000);
     }
 
+    // The balloon says why: not an image, too large to open, missing.
     void file_that_does_not_load_data() {
         QTest::addColumn<bool>("upload");
-        QTest::newRow("Open image...") << false;
-        QTest::newRow("Upload...") << true;
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("why");
+        for (const bool upload : {false, true}) {
+            const char* action = upload ? "Upload..." : "Open image...";
+            QTest::addRow("%s not an image", action) << upload << "broken.png"
+                                                     << "Unsupported image format.";
+            QTest::addRow("%s too large", action)
+                << upload << "huge.bmp"
+                << QString(
+                       "The image is 16000 × 16000 pixels, more than the %1 MB an image may take.")
+                       .arg(QImageReader::allocationLimit());
+            QTest::addRow("%s missing", action) << upload << "gone.png"
+                                                << "No such file.";
+        }
     }
     void file_that_does_not_load() {
         QFETCH(bool, upload);
+        QFETCH(QString, file);
+        QFETCH(QString, why);
         const fs::path dir = glimbrel::test::scratch_dir("files");
         std::ofstream(dir / "broken.png") << "not a png at all";
+        // A bitmap header announcing 16 000 × 16 000 pixels, and nothing after it.
+        std::string bmp = std::string("BM") + std::string(8, '\0') + "\x36" + std::string(3, '\0') +
+                          "\x28" + std::string(3, '\0') + "\x80\x3e" + std::string(2, '\0') +
+                          "\x80\x3e" + std::string(2, '\0') + "\x01" + std::string(1, '\0') +
+                          "\x18" + std::string(25, '\0');
+        std::ofstream(dir / "huge.bmp", std::ios::binary) << bmp;
         write_png(dir / "fine.png");
         QSignalSpy balloons(controller.get(), &Glimbrel::balloon_shown);
         const auto open = [&](const fs::path& path) {
@@ -146,9 +182,10 @@ class TestController : public QObject {
 
         open(dir / "fine.png");
         QCOMPARE(balloons.count(), 0);
-        open(dir / "broken.png");
+        open(dir / file.toStdString());
         QCOMPARE(balloons.count(), 1);
-        QCOMPARE(balloons[0][1].toString(), "Could not load image:\n" + str(dir / "broken.png"));
+        QCOMPARE(balloons[0][1].toString(),
+                 "Could not load image:\n" + str(dir / file.toStdString()) + "\n" + why);
         QCOMPARE(balloons[0][2].value<QSystemTrayIcon::MessageIcon>(), QSystemTrayIcon::Warning);
     }
 

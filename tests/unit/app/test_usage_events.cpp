@@ -2,11 +2,14 @@
 // as the service stand-in sees them.
 #include "app/glimbrel.h"
 #include "editor/editor_window.h"
+#include "onboarding/welcome_splash.h"
 #include "support/diagnostics.h"
 #include "widgets/running_controller.h"
 
 #include "service_session.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 using namespace glimbrel;
@@ -35,14 +38,17 @@ class TestUsageEvents : public QObject {
                           QVariant::fromValue<QObject*>(controller.get()));
     }
 
+    // Nothing leaves before the first window is shown; then the start comes first.
     void start_open_and_upload() {
-        QTRY_COMPARE(received("app_start"), QStringList({"null"}));
+        QTest::qWait(500);
+        QCOMPARE(session->sent("/api/telemetry").size(), std::size_t(0));
         const std::filesystem::path png = test::scratch_dir("images") / "a.png";
         QImage image(40, 30, QImage::Format_RGB32);
         image.fill(Qt::blue);
         QVERIFY(image.save(QString::fromStdString(png.string())));
         controller->open_image_path(QString::fromStdString(png.string()));
         QTRY_COMPARE(received("open_image"), QStringList({"{\"source\":\"file\"}"}));
+        QTRY_COMPARE(received("app_start"), QStringList({"null"}));
         QCOMPARE(controller->editors.size(), 1);
         auto* editor = qobject_cast<editor::EditorWindow*>(controller->editors.first().data());
         editor->_upload();
@@ -54,6 +60,23 @@ class TestUsageEvents : public QObject {
         const auto counters = support::collect_all()["session"];
         QCOMPARE(counters["editor_opens"].get<int>(), 1);
         QCOMPARE(counters["uploads_success"].get<int>(), 1);
+    }
+
+    // Turned off on the splash, nothing more leaves in this session.
+    void turned_off_on_the_splash() {
+        QPointer<onboarding::WelcomeSplash> splash = onboarding::show_splash();
+        emit splash->findChild<QLabel*>("statistics")->linkActivated("off");
+        splash->close();
+        QTRY_VERIFY(!splash);
+        const std::size_t sent = session->sent("/api/telemetry").size();
+        const std::filesystem::path png = test::scratch_dir("more") / "b.png";
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QVERIFY(image.save(QString::fromStdString(png.string())));
+        controller->open_image_path(QString::fromStdString(png.string()));
+        QCOMPARE(controller->editors.size(), 2);
+        QTest::qWait(500);
+        QCOMPARE(session->sent("/api/telemetry").size(), sent);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "selector_support.h"
 #include "service_stand_in.h"
 #include "test_profile.h"
+#include "tray_entries.h"
 #include "widgets/running_controller.h"
 #include "x11_support.h"
 
@@ -29,13 +30,6 @@ using glimbrel::app::Glimbrel;
 using namespace glimbrel::test;
 
 namespace {
-
-QAction* tray_action(Glimbrel& controller, const QString& text) {
-    for (QAction* action : controller.tray->contextMenu()->actions())
-        if (action->text() == text)
-            return action;
-    return nullptr;
-}
 
 // An upload that finds no active server opens this window instead of sending anything.
 bool upload_attempted() {
@@ -150,7 +144,7 @@ class TestCaptureController : public QObject {
     void initTestCase() {
         service_ = std::make_unique<ServiceStandIn>();
         // The service address is read once per process, so it is set before any call.
-        setenv("GLIMBREL_API_BASE", service_->base_url().c_str(), 1);
+        qputenv("GLIMBREL_API_BASE", service_->base_url().c_str());
     }
 
     void init() { service_->reset(); }

@@ -19,6 +19,10 @@ class TestBuildInfo : public QObject {
         QTest::newRow("path refused") << "https://svc.test/api" << fallback;
         QTest::newRow("other scheme refused") << "ftp://svc.test" << fallback;
         QTest::newRow("empty refused") << "" << fallback;
+        QTest::newRow("100 000-character host refused")
+            << "https://" + QString(100000, 'a') << fallback;
+        QTest::newRow("100 000-character path refused")
+            << "https://svc.test/" + QString(100000, '0') << fallback;
     }
     void api_base_override() {
         QFETCH(QString, value);

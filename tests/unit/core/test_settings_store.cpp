@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
 using glimbrel::settings::Record;
@@ -23,6 +25,8 @@ using glimbrel::settings::Record;
 namespace settings = glimbrel::settings;
 namespace secrets = glimbrel::settings::secrets;
 namespace fs = std::filesystem;
+
+Q_DECLARE_METATYPE(std::function<void(const std::filesystem::path&)>)
 
 namespace {
 
@@ -266,6 +270,26 @@ class TestSettingsStore : public QObject {
         COMPARE_JSON(written["image_format"], "png");
         // The user's broken file is kept beside the new one.
         QCOMPARE(read_bytes(profile_.user_dir() / "settings.json.bad"), bytes.toStdString());
+    }
+
+    // What is not a regular file is never read (a FIFO blocks the start, a device never
+    // ends): set aside, and the defaults stand.
+    void special_file_set_aside_without_reading_it_data() {
+        QTest::addColumn<std::function<void(const fs::path&)>>("make");
+        QTest::newRow("FIFO") << std::function<void(const fs::path&)>(
+            [](const fs::path& p) { QVERIFY(mkfifo(p.c_str(), 0600) == 0); });
+        QTest::newRow("link to /dev/zero") << std::function<void(const fs::path&)>(
+            [](const fs::path& p) { fs::create_symlink("/dev/zero", p); });
+    }
+    void special_file_set_aside_without_reading_it() {
+        QFETCH(std::function<void(const fs::path&)>, make);
+        fs::create_directories(settings::settings_path().parent_path());
+        make(settings::settings_path());
+        const Record record = settings::load_settings();
+        COMPARE_JSON(record["image_format"], "png");
+        QVERIFY(fs::is_regular_file(fs::symlink_status(settings::settings_path())));
+        const auto kept = fs::symlink_status(profile_.user_dir() / "settings.json.bad").type();
+        QVERIFY(kept == fs::file_type::fifo || kept == fs::file_type::symlink);
     }
 
     // Nested far past any stack: set aside like any file that does not load, not a crash at

@@ -75,6 +75,39 @@ class TestSettingsStoreUnavailable : public QObject {
         QVERIFY(log.find("hunter2") == std::string::npos);
     }
 
+    // Refused, the secret is still there for every load of this run, and the save says so.
+    void refused_secret_held_for_the_run() {
+        Record record = settings::load_settings();
+        settings::save_settings(record);
+        const std::size_t before = settings::secrets_left_unstored();
+        Record entry = sftp_server("", "held-for-the-run");
+        const std::string id = settings::add_server(record, entry);
+        QCOMPARE(settings::secrets_left_unstored(), before + 1);
+        const Record fresh = settings::load_settings();
+        QCOMPARE(fresh["upload_servers"].back()["password"].get<std::string>(),
+                 std::string("held-for-the-run"));
+        settings::remove_server(record, id);
+        QCOMPARE(settings::secrets_left_unstored(), before);
+    }
+
+    // A value the file held in the clear is not blanked by a save that cannot move it.
+    void secret_in_the_file_is_not_blanked() {
+        Record content = {{"upload_servers", {sftp_server("c1ea7000", "typed-by-hand")}}};
+        std::ofstream(settings::settings_path(), std::ios::binary) << content.dump();
+        Record record = settings::load_settings();
+        settings::save_settings(record);
+        const Record file = Record::parse(read_bytes(settings::settings_path()));
+        QCOMPARE(file["upload_servers"][1]["password"].get<std::string>(),
+                 std::string("typed-by-hand"));
+        // Changed by the user, it is held in memory and the file no longer shows a password.
+        record["upload_servers"][1]["password"] = "changed";
+        settings::save_settings(record);
+        const Record changed = Record::parse(read_bytes(settings::settings_path()));
+        QCOMPARE(changed["upload_servers"][1]["password"].get<std::string>(), std::string());
+        QCOMPARE(settings::load_settings()["upload_servers"][1]["password"].get<std::string>(),
+                 std::string("changed"));
+    }
+
     // A secret that could not be read at load is empty in the record only because of that:
     // saving the record must not delete it once the store answers again.
     void unread_secret_survives_save() {

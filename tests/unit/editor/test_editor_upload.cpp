@@ -46,7 +46,7 @@ class TestEditorUpload : public QObject {
     void initTestCase() {
         service_ = std::make_unique<glimbrel::test::ServiceStandIn>();
         // The service address is read once per process, so it is set before any call.
-        setenv("GLIMBREL_API_BASE", service_->base_url().c_str(), 1);
+        qputenv("GLIMBREL_API_BASE", service_->base_url().c_str());
     }
 
     void init() { service_->reset(); }

@@ -2,6 +2,7 @@
 #include "net/transfer.h"
 
 #include "file_bytes.h"
+#include "raw_capture_server.h"
 #include "service_stand_in.h"
 #include "test_profile.h"
 
@@ -11,6 +12,7 @@
 #include <thread>
 
 using namespace glimbrel;
+using glimbrel::test::RawCaptureServer;
 using glimbrel::test::ServiceStandIn;
 
 namespace {
@@ -59,6 +61,58 @@ class TestTransfer : public QObject {
         QVERIFY(!sent["headers"].contains("Expect"));
         QCOMPARE(text(nlohmann::json::parse(sent["body"].get<std::string>())["password"]),
                  QString("wrong"));
+    }
+
+    // A redirect on the same server is followed with the request as it was; one to another
+    // origin (here another port) never carries the request's headers or body.
+    void redirects_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("elsewhere");
+        QTest::addColumn<bool>("follow_bare");
+        QTest::newRow("307 on the same server") << 307 << false << false;
+        QTest::newRow("307 elsewhere refused") << 307 << true << false;
+        QTest::newRow("302 elsewhere refused") << 302 << true << false;
+        QTest::newRow("307 elsewhere followed bare") << 307 << true << true;
+    }
+    void redirects() {
+        QFETCH(int, status);
+        QFETCH(bool, elsewhere);
+        QFETCH(bool, follow_bare);
+        RawCaptureServer other(RawCaptureServer::json_answer("{\"ok\": true}"));
+        const std::string target =
+            elsewhere ? other.base_url() + "/landing?sig=s-1" : url("/custom/upload");
+        service->script("/custom/upload",
+                        nlohmann::json::array({{{"status", status}, {"location", target}}}));
+        net::Request request("POST", url("/custom/upload"));
+        request.headers.emplace_back("X-Api-Key", "key-5521");
+        request.form.push_back({"file", "image-bytes-0042", "shot.png", "image/png"});
+        if (follow_bare)
+            request.cross_origin = net::Request::CrossOrigin::follow_bare;
+        const auto result = net::perform(request);
+
+        const auto blocks = other.header_blocks();
+        if (!elsewhere) {
+            QVERIFY(result.ok());
+            const auto sent = service->requests("/custom/upload");
+            QCOMPARE(sent.size(), std::size_t(2));
+            QCOMPARE(text(sent[1]["headers"]["X-Api-Key"]), QString("key-5521"));
+            QCOMPARE(text(sent[1]["files"][0]["size"]), QString("16"));
+        } else if (!follow_bare) {
+            QVERIFY(result.failure);
+            QCOMPARE(QString::fromStdString(result.failure->message),
+                     QString::fromStdString(
+                         "The server redirected the request to another server (" +
+                         other.base_url() + "/landing); not followed, so nothing was sent there"));
+            QCOMPARE(blocks.size(), std::size_t(0));
+        } else {
+            QVERIFY(result.ok());
+            QCOMPARE(result.status, 200L);
+            QCOMPARE(blocks.size(), std::size_t(1));
+            QVERIFY2(QString::fromStdString(blocks[0]).startsWith("GET /landing?sig=s-1 "),
+                     blocks[0].c_str());
+            QVERIFY2(blocks[0].find("key-5521") == std::string::npos, blocks[0].c_str());
+            QVERIFY2(blocks[0].find("Content-") == std::string::npos, blocks[0].c_str());
+        }
     }
 
     void multipart_parts_keep_names_and_types() {

@@ -40,9 +40,9 @@ class TestTransferTls : public QObject {
         QFETCH(QString, host);
         QFETCH(bool, accepted);
         if (extra_ca)
-            setenv("GLIMBREL_CA_BUNDLE", certificates.ca.c_str(), 1);
+            qputenv("GLIMBREL_CA_BUNDLE", certificates.ca.c_str());
         else
-            unsetenv("GLIMBREL_CA_BUNDLE");
+            qunsetenv("GLIMBREL_CA_BUNDLE");
         const std::string port = std::to_string(service->port());
         const std::string name = host.toStdString();
         net::Request request("GET", "https://" + name + ":" + port + "/api/auth/me");
@@ -64,7 +64,7 @@ class TestTransferTls : public QObject {
     }
 
     void unreadable_extra_ca_keeps_checking() {
-        setenv("GLIMBREL_CA_BUNDLE", "/nonexistent/ca.pem", 1);
+        qputenv("GLIMBREL_CA_BUNDLE", "/nonexistent/ca.pem");
         const auto result = net::perform(
             net::Request("GET", "https://127.0.0.1:" + std::to_string(service->port()) + "/"));
         QVERIFY(!result.ok());

@@ -91,17 +91,8 @@ class TestOnboardingCompositing : public QObject {
 };
 
 int main(int argc, char** argv) {
-    const auto scratch = glimbrel::test::scratch_dir("display");
-    display =
-        std::make_unique<PrivateDisplay>(QString::fromStdString(scratch.string()), ROOT.name());
-    int code = 0;
-    {
-        QApplication app(argc, argv);
-        TestOnboardingCompositing test;
-        code = QTest::qExec(&test, argc, argv);
-    }
-    display.reset();
-    return code;
+    return exec_on_private_display<TestOnboardingCompositing>(display, ROOT.name(), "1280x800x24",
+                                                              argc, argv);
 }
 
 #include "test_onboarding_compositing.moc"

@@ -57,9 +57,10 @@ class TestShortcutsDialog : public QObject {
                                       "File & Clipboard", "Undo & Redo", "Zoom",
                                       "Global Hotkeys (Customizable)"}));
         ShortcutGroup* tools = dialog.groups().at(0);
-        QCOMPARE(tools->shortcuts().size(), 11);
-        QCOMPARE(tools->sizeHint(), QSize(400, 326));
-        QCOMPARE(tools->minimumSizeHint(), QSize(400, 326));
+        QCOMPARE(tools->shortcuts().size(), 12);
+        QCOMPARE(tools->shortcuts().at(1), onboarding::Shortcut("Shift+A", "Arrow + Text"));
+        QCOMPARE(tools->sizeHint(), QSize(400, 352));
+        QCOMPARE(tools->minimumSizeHint(), QSize(400, 352));
         QCOMPARE(dialog.groups().at(2)->shortcuts().at(4).first, QString("←↑→↓"));
     }
 
@@ -84,7 +85,9 @@ class TestShortcutsDialog : public QObject {
         QCOMPARE(hotkeys->shortcuts(),
                  QList<onboarding::Shortcut>({{shown, "Capture region"},
                                               {"Ctrl+Alt+6", "Capture full screen"},
-                                              {"Ctrl+Alt+7", "Capture region + upload"}}));
+                                              {"Ctrl+Alt+7", "Capture region + upload"},
+                                              {"Ctrl+Alt+1", "Open clipboard image"},
+                                              {"Ctrl+Alt+0", "Open newest saved image"}}));
         hotkeys->resize(hotkeys->sizeHint());
         QVERIFY(std::abs(painted_cap_width(*hotkeys, 0) -
                          (QFontMetrics(key_font()).horizontalAdvance(shown) + 14)) <= 1);
@@ -96,7 +99,7 @@ class TestShortcutsDialog : public QObject {
         ShortcutGroup* tools = dialog.groups().at(0);
         tools->resize(tools->sizeHint());
         const int narrow = painted_cap_width(*tools, 0); // "A"
-        const int wide = painted_cap_width(*tools, 7);   // "Shift+T"
+        const int wide = painted_cap_width(*tools, 8);   // "Shift+T"
         QVERIFY(std::abs(narrow - (QFontMetrics(key_font()).horizontalAdvance("A") + 14)) <= 1);
         QVERIFY(std::abs(wide - (QFontMetrics(key_font()).horizontalAdvance("Shift+T") + 14)) <= 1);
         QVERIFY(wide > narrow + 20);

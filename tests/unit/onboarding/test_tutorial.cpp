@@ -55,12 +55,13 @@ class TestTutorial : public QObject {
   private slots:
     void init() { std::filesystem::remove(settings::settings_path()); }
 
-    // The screen of this test is 1280 x 720.
+    // The screen of this test is 1280 x 720: 80 % of its height (576) is less than the pages
+    // want, so the window takes 90 % of it.
     void sized_from_the_available_area() {
         TutorialWindow window;
-        QCOMPARE(window.size(), QSize(665, 576));
+        QCOMPARE(window.size(), QSize(665, 648));
         QCOMPARE(window.minimumSize(), window.maximumSize());
-        QCOMPARE(window.pos(), QPoint((1280 - 665) / 2, (720 - 576) / 2));
+        QCOMPARE(window.pos(), QPoint((1280 - 665) / 2, (720 - 648) / 2));
         QVERIFY(window.isModal());
     }
 

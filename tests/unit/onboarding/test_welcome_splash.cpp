@@ -4,6 +4,7 @@
 #include "onboarding/tutorial_window.h"
 #include "onboarding/welcome_splash.h"
 
+#include "markup_check.h"
 #include "service_session.h"
 #include "splash_probe.h"
 #include "url_catcher.h"
@@ -224,6 +225,18 @@ class TestWelcomeSplash : public QObject {
         QVERIFY(splash_button(splash, "Sign in")->isEnabled());
     }
 
+    // The service's reason is shown as it is, never as markup.
+    void refusal_with_markup() {
+        session->service.script(
+            "/api/auth/login",
+            nlohmann::json::array({json_answer(400, {{"error", "<b>Locked</b> <img src=x>"}})}));
+        WelcomeSplash splash;
+        splash.show();
+        sign_in_with(splash, "user@example.com", "correct horse");
+        QTRY_COMPARE(splash_error(splash)->text(), QString("<b>Locked</b> <img src=x>"));
+        QVERIFY(!test::reads_markup(splash_error(splash)));
+    }
+
     // The splash goes away while its sign-in still waits for the service: the late answer
     // finds no window and does no harm.
     void sign_in_outlives_the_splash() {
@@ -267,6 +280,33 @@ class TestWelcomeSplash : public QObject {
         QCOMPARE(finished.size(), 1);
         QCOMPARE(finished[0][0].toString(), state);
         QVERIFY(stored_flag("splash_completed"));
+    }
+
+    // The splash says that usage statistics are on; its link turns them off for good.
+    void statistics_can_be_turned_off() {
+        QPointer<WelcomeSplash> splash = onboarding::show_splash();
+        auto* line = splash->findChild<QLabel*>("statistics");
+        QVERIFY(line);
+        QVERIFY(line->text().startsWith("Anonymous usage statistics are on"));
+        emit line->linkActivated("off");
+        QCOMPARE(line->text(), QString("Anonymous usage statistics are off."));
+        const auto record = stored();
+        QVERIFY(record.contains("telemetry_enabled") && !record["telemetry_enabled"].get<bool>());
+        splash->close();
+        QTRY_VERIFY(!splash);
+        // Once off, the next splash does not ask again.
+        splash = onboarding::show_splash();
+        QVERIFY(!splash->findChild<QLabel*>("statistics"));
+        splash->close();
+        QTRY_VERIFY(!splash);
+    }
+
+    // The empty password field must not look like a saved password.
+    void password_placeholder_is_words() {
+        QPointer<WelcomeSplash> splash = onboarding::show_splash();
+        QCOMPARE(splash_field(*splash, 1)->placeholderText(), QString("Your password"));
+        splash->close();
+        QTRY_VERIFY(!splash);
     }
 
     void create_account_keeps_the_splash_open() {

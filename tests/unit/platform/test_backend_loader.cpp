@@ -44,18 +44,23 @@ class TestBackendLoader : public QObject {
             << true << "null"
             << "null" << true << "platform backend: null (GLIMBREL_PLATFORM=null)" + limits;
         QTest::newRow("X connection, unknown name")
+            << true << "quartz"
+            << "x11" << true
+            << "platform backend: x11 (GLIMBREL_PLATFORM=quartz names no backend (known: "
+               "wayland, x11, null); an X connection is open)";
+        QTest::newRow("X connection, wayland asked for")
             << true << "wayland"
             << "x11" << true
-            << "platform backend: x11 (GLIMBREL_PLATFORM=wayland names no backend (known: x11, "
-               "null); an X connection is open)";
+            << "platform backend: x11 (GLIMBREL_PLATFORM=wayland cannot run; an X connection "
+               "is open)";
+        const QString neither = "the session is not a Wayland session, there is no X connection";
         QTest::newRow("no display")
             << false << ""
-            << "null" << true << "platform backend: null (there is no X connection)" + limits;
+            << "null" << true << "platform backend: null (" + neither + ")" + limits;
         QTest::newRow("no display, x11 asked for")
             << false << "x11"
             << "null" << true
-            << "platform backend: null (GLIMBREL_PLATFORM=x11 cannot run; there is no X "
-               "connection)" +
+            << "platform backend: null (GLIMBREL_PLATFORM=x11 cannot run; " + neither + ")" +
                    limits;
     }
     void choice() {
@@ -67,6 +72,17 @@ class TestBackendLoader : public QObject {
         QTEST(QString(choice.backend->name()), "backend");
         QTEST(choice.warning, "warning");
         QTEST(QString::fromStdString(choice.note), "note");
+    }
+
+    // Under Wayland the toolkit may run on Xwayland, whose root window shows no Wayland
+    // window: the session's kind decides, not the toolkit's display.
+    void wayland_session_wins_over_xwayland() {
+        qputenv("XDG_SESSION_TYPE", "wayland");
+        const auto choice = platform::choose_backend(platform::native_display(), "");
+        qunsetenv("XDG_SESSION_TYPE");
+        QCOMPARE(QString(choice.backend->name()), "wayland");
+        QVERIFY(QString::fromStdString(choice.note)
+                    .startsWith("platform backend: wayland (the session is a Wayland session)"));
     }
 
     // The test session sets no GLIMBREL_PLATFORM: the process runs on the X11 backend, and

@@ -90,8 +90,8 @@ class TestProcessLaunch : public QObject {
     void init() {
         log = dir / (std::string(QTest::currentTestFunction()) + ".log");
         std::filesystem::remove(log);
-        setenv("GLIMBREL_FAKE_RELEASE_LOG", log.c_str(), 1);
-        unsetenv("GLIMBREL_FAKE_RELEASE_GATE");
+        qputenv("GLIMBREL_FAKE_RELEASE_LOG", log.c_str());
+        qunsetenv("GLIMBREL_FAKE_RELEASE_GATE");
     }
 
     void quoting_data() {
@@ -140,7 +140,7 @@ class TestProcessLaunch : public QObject {
         QVERIFY(open_fd >= 0);
         const auto gate = dir / "gate";
         std::filesystem::remove(gate);
-        setenv("GLIMBREL_FAKE_RELEASE_GATE", gate.c_str(), 1);
+        qputenv("GLIMBREL_FAKE_RELEASE_GATE", gate.c_str());
 
         const Words arguments{"/VERYSILENT", "with blank", "", "quote\"d", "ü"};
         const auto failure = platform::start_detached(FAKE_RELEASE, arguments);

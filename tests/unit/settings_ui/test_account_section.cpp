@@ -10,6 +10,7 @@
 
 #include "account_panel_session.h"
 #include "file_bytes.h"
+#include "markup_check.h"
 #include "ui_lookup.h"
 #include "url_catcher.h"
 
@@ -51,10 +52,14 @@ class TestAccountSection : public QObject {
     std::unique_ptr<UrlCatcher> browser;
     std::unique_ptr<AccountSection> panel;
 
+    bool loading() const { return panel->findChild<QLabel*>("account_loading") != nullptr; }
+
+    // Opens the page and waits for the service's answer, when signed in.
     AccountSection* open_panel() {
         panel = std::make_unique<AccountSection>();
         panel->resize(560, 720);
         panel->show();
+        [&] { QVERIFY(wait_for([&] { return !loading(); })); }();
         return panel.get();
     }
 
@@ -406,6 +411,49 @@ class TestAccountSection : public QObject {
                  qtext(session->service.base_url()) + "/dashboard");
     }
 
+    // What the service says about the account is shown as text, also when it comes back
+    // from the cache with the service out of reach.
+    void account_text_is_shown_as_text_data() {
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("from the service") << false;
+        QTest::newRow("from the cache") << true;
+    }
+    void account_text_is_shown_as_text() {
+        QFETCH(bool, offline);
+        const nlohmann::json hostile = {{"email", "<i>a@b.example</i>"},
+                                        {"display_name", "<img src=\"x\">Ann"},
+                                        {"username", "<b>u</b>"},
+                                        {"tier", "<u>pro</u>"}};
+        session->sign_in();
+        if (offline) {
+            account::save_account(hostile);
+            session->service.script("/api/auth/me", nlohmann::json::array({{{"drop", true}}}));
+        } else {
+            session->answer_me(hostile);
+        }
+        open_panel();
+        QVERIFY(shows_signed_in());
+        const QString host = QUrl(qtext(session->service.base_url())).authority();
+        for (const QString& text :
+             {QString("Signed in as <img src=\"x\">Ann"), QString("<img src=\"x\">Ann"),
+              QString("<i>a@b.example</i>"), host + "/user/<b>u</b>", QString("  <U>PRO</U>  ")}) {
+            QLabel* shown = label(panel.get(), text);
+            QVERIFY2(shown, qPrintable(text));
+            QVERIFY2(!test::reads_markup(shown), qPrintable(text));
+        }
+    }
+
+    void sign_in_error_is_shown_as_text() {
+        session->service.script("/api/auth/login",
+                                nlohmann::json::array({json_answer(
+                                    400, {{"error", "<b>Locked</b> <img src=\"x\">"}})}));
+        open_panel();
+        type_and_sign_in("user@example.com", "horse battery");
+        QLabel* error = nullptr;
+        QVERIFY(wait_for([&] { return error = label_containing(panel.get(), "<b>Locked</b>"); }));
+        QVERIFY(!test::reads_markup(error));
+    }
+
     void usage_card_shows_the_month_data() {
         QTest::addColumn<QString>("usage");
         QTest::addColumn<QString>("line");
@@ -420,6 +468,9 @@ class TestAccountSection : public QObject {
         QTest::newRow("over the limit")
             << "{\"quota\":{\"limit\":50,\"current\":60,\"remaining\":0}}"
             << "60 of 50 uploads" << 100 << "#d96573";
+        QTest::newRow("remaining missing or stale")
+            << "{\"quota\":{\"limit\":50,\"current\":12,\"remaining\":0}}"
+            << "12 of 50 uploads" << 24 << "#58a6ff";
         QTest::newRow("no limit") << "{\"quota\":{\"current\":7},\"stats\":{}}"
                                   << "7 uploads" << -1 << "";
         QTest::newRow("limit 0") << "{\"quota\":{\"limit\":0,\"current\":2}}"
@@ -444,8 +495,8 @@ class TestAccountSection : public QObject {
             QCOMPARE(bar->value(), percent);
             QVERIFY(bar->styleSheet().contains("background: " + colour));
             const auto quota = nlohmann::json::parse(usage.toStdString())["quota"];
-            QVERIFY(label(panel.get(),
-                          QString("%1 uploads remaining").arg(quota["remaining"].get<int>())));
+            const int left = std::max(0, quota["limit"].get<int>() - quota["current"].get<int>());
+            QVERIFY(label(panel.get(), QString("%1 uploads remaining").arg(left)));
         }
         QLabel* library = label_containing(panel.get(), "Library: ");
         QVERIFY(library);
@@ -492,8 +543,36 @@ class TestAccountSection : public QObject {
 
         session->answer_me(AccountPanelSession::account("pro"), 2);
         panel->soft_refresh();
-        QVERIFY(label(panel.get(), "  PRO  "));
+        QVERIFY(wait_for([&] { return label(panel.get(), "  PRO  ") && !loading(); }));
         QVERIFY(!label(panel.get(), "  FREE  "));
+    }
+
+    // A stalling service never holds the GUI thread: the page shows the cached account with a
+    // loading line at once, the soft refresh returns before its answer, and both answers
+    // land when they come.
+    void a_stalling_service_leaves_the_page_responsive() {
+        session->sign_in();
+        account::save_account(AccountPanelSession::account("free"));
+        auto slow_me = [](const std::string& tier) {
+            auto answer = json_answer(200, {{"user", AccountPanelSession::account(tier)}});
+            answer["delay_ms"] = 1500;
+            return nlohmann::json::array({answer});
+        };
+        session->service.script("/api/auth/me", slow_me("free"));
+        panel = std::make_unique<AccountSection>();
+        panel->show();
+        QVERIFY(loading());
+        QVERIFY(shows_signed_in());
+        QVERIFY(label(panel.get(), "  FREE  "));
+        QVERIFY(wait_for([&] { return !loading(); }));
+        QVERIFY(label(panel.get(), "USAGE THIS MONTH"));
+
+        // The new plan re-renders the page, which asks once more.
+        session->service.script("/api/auth/me", slow_me("pro"));
+        session->answer_me(AccountPanelSession::account("pro"));
+        panel->soft_refresh();
+        QVERIFY(label(panel.get(), "  FREE  "));
+        QVERIFY(wait_for([&] { return label(panel.get(), "  PRO  ") && !loading(); }));
     }
 
     void rejected_token_met_by_the_soft_refresh_signs_out_quietly() {
@@ -502,7 +581,7 @@ class TestAccountSection : public QObject {
         session->service.script("/api/auth/me",
                                 nlohmann::json::array({{{"status", 401}, {"body", "{}"}}}));
         panel->soft_refresh();
-        QVERIFY(!account::is_logged_in());
+        QVERIFY(wait_for([] { return !account::is_logged_in(); }));
         QVERIFY(!account::load_account());
         QVERIFY(shows_signed_in());
         QTest::mouseClick(button(panel.get(), "Refresh"), Qt::LeftButton);
@@ -589,6 +668,48 @@ class TestAccountSection : public QObject {
         QTest::mouseClick(button(panel.get(), "Download Dashboard Source"), Qt::LeftButton);
         QVERIFY(wait_for([] { return open_box("Download failed") != nullptr; }));
         QVERIFY(open_box("Download failed")->text().startsWith("HTTP 500"));
+    }
+
+    // An answer that is no package, or never ends, is reported and leaves the older package
+    // as it was, with no partial file beside it.
+    void broken_dashboard_download_keeps_the_older_package_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("message");
+        const auto text = [](const nlohmann::json& json) {
+            return QByteArray::fromStdString(json.dump());
+        };
+        QTest::newRow("endless") << text({{"endless", true},
+                                          {"body", std::string(65536, 'x')},
+                                          {"content_type", "application/zip"}})
+                                 << "The download is larger than 50 MiB; stopped it";
+        QTest::newRow("not a zip")
+            << text({{"status", 200},
+                     {"body", "<html>maintenance</html>"},
+                     {"content_type", "text/html"}})
+            << "The server's answer is not a zip archive; the package was not saved";
+        QTest::newRow("cut off") << text({{"drop", true}}) << "";
+    }
+    void broken_dashboard_download_keeps_the_older_package() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, message);
+        session->sign_in();
+        const auto target = settings_ui::dashboard_package_path();
+        std::filesystem::create_directories(target.parent_path());
+        const std::string older = "PK\x03\x04 an older package";
+        test::write_file(target, older);
+        session->service.script(
+            "/api/vellary/dashboard-download",
+            nlohmann::json::array({nlohmann::json::parse(answer.toStdString())}));
+        open_panel();
+        QTest::mouseClick(button(panel.get(), "Download Dashboard Source"), Qt::LeftButton);
+        QVERIFY(wait_for([] { return open_box("Download failed") != nullptr; }));
+        QVERIFY2(open_box("Download failed")->text().contains(message),
+                 qPrintable(open_box("Download failed")->text()));
+        open_box("Download failed")->accept();
+        QCOMPARE(test::read_file(target), older);
+        const auto left = std::distance(std::filesystem::directory_iterator(target.parent_path()),
+                                        std::filesystem::directory_iterator());
+        QCOMPARE(left, 1);
     }
 
     void run_setup_wizard_after_the_download_opens_the_wizard() {

@@ -11,6 +11,7 @@
 
 #include "account_panel_session.h"
 #include "file_bytes.h"
+#include "markup_check.h"
 #include "ui_lookup.h"
 #include "url_catcher.h"
 
@@ -65,7 +66,7 @@ class TestSelfHostWizard : public QObject {
     }
 
     QPushButton* next() const {
-        for (const QString text : {"Get started", "Next", "Finish & Save"})
+        for (const QString text : {"Get started", "Next", "Finish && Save"})
             if (auto* found = qobject_cast<QPushButton*>(button(wizard, text)))
                 return found;
         return nullptr;
@@ -89,7 +90,7 @@ class TestSelfHostWizard : public QObject {
 
     QString dashboard() const { return q(test::dashboard_url(session->service)); }
 
-    // The whole wizard up to a passing test, then "Finish & Save".
+    // The whole wizard up to a passing test, then "Finish && Save".
     void run_through(const QString& url, const QString& key, bool use_as_default) {
         open_wizard();
         QVERIFY(test_connection(url, key).startsWith("✓"));
@@ -264,6 +265,20 @@ class TestSelfHostWizard : public QObject {
         QTest::newRow("a JSON list") << "/dashboard" << test::DASHBOARD_KEY << "[1]"
                                      << "✗  Couldn't reach your server ("
                                      << "";
+        QTest::newRow("markup in the version")
+            << "/dashboard" << test::DASHBOARD_KEY << "{\"ok\":true,\"version\":\"<img src=x>\"}"
+            << "✓  Connected — dashboard v<img src=x>"
+            << "<img src=x>";
+        QTest::newRow("markup in the error")
+            << "/dashboard" << test::DASHBOARD_KEY << "{\"ok\":false,\"error\":\"<b>Full</b>\"}"
+            << "✗  <b>Full</b>"
+            << "";
+        QTest::newRow("nested 100 000 deep")
+            << "/dashboard" << test::DASHBOARD_KEY
+            << "{\"ok\":true,\"version\":\"2\",\"x\":" + QString(100000, '[') +
+                   QString(100000, ']') + "}"
+            << "✗  Couldn't read your server's answer (JSON nested deeper than 64 levels)"
+            << "";
     }
     void connection_test_outcomes() {
         QFETCH(QString, path);
@@ -290,6 +305,7 @@ class TestSelfHostWizard : public QObject {
             QVERIFY2(result.startsWith(shown), qPrintable(result));
         else
             QCOMPARE(result, shown);
+        QVERIFY(!test::reads_markup(wizard->findChild<QLabel*>("test_result")));
         QVERIFY(button(wizard, "Test Connection")->isEnabled());
         if (path == "/dashboard") {
             const auto sent = session->service.requests(health);
@@ -299,9 +315,11 @@ class TestSelfHostWizard : public QObject {
         // Only a passing test lets the wizard on, to a summary naming the version.
         QTest::mouseClick(next(), Qt::LeftButton);
         QCOMPARE(wizard->current_step(), version.isEmpty() ? 3 : 4);
-        if (!version.isEmpty())
+        if (!version.isEmpty()) {
             QCOMPARE(wizard->findChild<QLabel*>("summary_version")->text(),
                      "Dashboard version " + version);
+            QVERIFY(!test::reads_markup(wizard->findChild<QLabel*>("summary_version")));
+        }
     }
 
     void unreachable_server() {
@@ -366,7 +384,7 @@ class TestSelfHostWizard : public QObject {
         QCOMPARE(q(session->service.requests("/dashboard/api/health.php")[0]["path"]),
                  QString("/dashboard/api/health.php"));
         QTest::mouseClick(next(), Qt::LeftButton);
-        QCOMPARE(next()->text(), QString("Finish & Save"));
+        QCOMPARE(next()->text(), QString("Finish && Save"));
         QCOMPARE(wizard->findChild<QLabel*>("summary_target")->text(),
                  "Upload target: " + dashboard() + "/api/upload.php");
         QCOMPARE(wizard->findChild<QLabel*>("summary_version")->text(),

@@ -335,7 +335,7 @@ class TestServerForms : public QObject {
         QFETCH(QString, key);
         QFETCH(QString, typed);
         QFETCH(QString, message);
-        setenv("HOME", profile_.root().c_str(), 1);
+        qputenv("HOME", profile_.root().c_str());
         std::ofstream(profile_.root() / "id_test") << "key";
         auto form = form_of(type);
         // Everything else valid, so that only the field under test can be refused.

@@ -9,8 +9,12 @@
 #include "server_records.h"
 #include "test_profile.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <memory>
@@ -266,6 +270,31 @@ class TestUploadConfigDialog : public QObject {
     }
 
     // From the name, Tab walks the type selector, the shown form's fields, then the buttons.
+    // Name, Type and every form's fields start at one x, so the form stays put when the type
+    // changes; the FTPS box sits in that column too.
+    void fields_of_every_type_share_one_column() {
+        auto window = open_window();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* name = window->findChild<QLineEdit*>("server_name");
+        auto* type = window->findChild<QComboBox*>("server_type");
+        const int column = name->mapTo(window.get(), QPoint()).x();
+        QCOMPARE(type->mapTo(window.get(), QPoint()).x(), column);
+        for (int i = 0; i < type->count(); ++i) {
+            type->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            QWidget* form = window->findChild<QStackedWidget*>()->currentWidget();
+            QList<QWidget*> fields;
+            for (QLineEdit* edit : form->findChildren<QLineEdit*>())
+                fields << edit;
+            for (QCheckBox* box : form->findChildren<QCheckBox*>())
+                fields << box;
+            QVERIFY(!fields.isEmpty());
+            for (QWidget* field : fields)
+                QVERIFY2(field->mapTo(window.get(), QPoint()).x() == column,
+                         qPrintable(type->itemText(i) + " " + field->objectName()));
+        }
+    }
+
     void tab_walks_name_type_form_and_buttons() {
         auto window = open_window();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));

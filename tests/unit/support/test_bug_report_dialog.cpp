@@ -3,6 +3,8 @@
 #include "core/settings.h"
 #include "support/bug_report_dialog.h"
 
+#include "markup_check.h"
+#include "raw_capture_server.h"
 #include "service_session.h"
 
 #include <QApplication>
@@ -24,6 +26,13 @@ using support::BugReportDialog;
 
 namespace {
 
+QPushButton* button_named(QWidget* window, const QString& text) {
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
 struct Form {
     QPointer<BugReportDialog> dialog;
 
@@ -39,12 +48,7 @@ struct Form {
         return name ? dialog->findChild<T*>(name) : dialog->findChild<T*>();
     }
     QPushButton* submit() const { return find<QPushButton>("primary"); }
-    QPushButton* cancel() const {
-        for (QPushButton* button : dialog->findChildren<QPushButton*>())
-            if (button->text() == "Cancel")
-                return button;
-        return nullptr;
-    }
+    QPushButton* cancel() const { return button_named(dialog, "Cancel"); }
     QString status() const { return find<QLabel>("status")->text(); }
     bool busy() const { return find<QProgressBar>()->isVisible(); }
 
@@ -74,6 +78,8 @@ class TestBugReportDialog : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ServiceSession> session;
+    // Another server, where a redirect may point; nothing may reach it.
+    test::RawCaptureServer other{test::RawCaptureServer::json_answer("{}")};
 
     std::size_t received() const { return session->sent("/api/bug-reports").size(); }
     nlohmann::json last_report() const { return session->sent("/api/bug-reports").back(); }
@@ -194,7 +200,18 @@ class TestBugReportDialog : public QObject {
         QVERIFY(!form.submit()->isEnabled());
         QVERIFY(!form.busy());
         QVERIFY(form.find<QLabel>("status")->styleSheet().contains("#6fb55c"));
+        // Nothing is left to cancel.
+        QVERIFY(!form.cancel());
+        QVERIFY(button_named(form.dialog, "Close"));
         QTRY_VERIFY_WITH_TIMEOUT(!form.dialog, 4000); // closes itself after 2 s
+    }
+
+    // The card promises what this platform's diagnostics hold.
+    void disclosure_names_this_platform() {
+        Form form;
+        const QString promised = form.find<QLabel>("disclosure")->text();
+        QVERIFY2(!promised.contains("Windows"), qPrintable(promised));
+        QVERIFY(promised.contains("• OS + distribution version, kernel, CPU/RAM, monitors/DPI"));
     }
 
     void failures_data() {
@@ -208,6 +225,14 @@ class TestBugReportDialog : public QObject {
             << "Couldn't send: HTTP 500";
         QTest::newRow("400 JSON without error")
             << scripted(json_answer(400, {{"detail", "x"}})) << "Couldn't send: HTTP 400";
+        QTest::newRow("markup in the error")
+            << scripted(json_answer(500, {{"error", "<b>Busy</b>"}}))
+            << "Couldn't send: <b>Busy</b>";
+        QTest::newRow("redirected to another server")
+            << scripted(nlohmann::json{{"status", 307}, {"location", other.base_url() + "/r"}})
+            << "Couldn't send: Unexpected error: The server redirected the request to another "
+               "server (" +
+                   QString::fromStdString(other.base_url()) + "/r); not followed";
         QTest::newRow("connection lost")
             << scripted(dropped_answer()) << "Couldn't send: Network error: ";
         // Silence past the report's 30-second time-out.
@@ -222,10 +247,12 @@ class TestBugReportDialog : public QObject {
         form.send("The upload toast never goes away.");
         QTRY_VERIFY_WITH_TIMEOUT(form.status().startsWith("Couldn't send: "), 40000);
         QVERIFY2(form.status().startsWith(status), qPrintable(form.status()));
+        QVERIFY(!test::reads_markup(form.find<QLabel>("status")));
         QCOMPARE(form.submit()->text(), QString("Try again"));
         QVERIFY(form.submit()->isEnabled());
         QVERIFY(!form.busy());
         QVERIFY(form.find<QLabel>("status")->styleSheet().contains("#ff6b6b"));
+        QCOMPARE(other.header_blocks().size(), std::size_t(0));
     }
 
     void try_again_sends_the_current_fields() {

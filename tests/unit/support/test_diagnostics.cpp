@@ -207,6 +207,12 @@ class TestDiagnostics : public QObject {
             << Payload{{"service_token", "t"}, {"client_secret", ""}, {"jpeg_quality", 92}}
             << Payload{
                    {"service_token", "<redacted>"}, {"client_secret", ""}, {"jpeg_quality", 92}};
+        QTest::newRow("user, password and query values of addresses")
+            << Payload{{"upload_url", "https://al:pw@up.example/u?apikey=k3y&raw#tok"},
+                       {"list", {"sftp://al@h/x"}}}
+            << Payload{{"upload_url",
+                        "https://<redacted>@up.example/u?apikey=<redacted>&<redacted>#<redacted>"},
+                       {"list", {"sftp://<redacted>@h/x"}}};
         QTest::newRow("everything else unchanged")
             << Payload{{"hotkeys", {{"region", "Ctrl+Alt+5"}}}, {"list", {1, "two", nullptr}}}
             << Payload{{"hotkeys", {{"region", "Ctrl+Alt+5"}}}, {"list", {1, "two", nullptr}}};
@@ -231,11 +237,43 @@ class TestDiagnostics : public QObject {
                                 << "X-Upload-Key: <redacted>";
         QTest::newRow("plain text") << "hotkey Ctrl+Alt+5 registered"
                                     << "hotkey Ctrl+Alt+5 registered";
+        QTest::newRow("names that only end in a word") << "monkey=1 keyboard: 2"
+                                                       << "monkey=1 keyboard: 2";
+        QTest::newRow("quoted name, basic scheme") << "'password' = 'Basic dXNlcg==' ok"
+                                                   << "'password' = 'Basic <redacted>' ok";
+        // Words of any length, as a failed install of a hostile version leaves in the log.
+        const QString zeros(300000, '0');
+        QTest::newRow("a 300 000-character word") << "version 3." + zeros << "version 3." + zeros;
+        QTest::newRow("a 300 000-character name") << "a_" + zeros + "_token=x"
+                                                  << "a_" + zeros + "_token=<redacted>";
+        QTest::newRow("a 300 000-character value")
+            << "key=" + zeros + " Bearer " + zeros << "key=<redacted> Bearer <redacted>";
     }
     void token_like_log_text() {
         QFETCH(QString, line);
         QFETCH(QString, sent);
         QCOMPARE(QString::fromStdString(support::redact_token_text(line.toStdString())), sent);
+    }
+
+    // Text beyond the bound is left out, and with it the start of a secret cut in two.
+    void scrubbed_texts_are_bounded() {
+        const std::string secret = "CUTSECRET-2231";
+        std::string text = "head CUTSECRET-2231 ";
+        text += std::string(4 * support::LOG_TAIL_BYTES - text.size() - 6, 'x') + secret;
+        text += std::string(3 * support::LOG_TAIL_BYTES, 'y');
+        Payload payload = {{"log_tail", text}, {"name", "/home/quillbert/" + secret}};
+        support::scrub_strings(payload, {secret});
+        const std::string scrubbed = payload["log_tail"];
+        QVERIFY(scrubbed.rfind("head <redacted> xxx", 0) == 0);
+        QVERIFY(scrubbed.find("CUTSEC") == std::string::npos);
+        QVERIFY(scrubbed.find("yy") == std::string::npos);
+        const std::string note = " [" +
+                                 std::to_string(text.size() - (4 * support::LOG_TAIL_BYTES)) +
+                                 " more bytes left out]";
+        QVERIFY(scrubbed.size() < 4 * support::LOG_TAIL_BYTES + note.size());
+        QCOMPARE(QString::fromStdString(scrubbed.substr(scrubbed.size() - note.size())),
+                 QString::fromStdString(note));
+        QCOMPARE(QString::fromStdString(payload["name"]), QString("/home/<user>/<redacted>"));
     }
 
     void hash16_data() {

@@ -21,7 +21,8 @@ namespace {
 
 const QStringList SECRETS = {"sftp-pass-7781",        "s3-secret-4471",      "http-auth-5512",
                              "custom-header-9913",    "auth-header-3321",    "dash-key-6620",
-                             "svc-token-8834-abcdef", "log-only-token-2290", "env-secret-1187"};
+                             "svc-token-8834-abcdef", "log-only-token-2290", "env-secret-1187",
+                             "url-pass-5531",         "url-key-7720"};
 const QString USER_NAME = "quillbert";
 
 settings::Record server(const char* id, const char* type, settings::Record keys) {
@@ -49,6 +50,11 @@ void store_secrets() {
           {{"Authorization", "Bearer http-auth-5512"}, {"X-Api-Token", "custom-header-9913"}}}}));
     record["upload_servers"].push_back(
         server("self_host", "http", {{"headers", {{"X-Dashboard-Key", "dash-key-6620"}}}}));
+    // Secrets written into an address, and a name as long as a hostile word.
+    record["upload_servers"].push_back(server(
+        "inline", "http",
+        {{"upload_url", "https://alice:url-pass-5531@up.example/api?apikey=url-key-7720&n=1"},
+         {"field_name", "file" + std::string(100000, 'e')}}));
     record["self_host_dashboard"] = {
         {"url", "https://dash.example"}, {"api_key", "dash-key-6620"}, {"share_url_base", ""}};
     settings::save_settings(record);
@@ -65,7 +71,12 @@ void write_log() {
         "2026-12-21 03:00:03 CRITICAL glimbrel: Unhandled exception:\n"
         "  refresh with access_token=log-only-token-2290 in /home/quillbert/src/x.cpp\n"
         "2026-12-21 03:00:04 WARNING glimbrel.selfhost: dashboard refused key dash-key-6620\n"
-        "2026-12-21 03:00:05 WARNING glimbrel.upload: header X-Api-Token: custom-header-9913\n");
+        "2026-12-21 03:00:05 WARNING glimbrel.upload: header X-Api-Token: custom-header-9913\n"
+        "2026-12-21 03:00:06 WARNING glimbrel.upload: alice logged in with url-pass-5531, "
+        "key url-key-7720\n"
+        "2026-12-21 03:00:07 ERROR glimbrel.update: Install failed: no such file "
+        "/tmp/glimbrel-update-x/glimbrel-3." +
+            std::string(40000, '0') + "\n");
 }
 
 // The secrets and the user name found in `text`.
@@ -113,6 +124,8 @@ class TestSupportSecrets : public QObject {
         QCOMPARE(text(servers[1]["password"]), QString("<redacted>"));
         QCOMPARE(text(servers[3]["headers"]["X-Api-Token"]), QString("<redacted>"));
         QCOMPARE(text(servers[1]["remote_path"]), QString("/home/<user>/uploads"));
+        QCOMPARE(text(servers[5]["upload_url"]),
+                 QString("https://<redacted>@up.example/api?apikey=<redacted>&n=<redacted>"));
         QCOMPARE(text(payload["env"]["TMP"]), QString("/home/<user>/tmp"));
         const QString tail = text(payload["log_tail"]);
         QVERIFY(tail.contains("could not save /home/<user>/Pictures/shot.png"));
@@ -129,6 +142,8 @@ class TestSupportSecrets : public QObject {
         QTRY_COMPARE(session->sent("/api/bug-reports").size(), std::size_t(1));
         const nlohmann::json request = session->sent("/api/bug-reports")[0];
         QCOMPARE(leaks(request["body"].get<std::string>()), QStringList());
+        QVERIFY(request["body"].get<std::string>().find("glimbrel-3." + std::string(40000, '0')) !=
+                std::string::npos);
         // The token goes where it belongs: the sign-in header only.
         QCOMPARE(text(request["headers"]["Authorization"]),
                  QString("Bearer svc-token-8834-abcdef"));

@@ -20,7 +20,7 @@ struct ReleaseService {
     glimbrel::test::TestProfile profile;
     glimbrel::test::ServiceStandIn service;
 
-    ReleaseService() { setenv("GLIMBREL_API_BASE", service.base_url().c_str(), 1); }
+    ReleaseService() { qputenv("GLIMBREL_API_BASE", service.base_url().c_str()); }
 
     // Publishes `bytes` for download and a manifest whose record for `platform` ("linux" on
     // this build) offers it as `version`, with its true digest. Gives the download address.

@@ -52,7 +52,7 @@ class TestInstall : public QObject {
     void init() {
         log = dir / (std::string(QTest::currentTestFunction()) + ".log");
         std::filesystem::remove(log);
-        setenv("GLIMBREL_FAKE_RELEASE_LOG", log.c_str(), 1);
+        qputenv("GLIMBREL_FAKE_RELEASE_LOG", log.c_str());
     }
 
     void verified_release_replaces_the_program_and_starts() {

@@ -3,6 +3,7 @@
 #include "release_service.h"
 #include "update/installer_download.h"
 
+#include <QProcess>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -58,7 +59,7 @@ class TestInstallerDownload : public QObject {
         session = std::make_unique<ReleaseService>();
         temp = test::scratch_dir("tmp");
         own = test::scratch_dir("own");
-        setenv("TMPDIR", temp.c_str(), 1);
+        qputenv("TMPDIR", temp.c_str());
         url = session->service.publish_download("release.bin", bytes);
     }
     void init() {
@@ -139,10 +140,10 @@ class TestInstallerDownload : public QObject {
         auto r = request(url, wrong);
         r.dest_path = own / "Setup.exe";
         const auto outcome = update::download_installer(r);
-        QCOMPARE(
-            QString::fromStdString(outcome.error),
-            QString::fromStdString("Installer checksum mismatch: expected ABCDEF012345..., got " +
-                                   sha256_hex(bytes).substr(0, 12) + "..."));
+        // Whole digests: two that differ only after their first digits must look different.
+        QCOMPARE(QString::fromStdString(outcome.error),
+                 QString::fromStdString("Installer checksum mismatch: expected abcdef0123456789" +
+                                        std::string(48, '0') + ", got " + sha256_hex(bytes)));
         verify_nothing_left();
         // The same for the default place: not even the private folder stays.
         QVERIFY(!update::download_installer(request(url, wrong)).ok());
@@ -189,6 +190,48 @@ class TestInstallerDownload : public QObject {
         QVERIFY2(QString::fromStdString(outcome.error).contains(reason), outcome.error.c_str());
         if (reason != "404")
             QVERIFY(!progress.empty() && progress.back().first >= 65536);
+        verify_nothing_left();
+    }
+
+    // Downloads that would go on for hours or fill the disk are stopped, and leave nothing.
+    void stopped_downloads_leave_nothing_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<bool>("small_folder");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("dripping") << "?drip=20" << false << false << "The server is too slow";
+        QTest::newRow("cancelled") << "?delay_ms=200" << true << false << "Cancelled";
+        QTest::newRow("endless into a small folder")
+            << "?endless=1" << false << true << "Not enough free space in";
+    }
+    void stopped_downloads_leave_nothing() {
+        QFETCH(QString, query);
+        QFETCH(bool, cancel);
+        QFETCH(bool, small_folder);
+        QFETCH(QString, reason);
+        const auto small = own / "small";
+        if (small_folder) {
+            std::filesystem::create_directories(small);
+            if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=8m", "tmpfs",
+                                            QString::fromStdString(small)}) != 0)
+                QSKIP("needs a tmpfs mount (root)");
+        }
+        auto r = request(url + query.toStdString(), sha256_hex(bytes));
+        r.min_speed_over = std::chrono::seconds(2);
+        if (small_folder)
+            r.dest_path = small / "Setup.exe";
+        r.cancel = std::make_shared<std::atomic<bool>>(false);
+        if (cancel)
+            r.progress = [flag = r.cancel](std::uint64_t, std::uint64_t) { *flag = true; };
+        const auto outcome = update::download_installer(r);
+        std::error_code ignored;
+        const bool small_empty = !small_folder || std::filesystem::is_empty(small, ignored);
+        if (small_folder)
+            QProcess::execute("umount", {QString::fromStdString(small)});
+        QVERIFY(!outcome.ok());
+        QVERIFY2(QString::fromStdString(outcome.error).startsWith(reason), outcome.error.c_str());
+        QVERIFY(small_empty);
+        std::filesystem::remove_all(small);
         verify_nothing_left();
     }
 

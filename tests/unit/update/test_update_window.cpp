@@ -1,6 +1,7 @@
 // The About page's update flow on the real X server: "Check for Updates", the update window
 // through its states, the boxes, and the start of a verified release.
 #include "core/build_info.h"
+#include "core/logging.h"
 #include "fake_release_log.h"
 #include "file_bytes.h"
 #include "release_service.h"
@@ -78,16 +79,17 @@ class TestUpdateWindow : public QObject {
         const auto program = folder / "glimbrel";
         test::write_file(program, "#!/bin/sh\n");
         chmod(program.c_str(), 0755);
-        setenv("GLIMBREL_FAKE_RELEASE_LOG", (folder / "runs.log").c_str(), 1);
+        qputenv("GLIMBREL_FAKE_RELEASE_LOG", (folder / "runs.log").c_str());
         return program;
     }
 
     // Publishes the release at `address` (the published file plus a query) and opens the
     // update window through the button; null when it does not open.
     update::UpdateWindow* offer(AboutPage& page, const std::string& address,
-                                const std::string& changelog = "Faster uploads.") {
+                                const std::string& changelog = "Faster uploads.",
+                                const std::string& version = "9.0.0") {
         session->service.set_release(
-            ReleaseService::manifest("linux", "9.0.0", address, sha256_hex(release), changelog));
+            ReleaseService::manifest("linux", version, address, sha256_hex(release), changelog));
         QTest::mouseClick(page.check, Qt::LeftButton);
         for (int i = 0; i < 500 && !(page.flow->window() && page.flow->window()->isVisible()); ++i)
             QTest::qWait(20);
@@ -109,7 +111,8 @@ class TestUpdateWindow : public QObject {
         QApplication::setQuitOnLastWindowClosed(false);
         session = std::make_unique<ReleaseService>();
         dir = test::scratch_dir("window");
-        setenv("TMPDIR", test::scratch_dir("tmp").c_str(), 1);
+        qputenv("TMPDIR", test::scratch_dir("tmp").c_str());
+        log::log_to_file(dir / "test.log");
         url = session->service.publish_download("release.bin", release);
     }
     void init() { session->service.reset(); }
@@ -234,8 +237,10 @@ class TestUpdateWindow : public QObject {
         const auto run = test::wait_for_fake_release(program.parent_path() / "runs.log");
         QCOMPARE(QString::fromStdString(run.value("program", "")),
                  QString::fromStdString(program.string()));
-        // The verified file stays where it was downloaded.
-        QVERIFY(read_file(started.at(0).at(0).toString().toStdString()) == release);
+        // The verified file, now the program, is gone from the temporary folder.
+        const std::filesystem::path installer = started.at(0).at(0).toString().toStdString();
+        QVERIFY(!std::filesystem::exists(installer));
+        QVERIFY(!std::filesystem::exists(installer.parent_path()));
     }
 
     void unknown_size_shows_a_busy_bar() {
@@ -302,6 +307,51 @@ class TestUpdateWindow : public QObject {
         QVERIFY(read_file(lines.at(4).toStdString()) == release);
         QVERIFY(page.flow->window()); // the program keeps running, the window stays
         QVERIFY(started.isEmpty());
+        box->accept();
+    }
+
+    // Cancel stops a download that would crawl on for hours: the offer is back, no failure
+    // box, nothing left in the temporary folder, and Install Now starts afresh.
+    void a_download_can_be_cancelled() {
+        const std::filesystem::path temp = std::getenv("TMPDIR");
+        const auto entries = [&temp] {
+            return std::distance(std::filesystem::directory_iterator(temp),
+                                 std::filesystem::directory_iterator());
+        };
+        const auto before = entries();
+        AboutPage page(program_copy());
+        update::UpdateWindow* window = install_from(page, url + "?drip=2");
+        QVERIFY(window);
+        auto* cancel = window->findChild<QPushButton*>("cancel_download");
+        QVERIFY(cancel->isVisible());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(install_button(window)->isEnabled(), 5000);
+        QCOMPARE(install_button(window)->text(), QString("Install Now"));
+        QVERIFY(!cancel->isVisible());
+        QVERIFY(!wait_for_box("Download Failed"));
+        QCOMPARE(entries(), before);
+    }
+
+    // A version of 3 000 pieces still names a file that can be written, and no window or box
+    // grows to its length; the log keeps the box's whole text.
+    void very_long_version() {
+        std::string version = "9";
+        for (int i = 0; i < 3000; ++i)
+            version += ".1";
+        AboutPage page(dir / "gone" / "glimbrel");
+        update::UpdateWindow* window = offer(page, url, "Faster uploads.", version);
+        QVERIFY(window);
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            QVERIFY2(label->text().size() < 200, qPrintable(label->text().left(200)));
+        QTest::mouseClick(install_button(window), Qt::LeftButton);
+        QMessageBox* box = wait_for_box("Install Failed");
+        QVERIFY(box);
+        for (const QString& line : box->text().split('\n'))
+            QVERIFY2(line.size() <= 160, qPrintable(line.left(200)));
+        const QString installer = box->text().split('\n').value(4);
+        QVERIFY(read_file(installer.toStdString()) == release);
+        QVERIFY(QString::fromStdString(read_file(dir / "test.log"))
+                    .contains("Install Failed: Could not launch the installer:\nCannot find"));
         box->accept();
     }
 

@@ -17,7 +17,7 @@ class TestVersions : public QObject {
     static QString q(const std::string& text) { return QString::fromStdString(text); }
 
   private slots:
-    void initTestCase() { setenv("GLIMBREL_API_BASE", "https://service.test", 1); }
+    void initTestCase() { qputenv("GLIMBREL_API_BASE", "https://service.test"); }
 
     void newer_data() {
         QTest::addColumn<QString>("candidate");

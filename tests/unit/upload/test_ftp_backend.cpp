@@ -70,9 +70,9 @@ class TestFtpBackend : public QObject {
 
     void trust_test_ca(bool trust) {
         if (trust)
-            setenv("GLIMBREL_CA_BUNDLE", server_["ca"].get<std::string>().c_str(), 1);
+            qputenv("GLIMBREL_CA_BUNDLE", server_["ca"].get<std::string>().c_str());
         else
-            unsetenv("GLIMBREL_CA_BUNDLE");
+            qunsetenv("GLIMBREL_CA_BUNDLE");
     }
 
   private slots:

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 
 #include "loopback_servers.h"
+#include "raw_capture_server.h"
 #include "service_stand_in.h"
 #include "test_profile.h"
 
@@ -41,6 +42,8 @@ class TestHttpBackend : public QObject {
 
     glimbrel::test::TestProfile profile_;
     std::unique_ptr<glimbrel::test::ServiceStandIn> service_;
+    // Another server, where a redirect may point.
+    glimbrel::test::RawCaptureServer other_{glimbrel::test::RawCaptureServer::json_answer("{}")};
     std::string image_;
 
     std::string base() const { return service_->base_url(); }
@@ -65,7 +68,7 @@ class TestHttpBackend : public QObject {
     void initTestCase() {
         service_ = std::make_unique<glimbrel::test::ServiceStandIn>();
         // The service address is read once per process, so it is set before any call.
-        setenv("GLIMBREL_API_BASE", base().c_str(), 1);
+        qputenv("GLIMBREL_API_BASE", base().c_str());
         image_ = glimbrel::test::sample_image();
     }
 
@@ -187,20 +190,33 @@ class TestHttpBackend : public QObject {
         QTest::newRow("connection dropped") << R"({"drop": true})"
                                             << "{}"
                                             << "transfer closed with 64 bytes remaining to read";
+        QTest::newRow("user name and password in the address")
+            << ""
+            << "{\"upload_url\": \"http://alice:pw-7781@127.0.0.1:1/upload?key=k-1\"}"
+            << "Could not reach 127.0.0.1: connection refused";
+        // The entry's headers and the image never go to the other server.
+        QTest::newRow("redirected to another server")
+            << R"({"status": 307, "location": "OTHER/landing"})"
+            << R"({"headers": {"X-Api-Key": "key-5521"}})"
+            << "The server redirected the request to another server (OTHER/landing); not "
+               "followed, so nothing was sent there";
     }
     void refused_uploads() {
         QFETCH(QString, answer);
         QFETCH(QString, changes);
         QFETCH(QString, error);
+        changes.replace("BASE_HOST", q(base()).section("://", 1));
+        answer.replace("OTHER", q(other_.base_url()));
         if (!answer.isEmpty())
             service_->script("/custom/upload",
                              nlohmann::json::array({nlohmann::json::parse(answer.toStdString())}));
-        changes.replace("BASE_HOST", q(base()).section("://", 1));
         const UploadResult result =
             upload(with_changes(custom_entry(), changes.toStdString()), image_);
         QVERIFY(!result.success);
         QVERIFY(result.url.empty());
-        QCOMPARE(q(result.error), error.replace("BASE", q(base())));
+        QCOMPARE(q(result.error),
+                 error.replace("BASE", q(base())).replace("OTHER", q(other_.base_url())));
+        QCOMPARE(other_.header_blocks().size(), std::size_t(0));
     }
 
     void builtin_entry_uploads_through_the_service() {

@@ -67,7 +67,7 @@ class TestHttpFaults : public QObject {
   private slots:
     void initTestCase() {
         // The service address is read once per process, so it is set before any call.
-        setenv("GLIMBREL_API_BASE", server_.base_url().c_str(), 1);
+        qputenv("GLIMBREL_API_BASE", server_.base_url().c_str());
     }
 
     void custom_upload_refuses_data() { add_rows(); }

@@ -60,11 +60,11 @@ class TestS3Backend : public QObject {
     // The object's bytes and content type as the aws client reads them.
     std::pair<std::string, std::string> read_back(const std::string& key) {
         const fs::path out = glimbrel::test::scratch_dir("read-back") / "object";
-        setenv("AWS_ACCESS_KEY_ID", server_["key_id"].get<std::string>().c_str(), 1);
-        setenv("AWS_SECRET_ACCESS_KEY", server_["key_secret"].get<std::string>().c_str(), 1);
-        setenv("AWS_DEFAULT_REGION", server_["region"].get<std::string>().c_str(), 1);
-        setenv("AWS_CONFIG_FILE", "/dev/null", 1);
-        setenv("AWS_SHARED_CREDENTIALS_FILE", "/dev/null", 1);
+        qputenv("AWS_ACCESS_KEY_ID", server_["key_id"].get<std::string>().c_str());
+        qputenv("AWS_SECRET_ACCESS_KEY", server_["key_secret"].get<std::string>().c_str());
+        qputenv("AWS_DEFAULT_REGION", server_["region"].get<std::string>().c_str());
+        qputenv("AWS_CONFIG_FILE", "/dev/null");
+        qputenv("AWS_SHARED_CREDENTIALS_FILE", "/dev/null");
         const auto run = glimbrel::test::run_program(
             "/usr/bin/aws", {"--endpoint-url", server_["endpoint_url"], "s3api", "get-object",
                              "--bucket", server_["bucket"], "--key", key, out.string()});
@@ -191,11 +191,11 @@ class TestS3Backend : public QObject {
         QFETCH(QString, changes);
         glimbrel::test::RawCaptureServer proxy(http_answer(403, "Forbidden", ""));
         const std::string proxy_url = "http://127.0.0.1:" + std::to_string(proxy.port());
-        setenv("https_proxy", proxy_url.c_str(), 1);
-        setenv("no_proxy", "", 1);
+        qputenv("https_proxy", proxy_url.c_str());
+        qputenv("no_proxy", "");
         const UploadResult result =
             upload(glimbrel::test::with_changes(entry(), changes.toStdString()), png_);
-        unsetenv("https_proxy");
+        qunsetenv("https_proxy");
         QVERIFY(!result.success);
         const QStringList lines = request_lines(proxy);
         QVERIFY(!lines.isEmpty());

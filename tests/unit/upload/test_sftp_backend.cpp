@@ -147,7 +147,7 @@ class TestSftpBackend : public QObject {
         server_ = loopback_server("sshd");
         image_ = glimbrel::test::sample_image();
         // A key under the home folder, for "~" in key_path.
-        setenv("HOME", profile_.root().c_str(), 1);
+        qputenv("HOME", profile_.root().c_str());
         fs::create_directories(profile_.root() / ".ssh");
         fs::copy_file(key("ed25519"), profile_.root() / ".ssh" / "test_key");
         fs::copy_file(key("ed25519_passphrase"), profile_.root() / ".ssh" / "locked_key");

@@ -35,7 +35,7 @@ std::unique_ptr<ServiceStandIn> service_requiring(const std::string& key) {
     auto service = std::make_unique<ServiceStandIn>(options);
     if (!service_port) {
         service_port = service->port();
-        setenv("GLIMBREL_API_BASE", service->base_url().c_str(), 1);
+        qputenv("GLIMBREL_API_BASE", service->base_url().c_str());
     }
     return service;
 }

@@ -43,7 +43,7 @@ class TestWireRequests : public QObject {
     RawCaptureServer service_{RawCaptureServer::json_answer("<html></html>", "text/html")};
 
   private slots:
-    void initTestCase() { setenv("GLIMBREL_API_BASE", service_.base_url().c_str(), 1); }
+    void initTestCase() { qputenv("GLIMBREL_API_BASE", service_.base_url().c_str()); }
 
     // Asking for a device code and signing out post nothing, so they name no body type.
     void bodyless_posts_carry_no_content_type() {

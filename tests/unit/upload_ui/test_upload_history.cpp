@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
 
 using glimbrel::upload::LatestUploadsWindow;
 using glimbrel::upload::load_upload_history;
@@ -173,6 +174,40 @@ class TestUploadHistory : public QObject {
         QVERIFY(load_upload_history().empty());
     }
 
+    // A history grown far past its limit (by hand, or by another program) is read only as
+    // far as its newest entries: loading, recording and the window see 50.
+    void a_long_history_is_read_only_to_its_newest_entries() {
+        std::string bytes = "[";
+        for (int i = 0; i < 100000; ++i)
+            bytes += (i ? ",\r\n" : "") + std::string("{\"url\": \"https://x.test/") +
+                     std::to_string(i) + "\", \"ts\": 1700000000}";
+        write_bytes(history_file(), bytes + "]");
+        const auto history = load_upload_history();
+        QCOMPARE(history.size(), std::size_t(50));
+        QCOMPARE(history.back().url, std::string("https://x.test/49"));
+
+        LatestUploadsWindow* window = LatestUploadsWindow::show_window();
+        QCOMPARE(texts(window, "row_link").size(), 50);
+        window->close();
+
+        save_upload_entry("https://x.test/new");
+        const auto recorded = load_upload_history();
+        QCOMPARE(recorded.size(), std::size_t(50));
+        QCOMPARE(recorded.front().url, std::string("https://x.test/new"));
+        QCOMPARE(recorded.back().url, std::string("https://x.test/48"));
+        QVERIFY(read_bytes(history_file()).size() < 10000);
+    }
+
+    // A FIFO in the file's place would block the GUI thread on open.
+    void a_history_that_is_no_regular_file_is_not_opened() {
+        std::filesystem::create_directories(history_file().parent_path());
+        QVERIFY(mkfifo(history_file().c_str(), 0600) == 0);
+        QVERIFY(load_upload_history().empty());
+        save_upload_entry("https://x.test/new");
+        QVERIFY(std::filesystem::is_fifo(history_file()));
+        std::filesystem::remove(history_file());
+    }
+
     void an_unreadable_history_never_fails_the_caller() {
         std::filesystem::create_directories(history_file()); // a folder in its place
         save_upload_entry("https://x.test/new");
@@ -206,6 +241,20 @@ class TestUploadHistory : public QObject {
         button(window, "Open", 0)->click();
         button(window, "Open", 1)->click();
         QCOMPARE(catcher.opened, QList<QUrl>{QUrl("https://x.test/a")});
+        window->close();
+    }
+
+    // What the history file holds is shown, never obeyed: a right-to-left override would
+    // make "https://x.test/<U+202E>gnp.exe" read as an address ending in ".png".
+    void control_and_formatting_characters_are_shown_as_code_points() {
+        write_bytes(history_file(), "[{\"url\": \"https://x.test/\\u202egnp.exe\", \"ts\": 1},"
+                                    " {\"url\": \"https://x.test/a\\u0007b\\u2066c\", \"ts\": 1}]");
+        UrlCatcher catcher({"https"});
+        LatestUploadsWindow* window = LatestUploadsWindow::show_window();
+        QCOMPARE(texts(window, "row_link"), (QStringList{"https://x.test/[U+202E]gnp.exe",
+                                                         "https://x.test/a[U+0007]b[U+2066]c"}));
+        button(window, "Open", 0)->click();
+        QVERIFY(catcher.opened.isEmpty());
         window->close();
     }
 

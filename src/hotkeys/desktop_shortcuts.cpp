@@ -1,0 +1,97 @@
+#include "hotkeys/desktop_shortcuts.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+
+namespace glimbrel::hotkeys {
+namespace {
+
+struct CaptureCommand {
+    const char* arguments;
+    const char* what;
+};
+
+constexpr CaptureCommand COMMANDS[] = {
+    {"capture region", "capture an area"},
+    {"capture fullscreen", "capture the full screen"},
+    {"capture upload-region", "capture an area and upload it"},
+};
+
+constexpr const char* INTRO = "This desktop does not let programs set global hotkeys. Bind these "
+                              "commands to keys in the desktop's own keyboard settings:";
+
+QString where_to_bind() {
+    return "GNOME: Settings → Keyboard → View and Customize Shortcuts → Custom Shortcuts.\n"
+           "KDE Plasma: System Settings → Shortcuts → Add New → Command or Script.\n"
+           "sway: a line in ~/.config/sway/config, for example\n    bindsym Print exec " +
+           command_for(COMMANDS[0].arguments);
+}
+
+QPushButton* copy_button(const QString& command, QWidget* parent) {
+    auto* button = new QPushButton("Copy command", parent);
+    button->setAccessibleName("Copy command: " + command);
+    return button;
+}
+
+void copy_on_click(QPushButton* button, const QString& command) {
+    QObject::connect(button, &QPushButton::clicked, button,
+                     [command] { QGuiApplication::clipboard()->setText(command); });
+}
+
+} // namespace
+
+QString command_for(const QString& arguments) {
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    const QString found = QStandardPaths::findExecutable("glimbrel");
+    const bool on_path = !found.isEmpty() && QFileInfo(found).canonicalFilePath() == self;
+    return (on_path || self.isEmpty() ? QStringLiteral("glimbrel") : self) + ' ' + arguments;
+}
+
+QString desktop_shortcut_instructions() {
+    QString text = QString(INTRO) + '\n';
+    for (const auto& command : COMMANDS)
+        text += QStringLiteral("\n    %1  (%2)").arg(command_for(command.arguments), command.what);
+    return text + "\n\n" + where_to_bind();
+}
+
+void add_copy_command_button(QMessageBox* box) {
+    const QString command = command_for(COMMANDS[0].arguments);
+    auto* button = copy_button(command, box);
+    box->addButton(button, QMessageBox::ActionRole);
+    // The box closes on any of its buttons; this one only copies.
+    QObject::disconnect(button, &QPushButton::clicked, nullptr, nullptr);
+    copy_on_click(button, command);
+}
+
+DesktopShortcutsCard::DesktopShortcutsCard(QWidget* parent)
+    : QGroupBox("Desktop Shortcuts", parent) {
+    auto* grid = new QGridLayout(this);
+    auto* note = new QLabel(INTRO, this);
+    note->setWordWrap(true);
+    grid->addWidget(note, 0, 0, 1, 2);
+    int row = 1;
+    for (const auto& command : COMMANDS) {
+        const QString line = command_for(command.arguments);
+        auto* label = new QLabel(line, this);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        label->setStyleSheet("font-family: 'Consolas';");
+        label->setToolTip(command.what);
+        grid->addWidget(label, row, 0);
+        auto* copy = copy_button(line, this);
+        copy_on_click(copy, line);
+        grid->addWidget(copy, row++, 1);
+    }
+    auto* where = new QLabel(where_to_bind(), this);
+    where->setWordWrap(true);
+    where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(where, row, 0, 1, 2);
+}
+
+} // namespace glimbrel::hotkeys
