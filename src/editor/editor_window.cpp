@@ -154,9 +154,6 @@ EditorWindow::EditorWindow(const QPixmap& screenshot, const recent::Capture* kep
             [this] { _open_master_settings(0); });
     connect(toolbar, &AnnotationToolbar::tutorial_clicked, this, &EditorWindow::_open_tutorial);
     connect(toolbar, &AnnotationToolbar::shortcuts_clicked, this, &EditorWindow::_open_shortcuts);
-    connect(toolbar, &AnnotationToolbar::redact_clicked, this, &EditorWindow::_redact);
-    connect(toolbar, &AnnotationToolbar::text_clicked, this, &EditorWindow::_text_from_picture);
-    connect(toolbar, &AnnotationToolbar::code_clicked, this, &EditorWindow::_read_code);
     _connect_scan();
     connect(_upload_flow, &UploadFlow::finished, this, &EditorWindow::upload_finished);
     connect(this, &EditorWindow::upload_finished, this, &EditorWindow::_on_upload_result);
@@ -203,6 +200,25 @@ QWidget* EditorWindow::_build_top_bar() {
     layout->addWidget(redo);
     layout->addSpacing(8);
     layout->addWidget(add);
+    // Readings of the picture, up here so that the toolbar keeps its width.
+    struct Reading {
+        const char* label;
+        const char* tip;
+        void (EditorWindow::*run)();
+    };
+    static constexpr Reading READINGS[] = {
+        {"Redact", "Cover secrets found in the picture (Shift+R)", &EditorWindow::_redact},
+        {"Text from picture", "Copy the text of the picture or the selected area (Ctrl+Shift+C)",
+         &EditorWindow::_text_from_picture},
+        {"Read Code", "Copy a QR or bar code of the picture or the selected area (Shift+Q)",
+         &EditorWindow::_read_code},
+    };
+    layout->addSpacing(8);
+    for (const Reading& reading : READINGS) {
+        auto* button = top_button(reading.label, 12, reading.tip, bar);
+        connect(button, &QPushButton::clicked, this, reading.run);
+        layout->addWidget(button);
+    }
     layout->addStretch();
     _found = new FoundPanel(bar);
     layout->addWidget(_found);

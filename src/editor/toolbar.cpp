@@ -113,22 +113,6 @@ AnnotationToolbar::AnnotationToolbar(QWidget* parent) : QWidget(parent), _color(
     layout->addWidget(_zoom_label);
     layout->addSpacing(4);
 
-    const QString reading_style = "QPushButton { background: #444; color: #ccc; font-size: 12px;"
-                                  " border: none; border-radius: 4px; padding: 0 6px; }"
-                                  "QPushButton:hover { background: #555; }";
-    connect(add_action_button(layout, "Redact", QSize(60, 30), reading_style, "Redact secrets",
-                              "Shift+R"),
-            &QPushButton::clicked, this, &AnnotationToolbar::redact_clicked);
-    layout->addSpacing(4);
-    connect(add_action_button(layout, "Text from picture", QSize(120, 30), reading_style,
-                              "Copy the text of the picture or the selected area", "Ctrl+Shift+C"),
-            &QPushButton::clicked, this, &AnnotationToolbar::text_clicked);
-    layout->addSpacing(4);
-    connect(add_action_button(layout, "Read Code", QSize(80, 30), reading_style,
-                              "Copy a QR or bar code of the picture or the selected area",
-                              "Shift+Q"),
-            &QPushButton::clicked, this, &AnnotationToolbar::code_clicked);
-    layout->addSpacing(4);
     connect(add_action_button(layout, "Save", QSize(60, 30),
                               "QPushButton { background: #444; color: #ccc; font-size: 13px;"
                               " font-weight: bold; border: none; border-radius: 4px; }"

@@ -51,9 +51,6 @@ class AnnotationToolbar : public QWidget {
     void master_settings_clicked();
     void shortcuts_clicked();
     void tutorial_clicked();
-    void redact_clicked();
-    void text_clicked();
-    void code_clicked();
 
   private:
     void _build_menu();

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 using namespace glimbrel;
 
@@ -72,14 +73,18 @@ class TestPortalShortcuts : public QObject {
         portal.waitForFinished(5000);
     }
 
-    // Every hotkey is bound with its combination as preferred trigger; the labels show what
-    // the desktop assigned once it answers.
+    // Every hotkey with a combination is bound with it as preferred trigger (one without a
+    // default stays unbound until the user sets one); the labels show what the desktop
+    // assigned once it answers.
     void binds_and_shows_what_the_desktop_assigned() {
         QSignalSpy registered(registrar.get(), &app::HotkeyRegistrar::registered);
         registrar->register_hotkeys();
         QVERIFY(registrar->available());
         const QStringList bound = lines_starting("bind ");
-        QCOMPARE(bound.size(), int(hotkeys::HOTKEYS.size()));
+        const auto with_combination =
+            std::count_if(hotkeys::HOTKEYS.begin(), hotkeys::HOTKEYS.end(),
+                          [](const hotkeys::HotkeyDefinition& h) { return *h.default_text; });
+        QCOMPARE(bound.size(), int(with_combination));
         QVERIFY(bound.filter(" 1 CTRL+ALT+5").size() == 1);
         QVERIFY(QTest::qWaitFor(
             [&] {

@@ -426,7 +426,7 @@ class TestCaptureController : public QObject {
     void the_closed_tray_menu_is_not_in_the_picture() {
         start();
         QSignalSpy completed(controller_.get(), &Glimbrel::capture_completed);
-        SlowWindow below(QRect(100, 100, 800, 480), qRgb(255, 0, 0), 15);
+        SlowWindow below(QRect(100, 100, 800, 640), qRgb(255, 0, 0), 15);
         QVERIFY(below.shown());
         QMenu* menu = controller_->tray->contextMenu();
         menu->popup(QPoint(150, 150));
@@ -440,7 +440,7 @@ class TestCaptureController : public QObject {
             xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
         QTRY_COMPARE(completed.count(), 1);
         const QImage shot = completed.at(0).at(0).value<QImage>();
-        QVERIFY(QRect(100, 100, 800, 480).contains(shown));
+        QVERIFY(QRect(100, 100, 800, 640).contains(shown));
         for (int y = shown.top(); y <= shown.bottom(); ++y)
             for (int x = shown.left(); x <= shown.right(); ++x)
                 if (shot.pixel(x, y) != qRgb(255, 0, 0))
