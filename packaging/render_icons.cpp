@@ -1,14 +1,17 @@
 // Build step: renders the product icon (an SVG) into the hicolor theme's PNG sizes and into
-// the multi-size glimbrel.ico the program loads for its tray and windows.
-//   render_icons ICON.svg NAME OUT_DIR
+// the multi-size glimbrel.ico the program loads for its tray and windows, and each further
+// SVG into the PNG that a build without the toolkit's SVG module draws instead of it.
+//   render_icons ICON.svg NAME OUT_DIR [SVG...]
 #include "widgets/app_icon.h"
+#include "widgets/svg_picture.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QSvgRenderer>
+#include <QPainter>
 #include <QtEndian>
 
 #include <cstdio>
@@ -17,6 +20,7 @@
 namespace {
 
 using glimbrel::widgets::render_icon;
+using glimbrel::widgets::SvgPicture;
 
 constexpr int THEME_SIZES[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
 constexpr int ICO_SIZES[] = {16, 24, 32, 48, 64, 128, 256};
@@ -58,7 +62,7 @@ QByteArray dib(const QImage& picture) {
 }
 
 // An ICO file of all ICO_SIZES: bitmaps, except the largest as PNG as is usual.
-QByteArray ico(QSvgRenderer& svg) {
+QByteArray ico(const SvgPicture& svg) {
     std::vector<QByteArray> images;
     for (const int size : ICO_SIZES)
         images.push_back(size >= 256 ? png(render_icon(svg, size)) : dib(render_icon(svg, size)));
@@ -89,17 +93,32 @@ bool write(const QString& path, const QByteArray& bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+bool prerender(const QString& svg_path, const QString& out) {
+    const SvgPicture svg(svg_path);
+    if (!svg.is_valid())
+        return false;
+    QImage image(svg.default_size() * glimbrel::widgets::PRERENDERED_SCALE,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    svg.render(painter);
+    painter.end();
+    return write(glimbrel::widgets::prerendered_path(out + "/" + QFileInfo(svg_path).fileName()),
+                 png(image));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: render_icons ICON.svg NAME OUT_DIR\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: render_icons ICON.svg NAME OUT_DIR [SVG...]\n");
         return 2;
     }
-    QSvgRenderer svg(QString::fromLocal8Bit(argv[1]));
-    if (!svg.isValid()) {
+    const SvgPicture svg(QString::fromLocal8Bit(argv[1]));
+    if (!svg.is_valid()) {
         std::fprintf(stderr, "render_icons: cannot read %s\n", argv[1]);
         return 1;
     }
@@ -111,6 +130,8 @@ int main(int argc, char** argv) {
         ok = QDir().mkpath(dir) && write(dir + "/" + name + ".png", png(render_icon(svg, size))) &&
              ok;
     }
+    for (int i = 4; i < argc; ++i)
+        ok = prerender(QString::fromLocal8Bit(argv[i]), out) && ok;
     if (!ok)
         std::fprintf(stderr, "render_icons: cannot write into %s\n", argv[3]);
     return ok ? 0 : 1;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in scripts/packages/*.txt that are missing, and the
-# npm packages of test fixtures that bring a package.json. Safe to run again.
+# Installs the Debian packages listed in scripts/packages/*.txt that are missing (adding the
+# architecture of any listed as NAME:ARCH), and the npm packages of test fixtures and of the
+# Windows packaging that bring a package.json. Safe to run again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -16,12 +17,15 @@ if ((${#missing[@]})); then
   sudo=""
   [[ $(id -u) -eq 0 ]] || sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
+  for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/.*:\(.*\)/\1/p' | sort -u); do
+    dpkg --print-foreign-architectures | grep -qx "$arch" || $sudo dpkg --add-architecture "$arch"
+  done
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 source "$root/tests/fixtures/lib/npm_packages.sh"
 shopt -s nullglob
-for manifest in "$root"/tests/fixtures/*/package.json; do
+for manifest in "$root"/tests/fixtures/*/package.json "$root"/packaging/windows/package.json; do
   npm_packages "$(dirname "$manifest")"
 done

@@ -16,6 +16,11 @@ step format "$root/scripts/check-format.sh"
 step build "$root/scripts/build.sh"
 build="${BUILD_DIR:-$root/build}"
 step win32-build "$root/scripts/test-win32.sh" --build-only "$build"
+# The Windows program and its installers, for test_windows_app: the libraries come from the
+# cache after the first run (scripts/build-windows-deps.sh).
+step windows-deps "$root/scripts/build-windows-deps.sh"
+step windows-package "$root/scripts/package-windows.sh"
+step windows-package-newer "$root/scripts/package-windows.sh" --version "${WINDOWS_NEWER_VERSION:-99.0.0}"
 rm -rf "$build/test-tmp"
 # Most tests wait on servers, windows and timers rather than compute: eight at a time even
 # on two cores.

@@ -37,7 +37,7 @@ SocketPlace command_socket_place() {
     const platform::PrivateFolder folder = platform::private_socket_folder();
     if (folder.path.empty())
         return {{}, QString::fromStdString(folder.error)};
-    return {QString::fromStdString((folder.path / "commands").string()), {}};
+    return {QString::fromStdU16String((folder.path / "commands").u16string()), {}};
 }
 
 QByteArray encode_request(const QStringList& arguments) {

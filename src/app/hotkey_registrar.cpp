@@ -72,7 +72,7 @@ void HotkeyRegistrar::register_hotkeys() {
         if (key == 0) {
             if (hotkey.default_virtual_key == 0)
                 continue;
-            modifiers = platform::MOD_CONTROL | platform::MOD_ALT;
+            modifiers = platform::MODIFIER_CONTROL | platform::MODIFIER_ALT;
             key = hotkey.default_virtual_key;
         }
         // The system would let a second grab of this program's own replace the first.

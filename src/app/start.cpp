@@ -17,6 +17,7 @@
 #include "platform/data_protection.h"
 #include "platform/heap.h"
 #include "platform/process_signals.h"
+#include "platform/running_mark.h"
 #include "platform/std_streams.h"
 #include "platform/thread_name.h"
 #include "recent/capture_store.h"
@@ -74,6 +75,7 @@ int run(int argc, char** argv) {
     if (start.exit_code)
         return *start.exit_code;
     prepare_process();
+    platform::mark_program_running();
     platform::tune_heap();
     int code = 0;
     {

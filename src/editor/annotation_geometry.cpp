@@ -165,12 +165,24 @@ bool hit_arrow_text(const Annotation& ann, QPointF pos, double tolerance) {
            (!ann.text.isEmpty() && arrow_label_rect(ann).contains(pos));
 }
 
+// A filled shape is picked wherever it covers the picture, an outline only near its edge.
 bool hit_rect(const Annotation& ann, QPointF pos, double tolerance) {
-    return ann.points.size() >= 2 && point_near_rect_edge(pos, spanned_rect(ann), tolerance);
+    if (ann.points.size() < 2)
+        return false;
+    const QRectF box = spanned_rect(ann);
+    return (ann.filled && box.contains(pos)) || point_near_rect_edge(pos, box, tolerance);
 }
 
 bool hit_ellipse(const Annotation& ann, QPointF pos, double tolerance) {
-    return ann.points.size() >= 2 && point_near_ellipse_edge(pos, spanned_rect(ann), tolerance);
+    if (ann.points.size() < 2)
+        return false;
+    const QRectF box = spanned_rect(ann);
+    if (ann.filled && box.width() > 0 && box.height() > 0) {
+        const QPointF off = pos - box.center();
+        if (std::hypot(off.x() / (box.width() / 2), off.y() / (box.height() / 2)) <= 1)
+            return true;
+    }
+    return point_near_ellipse_edge(pos, box, tolerance);
 }
 
 bool hit_inside_box(const Annotation& ann, QPointF pos, double) {

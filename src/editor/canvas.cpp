@@ -5,6 +5,7 @@
 #include "editor/guard.h"
 #include "editor/image_encoder.h"
 #include "editor/image_export.h"
+#include "editor/paint_text.h"
 
 #include <QLineF>
 #include <QMouseEvent>
@@ -24,12 +25,9 @@ AnnotationCanvas::AnnotationCanvas(const QPixmap& screenshot, double zoom, QWidg
       _text(*this) {
     connect(&_text, &TextEntry::committed, this,
             [this](const QString& text, QPointF pos, bool bold) {
-                const int size = text_size_for(current_width);
-                const QFontMetricsF metrics(annotation_font(size, bold));
-                const QPointF baseline(pos.x() + 4, pos.y() + 4 + metrics.ascent());
-                add_annotation(Annotation(bold ? Kind::textbold : Kind::text, current_color,
-                                          current_width, {baseline}, text, size));
+                add_annotation(_typed_text(text, pos, bold));
             });
+    connect(&_text, &TextEntry::typed, this, [this] { update(); });
     // An arrow left without its label leaves no trace, not even its undo step.
     connect(&_text, &TextEntry::label_finished, this, [this](int index, const QString& text) {
         if (!_is_valid_index(index))
@@ -101,7 +99,7 @@ void AnnotationCanvas::_deselect() {
 
 void AnnotationCanvas::set_color(const QColor& color) {
     current_color = color;
-    _text.set_color(current_color);
+    update();
     Annotation* ann = _selected();
     if (!ann || ann->color == color)
         return;
@@ -310,8 +308,11 @@ void AnnotationCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 // A press on an annotation picks it up whatever the tool; only the crop tool never does.
+// A press while typing only ends the entry: another one opened there would be invisible
+// and take the keys meant for the canvas.
 void AnnotationCanvas::_press(QPointF pos) {
-    _finalize_text();
+    if (_finalize_text())
+        return;
     const Kind tool = kind_from_name(current_tool);
     if (tool == Kind::crop) {
         _deselect();
@@ -343,7 +344,7 @@ void AnnotationCanvas::_press(QPointF pos) {
     }
     _deselect();
     if (is_text_kind(tool)) {
-        _text.open(pos, tool == Kind::textbold, current_width, current_color, _zoom);
+        _text.open(pos, tool == Kind::textbold, current_width, _zoom);
         return;
     }
     if (tool == Kind::number) {
@@ -383,7 +384,7 @@ void AnnotationCanvas::_commit_drawn() {
         select(index);
         const Annotation& added = annotations[index];
         if (added.tool == Kind::arrowtext && added.points.size() >= 2)
-            _text.open_label(index, added.points.first(), current_width, added.color, _zoom);
+            _text.open_label(index, added, _zoom);
     }
     update();
 }
@@ -447,7 +448,7 @@ void AnnotationCanvas::_edit_text_annotation(int index, QPointF click_pos) {
     annotations.erase(annotations.begin() + index);
     _view.invalidate();
     _deselect();
-    if (!_text.open(corner, ann.tool == Kind::textbold, ann.width, ann.color, _zoom)) {
+    if (!_text.open(corner, ann.tool == Kind::textbold, ann.width, _zoom)) {
         // No entry could be opened: the text stays as it was.
         annotations.insert(annotations.begin() + index, ann);
         _history.drop_newest();
@@ -462,14 +463,15 @@ void AnnotationCanvas::_edit_text_annotation(int index, QPointF click_pos) {
     update();
 }
 
-void AnnotationCanvas::_finalize_text() {
+bool AnnotationCanvas::_finalize_text() {
     if (!_text.finish(_zoom))
-        return;
+        return false;
     if (const auto kept = _text.take_kept_style()) {
         current_color = kept->color;
         current_width = kept->width;
     }
     update();
+    return true;
 }
 
 // Centred on the screenshot, not on the part in view; blank text makes nothing.
@@ -505,11 +507,48 @@ SceneState AnnotationCanvas::_scene() const {
     return {screenshot, annotations, _zoom, _drag.excluded(), _drag.selected(), current_ann};
 }
 
+Annotation AnnotationCanvas::_typed_text(const QString& text, QPointF corner, bool bold) const {
+    const int size = text_size_for(current_width);
+    return Annotation(bold ? Kind::textbold : Kind::text, current_color, current_width,
+                      {typed_baseline(corner, size, bold)}, text, size);
+}
+
+// What the open entry holds, as it will be drawn once committed: a text, or the label of
+// its arrow.
+std::optional<Annotation> AnnotationCanvas::_typed() const {
+    const QPlainTextEdit* entry = _text.is_active() ? _text.widget() : nullptr;
+    if (!entry)
+        return std::nullopt;
+    const QString text = entry->toPlainText();
+    if (const int index = _text.label_index(); index >= 0) {
+        if (!_is_valid_index(index))
+            return std::nullopt;
+        const Annotation& arrow = annotations[index];
+        return Annotation(Kind::text, arrow.color, arrow.width, {arrow_label_anchor(arrow)}, text,
+                          text_size_for(arrow.width));
+    }
+    const std::optional<QPointF> corner = _text.image_pos();
+    if (!corner)
+        return std::nullopt;
+    return _typed_text(text, *corner, entry->font().bold());
+}
+
 void AnnotationCanvas::paintEvent(QPaintEvent* event) {
     run_logged(canvas_log(), "paintEvent error", [&] {
         QPainter painter(this);
         painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
         _view.paint(painter, event->rect(), size(), _scene());
+        if (const std::optional<Annotation> typed = _typed()) {
+            painter.resetTransform();
+            painter.setClipRect(event->rect());
+            painter.scale(_zoom, _zoom);
+            // Drawn the way the backing image will hold it: at native size, then scaled.
+            const QTextCursor cursor = _text.widget()->textCursor();
+            paint_text_selection(painter, *typed, cursor);
+            _typed_sprites.draw(painter, *typed, _scene().paint_scene(&_typed_sprites));
+            _typed_sprites.sweep();
+            paint_text_caret(painter, *typed, cursor, _zoom);
+        }
     });
 }
 

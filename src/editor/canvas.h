@@ -72,8 +72,9 @@ class AnnotationCanvas : public QWidget {
     // and clears the selection. Null when the screenshot is empty.
     QImage render_image();
 
-    // Commits the open inline text entry, if there is one, as leaving it would.
-    void commit_text() { _finalize_text(); }
+    // Commits the open inline text entry, if there is one, as leaving it would (an empty one
+    // leaves nothing); whether one was open.
+    bool commit_text() { return _finalize_text(); }
     // True while an inline text entry is open and visible.
     bool has_active_text() const;
     // The open inline text entry, or null.
@@ -131,7 +132,8 @@ class AnnotationCanvas : public QWidget {
 
     // Text entry: re-editing a stored text, and finishing whatever entry is open.
     void _edit_text_annotation(int index, QPointF click_pos);
-    void _finalize_text();
+    // Whether an entry was open and is now ended.
+    bool _finalize_text();
 
     void _apply_zoom_size();
     void _deselect();
@@ -145,6 +147,9 @@ class AnnotationCanvas : public QWidget {
     void _restore(std::optional<Snapshot> snapshot);
     void _changed();
     SceneState _scene() const;
+    // The text an entry with its top-left corner at `corner` commits.
+    Annotation _typed_text(const QString& text, QPointF corner, bool bold) const;
+    std::optional<Annotation> _typed() const;
     // What painting `ann` may touch on the widget, its selection handles included.
     QRect _on_widget(const Annotation& ann) const;
 
@@ -156,6 +161,8 @@ class AnnotationCanvas : public QWidget {
     SelectionDrag _drag;
     TextEntry _text;
     SceneView _view;
+    // The text being typed, as the backing image will hold it.
+    SpriteCache _typed_sprites;
 };
 
 } // namespace glimbrel::editor

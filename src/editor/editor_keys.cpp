@@ -33,7 +33,7 @@ void bind_shortcuts(EditorWindow& w) {
         {QKeySequence("Ctrl+Shift+T"), [window] { window->_reopen_last_closed(); }, false},
         {QKeySequence(Qt::Key_Delete), [window] { window->_delete_selected(); }, true},
         {QKeySequence(Qt::Key_Backspace), [window] { window->_delete_selected(); }, true},
-        {QKeySequence(Qt::Key_Escape), [window] { window->_deselect(); }, true},
+        {QKeySequence(Qt::Key_Escape), [window] { window->_escape(); }, false},
         {QKeySequence("Ctrl+0"), [window] { window->_zoom_fit(); }, false},
         {QKeySequence("Ctrl+1"), [window] { window->_zoom_100(); }, false},
         {QKeySequence("Ctrl+="), [window] { window->_zoom_in(); }, false},

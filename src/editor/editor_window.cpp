@@ -8,7 +8,9 @@
 #include "editor/guard.h"
 #include "editor/kept_capture.h"
 #include "editor/picture_scan.h"
+#include "editor/tip_button.h"
 #include "editor/upload_flow.h"
+#include "upload/notification.h"
 #include "widgets/app_icon.h"
 
 #include <QApplication>
@@ -56,22 +58,12 @@ QSize available_area() {
     return screen ? screen->availableGeometry().size() : QSize(1920, 1040);
 }
 
-// The top bar's tooltips are meant to be invisible; on X11 without a compositor an
-// invisible Qt tooltip still shows as a dark box, so Qt never gets to show one. The text
-// stays for screen readers.
-class NoToolTipBox : public QObject {
-  public:
-    using QObject::QObject;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
-};
-
-QPushButton* top_button(const QString& text, int font_px, const QString& tip, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+// Glyph-only buttons: the floating tooltip names them, as on the toolbar.
+TipButton* top_button(const QString& text, int font_px, const QString& label,
+                      const QString& shortcut, const QString& description, QWidget* parent) {
+    auto* button = new TipButton(text, parent);
     button->setStyleSheet(QString(TOP_BUTTON_STYLE).arg(font_px));
-    button->setToolTip(tip);
-    button->installEventFilter(new NoToolTipBox(button));
+    button->set_custom_tooltip(label, shortcut, description);
     button->setFocusPolicy(Qt::NoFocus);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -133,7 +125,8 @@ EditorWindow::EditorWindow(const QPixmap& screenshot, const recent::Capture* kep
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(_build_top_bar());
+    _top_bar = _build_top_bar();
+    layout->addWidget(_top_bar);
 
     scroll = new QScrollArea(central);
     scroll->setWidgetResizable(false);
@@ -164,6 +157,7 @@ EditorWindow::EditorWindow(const QPixmap& screenshot, const recent::Capture* kep
     _keeper = kept ? new CaptureKeeper(*kept, this) : new CaptureKeeper(this);
     _keeper->watch(canvas, !kept);
     bind_shortcuts(*this);
+    upload::keep_toasts_clear(this, [this] { return _controls_on_screen(); });
     qApp->installEventFilter(this);
 
     resize(initial_size(screenshot.size(), available, zoom, _chrome_height()));
@@ -186,14 +180,14 @@ QWidget* EditorWindow::_build_top_bar() {
     layout->setContentsMargins(6, 2, 6, 2);
     layout->setSpacing(2);
 
-    auto* undo = top_button(QString::fromUtf8("↶"), 14, "Undo (Ctrl+Z)", bar);
+    auto* undo = top_button(QString::fromUtf8("↶"), 14, "Undo", "Ctrl+Z", {}, bar);
     undo->setFixedSize(26, 22);
     connect(undo, &QPushButton::clicked, this, [this] { canvas->undo(); });
-    auto* redo = top_button(QString::fromUtf8("↷"), 14, "Redo (Ctrl+Y)", bar);
+    auto* redo = top_button(QString::fromUtf8("↷"), 14, "Redo", "Ctrl+Y", {}, bar);
     redo->setFixedSize(26, 22);
     connect(redo, &QPushButton::clicked, this, [this] { canvas->redo(); });
-    auto* add =
-        top_button("+ Add Image", 12, "Add another image or drag & drop from Explorer", bar);
+    auto* add = top_button("+ Add Image", 12, "Add Image", {},
+                           "Open another image in a new editor, or drop image files here", bar);
     connect(add, &QPushButton::clicked, this, &EditorWindow::_add_image);
 
     layout->addWidget(undo);
@@ -203,19 +197,23 @@ QWidget* EditorWindow::_build_top_bar() {
     // Readings of the picture, up here so that the toolbar keeps its width.
     struct Reading {
         const char* label;
-        const char* tip;
+        const char* shortcut;
+        const char* description;
         void (EditorWindow::*run)();
     };
     static constexpr Reading READINGS[] = {
-        {"Redact", "Cover secrets found in the picture (Shift+R)", &EditorWindow::_redact},
-        {"Text from picture", "Copy the text of the picture or the selected area (Ctrl+Shift+C)",
+        {"Redact", "Shift+R", "Cover the secrets found in the picture with opaque boxes",
+         &EditorWindow::_redact},
+        {"Text from picture", "Ctrl+Shift+C",
+         "Copy the text of the picture or of the selected rectangle",
          &EditorWindow::_text_from_picture},
-        {"Read Code", "Copy a QR or bar code of the picture or the selected area (Shift+Q)",
+        {"Read Code", "Shift+Q", "Copy the QR or bar code of the picture or the selected rectangle",
          &EditorWindow::_read_code},
     };
     layout->addSpacing(8);
     for (const Reading& reading : READINGS) {
-        auto* button = top_button(reading.label, 12, reading.tip, bar);
+        auto* button = top_button(reading.label, 12, reading.label, reading.shortcut,
+                                  reading.description, bar);
         connect(button, &QPushButton::clicked, this, reading.run);
         layout->addWidget(button);
     }
@@ -223,6 +221,19 @@ QWidget* EditorWindow::_build_top_bar() {
     _found = new FoundPanel(bar);
     layout->addWidget(_found);
     return bar;
+}
+
+// The bars of the window in use (no other window is active while a dialog of its closes):
+// a toast over them would hide Save, Upload or the menu.
+QList<QRect> EditorWindow::_controls_on_screen() const {
+    if (_closed || !isVisible() || isMinimized() ||
+        (!isActiveWindow() && QApplication::activeWindow()))
+        return {};
+    QList<QRect> bars;
+    for (const QWidget* bar : {_top_bar, static_cast<QWidget*>(toolbar)})
+        if (bar && bar->isVisible())
+            bars.append(QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size()));
+    return bars;
 }
 
 void EditorWindow::_install_canvas(const QPixmap& image, double zoom) {
@@ -322,8 +333,9 @@ void EditorWindow::_delete_selected() {
     canvas->delete_selected();
 }
 
-void EditorWindow::_deselect() {
-    canvas->clear_selection();
+void EditorWindow::_escape() {
+    if (!canvas->commit_text())
+        canvas->clear_selection();
 }
 
 bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -84,7 +84,8 @@ class EditorWindow : public QMainWindow {
     void _select_last();
     void _duplicate_selected();
     void _delete_selected();
-    void _deselect();
+    // Ends the text being typed, or else clears the selection.
+    void _escape();
     void _try_tool(const QString& kind);
     void _reopen_last_closed();
     // Readings of the picture (picture_text.cpp): opaque boxes over every secret found as
@@ -136,6 +137,7 @@ class EditorWindow : public QMainWindow {
   private:
     EditorWindow(const QPixmap& screenshot, const recent::Capture* kept, QWidget* parent);
     QWidget* _build_top_bar();
+    QList<QRect> _controls_on_screen() const;
     int _chrome_height() const;
     // Builds a canvas on `image` at `zoom`, connects it and puts it into the scroll area.
     void _install_canvas(const QPixmap& image, double zoom);
@@ -145,6 +147,7 @@ class EditorWindow : public QMainWindow {
     // Opens `image` in another editor: the controller's when one listens.
     void _open_in_new_editor(const QImage& image);
 
+    QWidget* _top_bar = nullptr;
     void _connect_scan();
 
     TitleMessages _title;

@@ -1,5 +1,7 @@
 #include "editor/floating_tooltip.h"
 
+#include "upload/notification.h"
+
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -34,6 +36,8 @@ FloatingToolTip::FloatingToolTip()
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
     _calculate_size();
+    upload::keep_toasts_clear(
+        this, [this] { return isVisible() ? QList<QRect>{geometry()} : QList<QRect>{}; });
 }
 
 void FloatingToolTip::set_content(const QString& label, const QString& shortcut,
@@ -79,6 +83,7 @@ void FloatingToolTip::show_at(QPoint global_pos, int target_width) {
     show();
     raise();
     update();
+    upload::ToastNotification::layout_stack();
 }
 
 QPainterPath FloatingToolTip::_outline() const {

@@ -7,6 +7,9 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace glimbrel::editor {
 
@@ -49,6 +52,49 @@ void paint_arrow_text(QPainter& painter, const Annotation& ann, const PaintScene
         return;
     paint_outlined_text(painter, arrow_label_anchor(ann), arrow_label_font(ann), ann.text,
                         ann.color);
+}
+
+namespace {
+
+// The box of columns [from, to) of line `line` of a typed text.
+QRectF typed_span(const Annotation& typed, int line, int from, int to) {
+    const QFontMetricsF metrics(text_font(typed));
+    const QString text = typed.text.split(QLatin1Char('\n')).value(line);
+    const QPointF base = typed.points.first();
+    const double left = base.x() + metrics.horizontalAdvance(text.left(from));
+    const double right = base.x() + metrics.horizontalAdvance(text.left(to));
+    const double top = base.y() - metrics.ascent() + line * metrics.lineSpacing();
+    return {left, top, right - left, metrics.ascent() + metrics.descent()};
+}
+
+} // namespace
+
+void paint_text_selection(QPainter& painter, const Annotation& typed, const QTextCursor& cursor) {
+    const QTextDocument* document = cursor.document();
+    if (typed.points.isEmpty() || !cursor.hasSelection() || !document)
+        return;
+    const QTextBlock first = document->findBlock(cursor.selectionStart());
+    const QTextBlock last = document->findBlock(cursor.selectionEnd());
+    QColor shade = typed.color;
+    shade.setAlpha(70);
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        const int from = block == first ? cursor.selectionStart() - block.position() : 0;
+        const int to = block == last ? cursor.selectionEnd() - block.position() : block.length();
+        painter.fillRect(typed_span(typed, block.blockNumber(), from, to), shade);
+        if (block == last)
+            break;
+    }
+}
+
+void paint_text_caret(QPainter& painter, const Annotation& typed, const QTextCursor& cursor,
+                      double zoom) {
+    if (typed.points.isEmpty())
+        return;
+    const int column = cursor.positionInBlock();
+    const QRectF line = typed_span(typed, cursor.blockNumber(), column, column);
+    const double width = 2.0 / zoom;
+    painter.fillRect(QRectF(line.left() - width / 2, line.top(), width, line.height()),
+                     typed.color);
 }
 
 } // namespace glimbrel::editor

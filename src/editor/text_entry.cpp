@@ -23,12 +23,16 @@ int display_size_for(int width, double zoom) {
 
 } // namespace
 
-QString text_entry_style(const QColor& text_color) {
-    const QString color = text_color.name(QColor::HexRgb);
-    return QStringLiteral("QPlainTextEdit { background: transparent; border: none; color: %1; "
-                          "padding: 2px; selection-background-color: %1; "
-                          "selection-color: #fff; }")
-        .arg(color);
+QString text_entry_style() {
+    return QStringLiteral("QPlainTextEdit { background: transparent; border: none; "
+                          "color: transparent; padding: 2px; "
+                          "selection-background-color: transparent; "
+                          "selection-color: transparent; }");
+}
+
+// Padding 2 and document margin 2: the entry's first line starts 4 pixels in.
+QPointF typed_baseline(QPointF corner, int size, bool bold) {
+    return {corner.x() + 4, corner.y() + 4 + QFontMetricsF(annotation_font(size, bold)).ascent()};
 }
 
 TextEntry::TextEntry(QWidget& host) : QObject(&host), _host(host) {
@@ -46,14 +50,14 @@ bool TextEntry::is_active() const {
     return _edit && _edit->isVisible();
 }
 
-bool TextEntry::open(QPointF pos, bool bold, int width, const QColor& color, double zoom) {
+bool TextEntry::open(QPointF pos, bool bold, int width, double zoom) {
     const bool opened = run_logged(canvas_log(), "_start_text error", [&] {
         _image_pos = pos;
         const int display_size = display_size_for(width, zoom);
         auto* edit = new QPlainTextEdit(&_host);
         _edit = edit;
         edit->setFont(annotation_font(display_size, bold));
-        edit->setStyleSheet(text_entry_style(color));
+        edit->setStyleSheet(text_entry_style());
         edit->setLineWrapMode(QPlainTextEdit::NoWrap);
         edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -62,7 +66,12 @@ bool TextEntry::open(QPointF pos, bool bold, int width, const QColor& color, dou
         const int y = static_cast<int>(pos.y() * zoom);
         edit->setGeometry(x, y, std::max(100, _host.width() - x),
                           static_cast<int>(display_size * 1.8) + 8);
-        connect(edit, &QPlainTextEdit::textChanged, this, [this] { _resize_soon(); });
+        connect(edit, &QPlainTextEdit::textChanged, this, [this] {
+            _resize_soon();
+            emit typed();
+        });
+        connect(edit, &QPlainTextEdit::cursorPositionChanged, this, &TextEntry::typed);
+        connect(edit, &QPlainTextEdit::selectionChanged, this, &TextEntry::typed);
         edit->show();
         edit->setFocus();
     });
@@ -71,11 +80,14 @@ bool TextEntry::open(QPointF pos, bool bold, int width, const QColor& color, dou
     return opened && _edit;
 }
 
-bool TextEntry::open_label(int index, QPointF tail, int width, const QColor& color, double zoom) {
-    const int size = text_size_for(width);
+// Placed so that its first line lies on the label's baseline.
+bool TextEntry::open_label(int index, const Annotation& arrow, double zoom) {
     const bool opened = run_logged(canvas_log(), "_start_arrowtext_inline error", [&] {
         _label_index = index;
-        open(QPointF(tail.x() + 4, tail.y() - size / 2.0), false, width, color, zoom);
+        const QPointF baseline = arrow_label_anchor(arrow);
+        const double ascent =
+            QFontMetricsF(annotation_font(text_size_for(arrow.width), false)).ascent();
+        open(QPointF(baseline.x() - 4, baseline.y() - ascent - 4), false, arrow.width, zoom);
     });
     // Without an entry the arrow simply stays unlabelled.
     if (!opened || !_edit) {
@@ -84,11 +96,6 @@ bool TextEntry::open_label(int index, QPointF tail, int width, const QColor& col
         return false;
     }
     return true;
-}
-
-void TextEntry::set_color(const QColor& color) {
-    if (_edit)
-        run_quietly([&] { _edit->setStyleSheet(text_entry_style(color)); });
 }
 
 void TextEntry::set_width(int width, double zoom) {
@@ -141,6 +148,9 @@ void TextEntry::abandon_label() {
 
 void TextEntry::close() {
     if (QPlainTextEdit* edit = _edit) {
+        // A hidden entry that kept the focus would still take the canvas's keys.
+        if (edit->hasFocus())
+            _host.setFocus(Qt::OtherFocusReason);
         edit->hide();
         edit->deleteLater();
     }
@@ -177,9 +187,9 @@ void TextEntry::_resize() {
         double longest = 0;
         for (const QString& line : edit.toPlainText().split(QLatin1Char('\n')))
             longest = std::max(longest, metrics.horizontalAdvance(line));
+        // Never capped by the canvas's edge: a narrower entry would scroll its line away.
         const int wanted_w =
-            std::min(std::max(100, static_cast<int>(longest + static_cast<int>(2 * margin) + 18)),
-                     std::max(_host.width() - edit.x() - 4, 100));
+            std::max(100, static_cast<int>(longest + static_cast<int>(2 * margin) + 18));
         edit.setFixedSize(std::max(edit.width(), wanted_w), h);
     });
 }

@@ -1,6 +1,7 @@
-// The inline text entry: a borderless, transparent editor laid over the spot where a text or
-// an arrow's label will be drawn. Finishing it announces what was typed; the canvas turns
-// that into an annotation.
+// The inline text entry: a borderless editor laid over the spot where a text or an arrow's
+// label will be drawn. It shows nothing itself: the canvas draws what is typed as the
+// finished annotation, caret and selection included, so nothing moves or changes on commit.
+// Finishing it announces what was typed; the canvas turns that into an annotation.
 #pragma once
 
 #include <QColor>
@@ -16,8 +17,14 @@ class QWidget;
 
 namespace glimbrel::editor {
 
-// The entry's look in `color`.
-QString text_entry_style(const QColor& color);
+struct Annotation;
+
+// The entry's look: no glyphs, caret or selection of its own.
+QString text_entry_style();
+
+// The baseline of the first line of a text typed into an entry whose top-left corner is at
+// `corner`, in text size `size`.
+QPointF typed_baseline(QPointF corner, int size, bool bold);
 
 class TextEntry : public QObject {
     Q_OBJECT
@@ -28,9 +35,9 @@ class TextEntry : public QObject {
 
     // Opens an entry with its top-left corner at `image_pos`, for a text of `width` at
     // `zoom`. Returns whether it opened; a failure is logged.
-    bool open(QPointF image_pos, bool bold, int width, const QColor& color, double zoom);
-    // Opens the label entry of the arrow at `index`, just above and right of its `tail`.
-    bool open_label(int index, QPointF tail, int width, const QColor& color, double zoom);
+    bool open(QPointF image_pos, bool bold, int width, double zoom);
+    // Opens the label entry of the arrow at `index`, its text where the label is drawn.
+    bool open_label(int index, const Annotation& arrow, double zoom);
 
     // The open entry, or null; visible while typing goes on.
     QPlainTextEdit* widget() const;
@@ -38,8 +45,9 @@ class TextEntry : public QObject {
     // The arrow whose label is being typed, or -1.
     int label_index() const { return _label_index; }
 
-    void set_color(const QColor& color);
     void set_width(int width, double zoom);
+    // The image position of the open plain entry's top-left corner.
+    std::optional<QPointF> image_pos() const { return _image_pos; }
 
     // Ends a visible entry: emits `committed` for a non-blank text or `label_finished` for a
     // label, then closes it. Returns whether an entry was finished.
@@ -58,6 +66,8 @@ class TextEntry : public QObject {
     std::optional<Style> take_kept_style();
 
   signals:
+    // The text, the caret or the selection of the open entry changed.
+    void typed();
     // Trimmed, non-empty text typed at `image_pos` (the entry's top-left corner).
     void committed(const QString& text, QPointF image_pos, bool bold);
     // The label typed for the arrow at `index`; empty when nothing was typed.

@@ -1,5 +1,7 @@
 #include "editor/title_messages.h"
 
+#include "upload/notification_presets.h"
+
 #include <QTimer>
 #include <QWidget>
 
@@ -13,14 +15,21 @@ struct Row {
     TitleMessage message;
     const char* text; // UTF-8, followed by the stamp
     int duration_ms;
+    // The confirming toast, or none (an upload has toasts of its own).
+    const char* toast_title;
+    const char* toast_text;
+    bool done;
 };
 
 constexpr std::array<Row, 5> MESSAGES = {{
-    {TitleMessage::text_copied, "✓ Text copied! — ", 1500},
-    {TitleMessage::copied, "✓ Copied! — ", 1500},
-    {TitleMessage::copy_failed, "✗ Copy failed — ", 2000},
-    {TitleMessage::uploaded, "↑ Uploaded! — ", 2000},
-    {TitleMessage::saved, "✓ Saved %1 — ", 1500},
+    {TitleMessage::text_copied, "✓ Text copied! — ", 1500, "Text copied",
+     "The annotation's text is on the clipboard.", true},
+    {TitleMessage::copied, "✓ Copied! — ", 1500, "Copied", "The screenshot is on the clipboard.",
+     true},
+    {TitleMessage::copy_failed, "✗ Copy failed — ", 2000, "Copy failed",
+     "The clipboard did not take the screenshot. Try again, or save it instead.", false},
+    {TitleMessage::uploaded, "↑ Uploaded! — ", 2000, nullptr, nullptr, true},
+    {TitleMessage::saved, "✓ Saved %1 — ", 1500, "Saved", "%1", true},
 }};
 
 } // namespace
@@ -31,10 +40,14 @@ TitleMessages::TitleMessages(QWidget& window, QString stamp)
 void TitleMessages::show(TitleMessage message, const QString& subject) {
     const Row& row = *std::find_if(MESSAGES.begin(), MESSAGES.end(),
                                    [message](const Row& r) { return r.message == message; });
-    QString text = QString::fromUtf8(row.text);
-    if (text.contains(u"%1"))
-        text = text.arg(subject);
-    _window.setWindowTitle(text + _stamp);
+    const auto filled = [&](const char* text) {
+        const QString line = QString::fromUtf8(text);
+        return line.contains(u"%1") ? line.arg(subject) : line;
+    };
+    _window.setWindowTitle(filled(row.text) + _stamp);
+    if (row.toast_title)
+        upload::show_confirmation(QString::fromUtf8(row.toast_title), filled(row.toast_text),
+                                  row.done);
     const unsigned shown = ++_shown;
     QTimer::singleShot(row.duration_ms, &_window, [this, shown] {
         if (shown == _shown && _window.isVisible())

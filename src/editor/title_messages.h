@@ -1,6 +1,7 @@
 // Short messages in an editor window's title: each shows for its own time, then the plain
 // title ("Glimbrel " and the stamp) comes back, unless a later message is showing or the
-// window has been hidden meanwhile.
+// window has been hidden meanwhile. Copies and saves are confirmed by a toast as well: a
+// window without a title bar shows no title.
 #pragma once
 
 #include <QString>

@@ -91,13 +91,13 @@ bool skipped_function_key(const QString& part) {
 unsigned modifier_flag(const QString& part) {
     const QString p = part.toLower();
     if (p == u"ctrl" || p == u"control")
-        return platform::MOD_CONTROL;
+        return platform::MODIFIER_CONTROL;
     if (p == u"alt")
-        return platform::MOD_ALT;
+        return platform::MODIFIER_ALT;
     if (p == u"shift")
-        return platform::MOD_SHIFT;
+        return platform::MODIFIER_SHIFT;
     if (p == u"win" || p == u"meta" || p == u"super")
-        return platform::MOD_WIN;
+        return platform::MODIFIER_WIN;
     return 0;
 }
 
@@ -125,10 +125,10 @@ QString hotkey_text(unsigned flags, unsigned virtual_key) {
         unsigned flag;
         const char* name;
     };
-    static constexpr Modifier MODIFIERS[] = {{platform::MOD_CONTROL, "Ctrl"},
-                                             {platform::MOD_ALT, "Alt"},
-                                             {platform::MOD_SHIFT, "Shift"},
-                                             {platform::MOD_WIN, "Win"}};
+    static constexpr Modifier MODIFIERS[] = {{platform::MODIFIER_CONTROL, "Ctrl"},
+                                             {platform::MODIFIER_ALT, "Alt"},
+                                             {platform::MODIFIER_SHIFT, "Shift"},
+                                             {platform::MODIFIER_WIN, "Win"}};
     const auto named = std::find_if(KEYS.begin(), KEYS.end(), [virtual_key](const NamedKey& k) {
         return k.virtual_key == virtual_key;
     });
@@ -150,13 +150,13 @@ QString key_event_to_hotkey_string(const QKeyEvent& event) {
     const Qt::KeyboardModifiers mods = event.modifiers();
     unsigned flags = 0;
     if (mods & Qt::ControlModifier)
-        flags |= platform::MOD_CONTROL;
+        flags |= platform::MODIFIER_CONTROL;
     if (mods & Qt::AltModifier)
-        flags |= platform::MOD_ALT;
+        flags |= platform::MODIFIER_ALT;
     if (mods & Qt::ShiftModifier)
-        flags |= platform::MOD_SHIFT;
+        flags |= platform::MODIFIER_SHIFT;
     if (mods & Qt::MetaModifier)
-        flags |= platform::MOD_WIN;
+        flags |= platform::MODIFIER_WIN;
     const auto named =
         std::find_if(KEYS.begin(), KEYS.end(), [key](const NamedKey& k) { return k.key == key; });
     if (!flags || named == KEYS.end())

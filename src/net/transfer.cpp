@@ -5,6 +5,8 @@
 #include "net/url_text.h"
 
 #include "glimbrel/build_config.h"
+#include "platform/open_file.h"
+#include "platform/sockets.h"
 
 #include <curl/curl.h>
 
@@ -19,9 +21,6 @@
 #include <mutex>
 #include <optional>
 #include <vector>
-
-#include <poll.h>
-#include <sys/socket.h>
 
 namespace glimbrel::net {
 namespace {
@@ -101,7 +100,7 @@ struct EasyDeleter {
         curl_socket_t socket = CURL_SOCKET_BAD;
         if (curl_easy_getinfo(handle, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
             socket != CURL_SOCKET_BAD)
-            shutdown(socket, SHUT_RDWR);
+            platform::cut_connection(static_cast<std::intptr_t>(socket));
         curl_easy_cleanup(handle);
     }
 };
@@ -147,8 +146,7 @@ bool still_open(CURL* handle) {
     if (curl_easy_getinfo(handle, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
         socket == CURL_SOCKET_BAD)
         return false;
-    pollfd events{socket, POLLIN, 0};
-    return poll(&events, 1, 0) == 0;
+    return platform::connection_is_quiet(static_cast<std::intptr_t>(socket));
 }
 
 // A kept handle for the request's server and log-in, or a new one.
@@ -318,7 +316,7 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
         return CURL_WRITEFUNC_ERROR;
     }
     if (!ex.file) {
-        ex.file = std::fopen(ex.request.download_to->c_str(), "wb");
+        ex.file = platform::open_file(*ex.request.download_to, "wb");
         if (!ex.file) {
             ex.file_error = std::strerror(errno);
             return CURL_WRITEFUNC_ERROR;
@@ -518,6 +516,9 @@ Result perform_once(const Request& request, std::string& elsewhere) {
 
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    // On Windows the system's certificate store is the trusted one (there is no CA file);
+    // elsewhere the option does nothing.
+    curl_easy_setopt(h, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
     if (extra_ca) {
         curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, on_ssl_context);
         curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, extra_ca.get());
@@ -588,7 +589,7 @@ Result perform_once(const Request& request, std::string& elsewhere) {
         result.failure = Failure{kind_of(code), redact_urls(message), static_cast<int>(code)};
     } else if (request.download_to && result.status < 400 && !ex.file_opened) {
         // An empty body still makes the file.
-        if (std::FILE* empty = std::fopen(request.download_to->c_str(), "wb"))
+        if (std::FILE* empty = platform::open_file(*request.download_to, "wb"))
             std::fclose(empty);
         else
             result.failure = local_failure("Cannot write " + request.download_to->string() + ": " +

@@ -25,9 +25,9 @@ QString find_logo_file() {
 
 SvgLogo::SvgLogo(int height, const QString& path, QWidget* parent) : QWidget(parent) {
     if (!path.isEmpty())
-        _renderer.load(path);
-    if (_renderer.isValid()) {
-        const QSize size = _renderer.defaultSize();
+        _picture.load(path);
+    if (_picture.is_valid()) {
+        const QSize size = _picture.default_size();
         const double aspect = double(size.width()) / std::max(size.height(), 1);
         setFixedSize(static_cast<int>(height * aspect), height);
     } else {
@@ -38,8 +38,8 @@ SvgLogo::SvgLogo(int height, const QString& path, QWidget* parent) : QWidget(par
 void SvgLogo::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    if (_renderer.isValid()) {
-        _renderer.render(&painter, rect());
+    if (_picture.is_valid()) {
+        _picture.render(painter, rect());
         return;
     }
     QFont font = point_font(UI_FACE, height() / 2, QFont::DemiBold);

@@ -2,8 +2,9 @@
 // when the file is missing or not a valid SVG.
 #pragma once
 
+#include "widgets/svg_picture.h"
+
 #include <QString>
-#include <QSvgRenderer>
 #include <QWidget>
 
 namespace glimbrel::onboarding {
@@ -18,13 +19,13 @@ class SvgLogo : public QWidget {
     explicit SvgLogo(int height, const QString& path = find_logo_file(), QWidget* parent = nullptr);
 
     // True when the SVG is drawn, false for the word mark.
-    bool drawing_svg() const { return _renderer.isValid(); }
+    bool drawing_svg() const { return _picture.is_valid(); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    QSvgRenderer _renderer;
+    widgets::SvgPicture _picture;
 };
 
 } // namespace glimbrel::onboarding

@@ -9,10 +9,10 @@
 
 namespace glimbrel::platform {
 
-inline constexpr unsigned MOD_ALT = 0x1;
-inline constexpr unsigned MOD_CONTROL = 0x2;
-inline constexpr unsigned MOD_SHIFT = 0x4;
-inline constexpr unsigned MOD_WIN = 0x8;
+inline constexpr unsigned MODIFIER_ALT = 0x1;
+inline constexpr unsigned MODIFIER_CONTROL = 0x2;
+inline constexpr unsigned MODIFIER_SHIFT = 0x4;
+inline constexpr unsigned MODIFIER_WIN = 0x8;
 
 struct HotkeyError {
     bool in_use = false; // another program (or another copy of this one) holds the combination

@@ -1,11 +1,13 @@
 #include "settings_ui/server_list_editor.h"
 
+#include "core/logging.h"
 #include "settings_ui/dialog_style.h"
 #include "settings_ui/form_label.h"
 #include "settings_ui/saving.h"
 #include "settings_ui/server_forms.h"
 #include "settings_ui/server_list_rules.h"
 #include "settings_ui/server_types.h"
+#include "upload/notification_presets.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -286,9 +288,10 @@ void ServerListEditor::_on_test_finished(const upload::UploadResult& result) {
                      QString("Connection successful!\n%1%2\nTime: %3ms")
                          .arg(_texts.test_url_label, qstring(result.url))
                          .arg(result.elapsed_ms));
-    else
-        show_message(_host, QMessageBox::Warning, "Failed",
-                     "Connection failed:\n" + qstring(result.error));
+    else {
+        log::get("glimbrel.settings")->warn("Connection test failed: {}", result.error);
+        upload::show_failure_box(_host, "Failed", "Connection failed:", qstring(result.error));
+    }
 }
 
 void ServerListEditor::cancel_test() {

@@ -4,8 +4,8 @@
 #include "core/build_info.h"
 #include "core/logging.h"
 #include "core/settings.h"
-#include "net/host_lookup.h"
 #include "net/transfer.h"
+#include "platform/sockets.h"
 #include "support/redaction.h"
 #include "support/session_counters.h"
 #include "support/support_text.h"
@@ -80,7 +80,7 @@ Payload network_section() {
         network["glimbrel_error"] = cut_chars(result.failure->message, ERROR_TEXT_CHARS);
     }
     const std::string host = QUrl(QString::fromStdString(api_base())).host().toStdString();
-    const auto address = net::resolve_ipv4(host);
+    const auto address = platform::resolve_ipv4(host);
     network["dns_glimbrel"] = address ? Payload(*address) : Payload();
     return network;
 }

@@ -29,14 +29,16 @@ QString qtext(const std::string& text) {
 }
 
 // Boxes open without blocking, so that the flow's queued results keep arriving.
-// Paths and versions from a release may be of any length: the box shows them cut, the log
-// keeps them whole.
+// Paths and versions from a release may be of any length: the box shows them cut, its
+// details and the log keep them whole, so a named file can still be found.
 void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
     if (icon == QMessageBox::Warning)
         dialog_log()->warn("{}: {}", title.toStdString(), text.toStdString());
-    auto* box =
-        new QMessageBox(icon, title, widgets::elide_long_lines(text), QMessageBox::Ok, parent);
+    const QString shown = widgets::elide_long_lines(text);
+    auto* box = new QMessageBox(icon, title, shown, QMessageBox::Ok, parent);
     box->setTextFormat(Qt::PlainText);
+    if (shown != text)
+        box->setDetailedText(text);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

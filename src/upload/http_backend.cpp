@@ -12,6 +12,8 @@
 #include "net/transfer.h"
 #include "net/url_text.h"
 
+#include <QString>
+
 #include <chrono>
 
 namespace glimbrel::upload {
@@ -33,12 +35,31 @@ net::Headers headers_of(const ServerEntry& config) {
     return headers;
 }
 
+// The reply's own words: the `error` or `message` of a JSON body, else a short plain body.
+std::string server_message(const net::Result& result) {
+    const auto body = nlohmann::json::parse(result.body, nullptr, false);
+    if (body.is_object())
+        for (const char* key : {"error", "message", "detail"})
+            if (const auto found = body.find(key); found != body.end() && found->is_string())
+                return net::excerpt(found->get<std::string>(), 160);
+    if (body.is_discarded() && !result.body.empty() && result.body.size() <= 160 &&
+        result.body.find('<') == std::string::npos)
+        return net::excerpt(result.body, 160);
+    return {};
+}
+
 std::string status_text(const net::Result& result, const std::string& url) {
     std::string text = "HTTP " + std::to_string(result.status);
     if (!result.reason.empty())
         text += " " + net::excerpt(result.reason, 60);
     // The address may carry a key in its query or a password before the host.
-    return text + " for url: " + net::redact_url(url);
+    text += " for url: " + net::redact_url(url);
+    // A body that only repeats the status line says nothing new.
+    const std::string said = server_message(result);
+    if (!said.empty() && QString::fromStdString(said).compare(QString::fromStdString(result.reason),
+                                                              Qt::CaseInsensitive) != 0)
+        text += "; the server said: " + said;
+    return text;
 }
 
 nlohmann::json quota_of(const nlohmann::ordered_json& record) {

@@ -3,6 +3,7 @@
 #include "core/logging.h"
 #include "net/url_text.h"
 #include "platform/shell.h"
+#include "upload/notification_presets.h"
 #include "upload/upload_history.h"
 #include "widgets/list_window.h"
 
@@ -66,8 +67,10 @@ QWidget* make_row(const UploadEntry& entry, QWidget* parent) {
     copy->setStyleSheet("QPushButton { background: #0078d4; color: white; border: none;"
                         " border-radius: 4px; font-size: 11px; font-weight: bold; }"
                         "QPushButton:hover { background: #1a8ae6; }");
-    QObject::connect(copy, &QPushButton::clicked, row,
-                     [link] { QGuiApplication::clipboard()->setText(link); });
+    QObject::connect(copy, &QPushButton::clicked, row, [link] {
+        QGuiApplication::clipboard()->setText(link);
+        show_confirmation("Link copied", shorten_link(link));
+    });
     layout->addWidget(copy);
 
     auto* open = new QPushButton("Open", row);

@@ -33,10 +33,47 @@ QRect available_area() {
     return screen ? screen->availableGeometry() : QRect();
 }
 
-QPoint slot_position(int slot, QSize size) {
-    const QRect area = available_area();
-    return {area.right() - size.width() - TOAST_MARGIN,
-            area.bottom() - size.height() - TOAST_MARGIN - slot * (size.height() + TOAST_GAP)};
+struct KeepClearEntry {
+    QPointer<QObject> owner;
+    KeepClear areas;
+};
+
+QList<KeepClearEntry>& keep_clear_entries() {
+    static QList<KeepClearEntry> entries;
+    return entries;
+}
+
+QList<QRect> blocked_areas() {
+    auto& entries = keep_clear_entries();
+    entries.removeIf([](const KeepClearEntry& entry) { return !entry.owner; });
+    QList<QRect> blocked;
+    for (const KeepClearEntry& entry : entries)
+        blocked += entry.areas();
+    return blocked;
+}
+
+bool covers_any(const QRect& rect, const QList<QRect>& blocked) {
+    return std::any_of(blocked.begin(), blocked.end(),
+                       [&](const QRect& area) { return area.intersects(rect); });
+}
+
+// The slots of a stack at `x` whose lowest toast ends just above `bottom`, growing up.
+QList<QPoint> column(int x, int bottom, QSize size, int count) {
+    QList<QPoint> stack_slots;
+    for (int i = 0; i < count; ++i)
+        stack_slots.append(QPoint(x, bottom - size.height() - i * (size.height() + TOAST_GAP)));
+    return stack_slots;
+}
+
+QRect spanned(const QList<QPoint>& stack_slots, QSize size) {
+    QRect all;
+    for (const QPoint& slot : stack_slots)
+        all |= QRect(slot, size);
+    return all;
+}
+
+QPoint slot_position(int slot, QSize size, int count) {
+    return toast_slots(available_area(), size, std::max(count, slot + 1), blocked_areas())[slot];
 }
 
 const QColor TOAST_BORDER(60, 60, 60);
@@ -67,6 +104,38 @@ QLabel* make_text_label(const QString& text, const QFont& font, const QString& c
 }
 
 } // namespace
+
+void keep_toasts_clear(QObject* owner, KeepClear areas) {
+    keep_clear_entries().append({owner, std::move(areas)});
+}
+
+// The corner first, as ever; then above whatever blocks it in the same column, on the right
+// and then on the left. Nowhere free: the corner.
+QList<QPoint> toast_slots(QRect area, QSize size, int count, const QList<QRect>& blocked) {
+    const int bottom = area.bottom() - TOAST_MARGIN;
+    const auto fits = [&](const QList<QPoint>& stack_slots) {
+        const QRect all = spanned(stack_slots, size);
+        return area.contains(all) && !covers_any(all, blocked);
+    };
+    const QList<QPoint> corner =
+        column(area.right() - size.width() - TOAST_MARGIN, bottom, size, count);
+    for (const int x : {corner.first().x(), area.left() + TOAST_MARGIN}) {
+        QList<QPoint> lifted = column(x, bottom, size, count);
+        // Each step lifts the stack above the lowest area it still covers.
+        for (int lifts = 0; lifts < 8 && !fits(lifted) && area.contains(spanned(lifted, size));
+             ++lifts) {
+            const QRect all = spanned(lifted, size);
+            int edge = all.bottom() + 1;
+            for (const QRect& block : blocked)
+                if (block.intersects(all))
+                    edge = std::min(edge, block.top() - TOAST_GAP);
+            lifted = column(x, edge, size, count);
+        }
+        if (fits(lifted))
+            return lifted;
+    }
+    return corner;
+}
 
 ToastNotification::ToastNotification(const QString& title, const QString& message,
                                      const QString& icon_type, int duration_ms)
@@ -128,7 +197,11 @@ ToastNotification::~ToastNotification() {
 }
 
 void ToastNotification::set_click_url(const QString& url) {
-    _click_url = url;
+    set_click_action([url] { platform::open_url(url.toStdString()); });
+}
+
+void ToastNotification::set_click_action(std::function<void()> action) {
+    _click_action = std::move(action);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -144,7 +217,7 @@ void ToastNotification::show_animated() {
     prune();
     const int slot = static_cast<int>(stack().size());
     stack().append(this);
-    const QPoint target = slot_position(slot, size());
+    const QPoint target = slot_position(slot, size(), slot + 1);
     move(target.x(), available_area().bottom() + 10);
     show();
     _slide->setStartValue(pos());
@@ -162,14 +235,17 @@ void ToastNotification::_dismiss() {
     _fade->start();
 }
 
+// The action runs once the toast is off the screen: it may open a modal box. A modal loop
+// does not delete the closed toast under it.
 void ToastNotification::mousePressEvent(QMouseEvent*) {
-    if (!_click_url.isEmpty())
-        platform::open_url(_click_url.toStdString());
-    if (_dismissed)
-        return;
-    _dismissed = true;
-    _leave_stack();
-    close();
+    const std::function<void()> action = _click_action;
+    if (!_dismissed) {
+        _dismissed = true;
+        _leave_stack();
+        close();
+    }
+    if (action)
+        action();
 }
 
 void ToastNotification::closeEvent(QCloseEvent* event) {
@@ -180,24 +256,25 @@ void ToastNotification::closeEvent(QCloseEvent* event) {
 
 void ToastNotification::_leave_stack() {
     if (stack().removeAll(this) > 0)
-        _layout_stack();
+        layout_stack();
 }
 
-void ToastNotification::_move_to_slot(int slot) {
+void ToastNotification::_move_to_slot(QPoint target) {
     // A toast still sliding in would otherwise end in the slot it started for.
     _slide->stop();
     _reposition->stop();
     _reposition->setStartValue(pos());
-    _reposition->setEndValue(slot_position(slot, size()));
+    _reposition->setEndValue(target);
     _reposition->start();
 }
 
-void ToastNotification::_layout_stack() {
+void ToastNotification::layout_stack() {
     prune();
     const auto toasts = stack();
     for (int i = 0; i < toasts.size(); ++i)
         if (toasts[i])
-            toasts[i]->_move_to_slot(i);
+            toasts[i]->_move_to_slot(
+                slot_position(i, toasts[i]->size(), static_cast<int>(toasts.size())));
 }
 
 QRectF ToastNotification::_frame() const {

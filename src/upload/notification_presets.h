@@ -14,10 +14,17 @@ namespace glimbrel::upload {
 QString shorten_link(const QString& url);
 
 QPointer<ToastNotification> show_upload_success(const QString& url, qint64 elapsed_ms = 0);
-// The first line of `error`, cut after 80 characters; a text that does not fit whole is
-// logged in full.
+// What happened, in words; the whole explanation and the backend's error (logged as well)
+// are one click away, in a box with "Show Details...".
 QPointer<ToastNotification> show_upload_error(const QString& error);
+// That box: `lead`, what happened and what to do, and the error as its details.
+void show_failure_box(QWidget* parent, const QString& title, const QString& lead,
+                      const QString& error);
 QPointer<ToastNotification> show_uploading();
+// A short toast that confirms what a click did ("success"), or says that it failed
+// ("error").
+QPointer<ToastNotification> show_confirmation(const QString& title, const QString& message,
+                                              bool done = true);
 // Opens `url` in the web browser when clicked. Null when the toast could not be shown.
 QPointer<ToastNotification> show_cta_notification(const QString& title, const QString& subtitle,
                                                   const QString& url);

@@ -15,6 +15,7 @@
 
 #include "net/idle_pool.h"
 #include "net/request.h"
+#include "platform/sockets.h"
 
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
@@ -31,7 +32,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sys/socket.h>
 
 namespace glimbrel::upload {
 namespace {
@@ -77,8 +77,8 @@ struct Connection {
     Connection(Connection&&) = default;
     Connection& operator=(Connection&&) = default;
     ~Connection() {
-        if (session && ssh_get_fd(session.get()) >= 0)
-            shutdown(ssh_get_fd(session.get()), SHUT_RDWR);
+        if (session && ssh_get_fd(session.get()) != SSH_INVALID_SOCKET)
+            platform::cut_connection(static_cast<std::intptr_t>(ssh_get_fd(session.get())));
     }
 
     // Reads what the server sent meanwhile without waiting: a closed connection or channel

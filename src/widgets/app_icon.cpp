@@ -1,13 +1,13 @@
 #include "widgets/app_icon.h"
 
 #include "widgets/resource_files.h"
+#include "widgets/svg_picture.h"
 
 #include <QFileInfo>
 #include <QFont>
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 
 namespace glimbrel::widgets {
 namespace {
@@ -22,8 +22,8 @@ QIcon rendered_icon() {
         // The renderer warns about every file it cannot open.
         if (!QFileInfo::exists(path))
             continue;
-        QSvgRenderer svg(path);
-        if (!svg.isValid())
+        const SvgPicture svg(path);
+        if (!svg.is_valid())
             continue;
         QIcon icon;
         for (const int size : ICON_SIZES)
@@ -64,12 +64,12 @@ QIcon painted_icon() {
 
 } // namespace
 
-QImage render_icon(QSvgRenderer& svg, int size) {
+QImage render_icon(const SvgPicture& svg, int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    svg.render(&painter);
+    svg.render(painter);
     painter.end();
     return image;
 }

@@ -4,9 +4,9 @@
 #include <QIcon>
 #include <QImage>
 
-class QSvgRenderer;
-
 namespace glimbrel::widgets {
+
+class SvgPicture;
 
 // Rendered from glimbrel-icon.svg, or else glimbrel.ico, from beside the program (or
 // share/glimbrel of its prefix, or the source tree's resources); otherwise a painted
@@ -15,6 +15,6 @@ QIcon get_app_icon();
 
 // `svg` drawn into a transparent square of `size` pixels: the icon at run time, and the
 // icon files the build makes.
-QImage render_icon(QSvgRenderer& svg, int size);
+QImage render_icon(const SvgPicture& svg, int size);
 
 } // namespace glimbrel::widgets

@@ -17,7 +17,7 @@
 namespace glimbrel::platform::wayland {
 namespace {
 
-const QString INTERFACE = QStringLiteral("org.freedesktop.portal.Screenshot");
+const QString SCREENSHOT_INTERFACE = QStringLiteral("org.freedesktop.portal.Screenshot");
 // Without a prompt the picture takes well under a second; a prompt waits for the user.
 constexpr int QUIET_TIMEOUT_MS = 10000;
 constexpr int PROMPT_TIMEOUT_MS = 120000;
@@ -58,14 +58,14 @@ QImage fitted(QImage picture, const PixelRect& area, const std::vector<PixelRect
 } // namespace
 
 bool screenshot_portal_offered() {
-    return portal_property(INTERFACE, QStringLiteral("version")).isValid();
+    return portal_property(SCREENSHOT_INTERFACE, QStringLiteral("version")).isValid();
 }
 
 RawImage PortalScreenshot::grab(const PixelRect& area, const std::vector<PixelRect>& monitors) {
     PortalAnswer answer;
     for (;;) {
         answer = ask_portal(
-            INTERFACE, QStringLiteral("Screenshot"), {QString()},
+            SCREENSHOT_INTERFACE, QStringLiteral("Screenshot"), {QString()},
             {{QStringLiteral("interactive"), interactive_}, {QStringLiteral("modal"), true}},
             interactive_ ? PROMPT_TIMEOUT_MS : QUIET_TIMEOUT_MS);
         if (answer.outcome != PortalAnswer::Outcome::refused || interactive_)

@@ -40,7 +40,7 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& s
 
 namespace {
 
-const QString INTERFACE = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+const QString SHORTCUTS_INTERFACE = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 constexpr int SESSION_TIMEOUT_MS = 10000;
 // KDE asks the user to confirm new shortcuts.
 constexpr int BIND_TIMEOUT_MS = 120000;
@@ -66,15 +66,17 @@ class PortalShortcuts final : public QObject, public GlobalHotkeys {
             if (arguments.size() >= 2 && is_ours(arguments[0]))
                 tell_assigned(arguments[1]);
         });
-        relay_portal_signal(activated_, PORTAL_PATH, INTERFACE, QStringLiteral("Activated"), true);
-        relay_portal_signal(changed_, PORTAL_PATH, INTERFACE, QStringLiteral("ShortcutsChanged"),
-                            true);
+        relay_portal_signal(activated_, PORTAL_PATH, SHORTCUTS_INTERFACE,
+                            QStringLiteral("Activated"), true);
+        relay_portal_signal(changed_, PORTAL_PATH, SHORTCUTS_INTERFACE,
+                            QStringLiteral("ShortcutsChanged"), true);
     }
 
     ~PortalShortcuts() override {
-        relay_portal_signal(activated_, PORTAL_PATH, INTERFACE, QStringLiteral("Activated"), false);
-        relay_portal_signal(changed_, PORTAL_PATH, INTERFACE, QStringLiteral("ShortcutsChanged"),
-                            false);
+        relay_portal_signal(activated_, PORTAL_PATH, SHORTCUTS_INTERFACE,
+                            QStringLiteral("Activated"), false);
+        relay_portal_signal(changed_, PORTAL_PATH, SHORTCUTS_INTERFACE,
+                            QStringLiteral("ShortcutsChanged"), false);
         close_session();
     }
 
@@ -126,7 +128,7 @@ class PortalShortcuts final : public QObject, public GlobalHotkeys {
         busy_ = true;
         static unsigned counter = 0;
         ask_portal_async(
-            INTERFACE, QStringLiteral("CreateSession"), {},
+            SHORTCUTS_INTERFACE, QStringLiteral("CreateSession"), {},
             {{QStringLiteral("session_handle_token"), QStringLiteral("glimbrel%1").arg(++counter)}},
             SESSION_TIMEOUT_MS, this, [this](const PortalAnswer& answer) {
                 session_ = answer.results.value(QStringLiteral("session_handle")).toString();
@@ -150,7 +152,7 @@ class PortalShortcuts final : public QObject, public GlobalHotkeys {
                                   QString::fromStdString(binding.trigger));
             shortcuts.append({QString::number(id), properties});
         }
-        ask_portal_async(INTERFACE, QStringLiteral("BindShortcuts"),
+        ask_portal_async(SHORTCUTS_INTERFACE, QStringLiteral("BindShortcuts"),
                          {QVariant::fromValue(QDBusObjectPath(session_)),
                           QVariant::fromValue(shortcuts), QString()},
                          {}, BIND_TIMEOUT_MS, this, [this](const PortalAnswer& answer) {
@@ -215,7 +217,7 @@ class PortalShortcuts final : public QObject, public GlobalHotkeys {
 } // namespace
 
 bool shortcuts_portal_offered() {
-    return portal_property(INTERFACE, QStringLiteral("version")).isValid();
+    return portal_property(SHORTCUTS_INTERFACE, QStringLiteral("version")).isValid();
 }
 
 std::unique_ptr<GlobalHotkeys> make_portal_shortcuts() {
@@ -238,8 +240,10 @@ std::string preferred_trigger(unsigned modifiers, unsigned virtual_key) {
         unsigned flag;
         const char* name;
     };
-    constexpr Modifier MODIFIERS[] = {
-        {MOD_CONTROL, "CTRL"}, {MOD_ALT, "ALT"}, {MOD_SHIFT, "SHIFT"}, {MOD_WIN, "LOGO"}};
+    constexpr Modifier MODIFIERS[] = {{MODIFIER_CONTROL, "CTRL"},
+                                      {MODIFIER_ALT, "ALT"},
+                                      {MODIFIER_SHIFT, "SHIFT"},
+                                      {MODIFIER_WIN, "LOGO"}};
     std::string trigger;
     for (const auto& [flag, name] : MODIFIERS)
         if (modifiers & flag)

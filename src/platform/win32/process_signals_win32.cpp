@@ -202,11 +202,15 @@ void install_crash_handler(const std::string& log_path) {
         CloseHandle(log_file);
         log_file = INVALID_HANDLE_VALUE;
     }
+    give_thread_crash_stack();
+    SetUnhandledExceptionFilter(on_unhandled_exception);
+    std::signal(SIGABRT, on_abort);
+}
+
+void give_thread_crash_stack() {
     // Room for the filter to run after the stack of this thread overflowed.
     ULONG guarantee = 64 * 1024;
     SetThreadStackGuarantee(&guarantee);
-    SetUnhandledExceptionFilter(on_unhandled_exception);
-    std::signal(SIGABRT, on_abort);
 }
 
 void ignore_interrupt() {

@@ -185,13 +185,13 @@ class XcbHotkeys final : public GlobalHotkeys {
 
     std::uint16_t x_modifiers(unsigned flags) const {
         std::uint16_t mask = 0;
-        if (flags & MOD_CONTROL)
+        if (flags & MODIFIER_CONTROL)
             mask |= XCB_MOD_MASK_CONTROL;
-        if (flags & MOD_SHIFT)
+        if (flags & MODIFIER_SHIFT)
             mask |= XCB_MOD_MASK_SHIFT;
-        if (flags & MOD_ALT)
+        if (flags & MODIFIER_ALT)
             mask |= alt_;
-        if (flags & MOD_WIN)
+        if (flags & MODIFIER_WIN)
             mask |= super_;
         return mask;
     }

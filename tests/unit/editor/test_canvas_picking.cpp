@@ -101,6 +101,28 @@ class TestCanvasPicking : public QObject, glimbrel::test::CanvasTestBed {
         QVERIFY((canvas.history().undo_count() == 0));
     }
 
+    // A filled shape covers its inside, so a press there picks it; the ellipse's corners of
+    // its box stay free.
+    void filled_shapes_are_picked_inside_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QPointF>("press");
+        QTest::addColumn<bool>("picked");
+        QTest::newRow("rect, middle") << "rect" << QPointF(200, 150) << true;
+        QTest::newRow("rect, near a corner") << "rect" << QPointF(120, 115) << true;
+        QTest::newRow("ellipse, middle") << "ellipse" << QPointF(200, 150) << true;
+        QTest::newRow("ellipse, box corner") << "ellipse" << QPointF(102, 101) << false;
+    }
+    void filled_shapes_are_picked_inside() {
+        QFETCH(QString, kind);
+        QFETCH(QPointF, press);
+        QFETCH(bool, picked);
+        AnnotationCanvas canvas(black, 1.0);
+        canvas.annotations.emplace_back(kind, BLUE, 2, Points{{100, 100}, {300, 200}}, "", 24, 0,
+                                        true);
+        Pointer(canvas).click(press);
+        QCOMPARE(canvas.selected_index(), picked ? 0 : -1);
+    }
+
     void topmost_annotation_wins() {
         AnnotationCanvas canvas(black);
         canvas.annotations.emplace_back("blur", BLUE, 6, Points{{100, 100}, {300, 200}});

@@ -74,7 +74,6 @@ class TestCanvasText : public QObject, glimbrel::test::CanvasTestBed {
         QCOMPARE(entry->font().bold(), bold);
         QCOMPARE(entry->font().pointSize(), int(std::nearbyint(30 * zoom)));
         QCOMPARE(entry->lineWrapMode(), QPlainTextEdit::NoWrap);
-        QVERIFY(entry->styleSheet().contains(BLUE.name()));
         QTest::keyClicks(entry, "Hi there");
         pointer.click(QPointF(200, 250));
         QCOMPARE(added.count(), 1);
@@ -87,9 +86,8 @@ class TestCanvasText : public QObject, glimbrel::test::CanvasTestBed {
         QCOMPARE(ann.points, (Points{{44, 64 + ascent(30, bold)}}));
         QCOMPARE(canvas.selected_index(), -1);
         QCOMPARE(canvas.history().undo_count(), 1u);
-        // The press that committed opened the next entry where it landed.
-        QVERIFY(canvas.has_active_text());
-        QVERIFY(canvas.text_entry() != entry);
+        // The press that committed only ended the entry.
+        QVERIFY(!canvas.has_active_text());
         // Blue glyphs now stand where the entry was.
         const QImage image = painted(canvas);
         const QRect box = glimbrel::editor::text_bounding_rect(ann).toRect();
@@ -134,7 +132,8 @@ class TestCanvasText : public QObject, glimbrel::test::CanvasTestBed {
         QCOMPARE(canvas.selected_index(), -1);
     }
 
-    // The label belongs to its arrow's step; it opens beside the tail in the arrow's colour.
+    // The label belongs to its arrow's step; its entry's first line lies on the label's
+    // baseline, 4 right of the tail and 2 above it.
     void arrow_label_is_part_of_the_arrow_data() { add_zoom_rows(); }
     void arrow_label_is_part_of_the_arrow() {
         QFETCH(double, zoom);
@@ -146,9 +145,8 @@ class TestCanvasText : public QObject, glimbrel::test::CanvasTestBed {
         pointer.drag(QPointF(100, 200), QPointF(300, 120));
         QVERIFY(canvas.has_active_text());
         QPlainTextEdit* entry = canvas.text_entry();
-        QCOMPARE(entry->pos(), QPoint(int(104 * zoom), int(185 * zoom)));
+        QCOMPARE(entry->pos(), QPoint(100 * zoom, int((198 - ascent(30) - 4) * zoom)));
         QVERIFY(!entry->font().bold());
-        QVERIFY(entry->styleSheet().contains(BLUE.name()));
         QTest::keyClicks(entry, "look");
         canvas.set_tool("arrow");
         QCOMPARE(canvas.annotations.size(), 1u);
@@ -158,6 +156,58 @@ class TestCanvasText : public QObject, glimbrel::test::CanvasTestBed {
         QCOMPARE(canvas.selected_index(), 0);
         canvas.undo();
         QVERIFY(canvas.annotations.empty());
+    }
+
+    // What is typed looks as it will once committed, at every zoom, for texts and labels,
+    // also where the line runs past the picture's right edge: outline and place from the
+    // first key on. Only the caret differs.
+    void typing_shows_the_finished_look_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QPointF>("at");
+        QTest::newRow("text at 1") << 1.0 << "text" << QPointF(40, 60);
+        QTest::newRow("bold at 0.5") << 0.5 << "textbold" << QPointF(40, 60);
+        QTest::newRow("text at 2") << 2.0 << "text" << QPointF(40, 60);
+        QTest::newRow("past the right edge") << 1.0 << "text" << QPointF(300, 60);
+        QTest::newRow("label at 1") << 1.0 << "arrowtext" << QPointF(60, 200);
+        QTest::newRow("label at 2") << 2.0 << "arrowtext" << QPointF(60, 200);
+    }
+    void typing_shows_the_finished_look() {
+        QFETCH(double, zoom);
+        QFETCH(QString, tool);
+        QFETCH(QPointF, at);
+        // Red on red: without its outline the text would not be seen at all.
+        AnnotationCanvas canvas(solid_pixmap(400, 300, Qt::red), zoom);
+        canvas.set_tool(tool);
+        canvas.set_color(Qt::red);
+        canvas.show();
+        Pointer pointer(canvas);
+        if (tool == QLatin1String("arrowtext"))
+            pointer.drag(at, at + QPointF(200, 60));
+        else
+            pointer.click(at);
+        QVERIFY(canvas.has_active_text());
+        QTest::keyClicks(canvas.text_entry(), "Wide words");
+        canvas.clear_selection();
+        const QImage typing = painted(canvas);
+        QVERIFY(canvas.commit_text());
+        canvas.clear_selection();
+        const QImage finished = painted(canvas);
+        QCOMPARE(canvas.annotations.size(), 1u);
+
+        // The first letter's outline stands where the finished one does.
+        int white = 0;
+        int differing = 0;
+        for (int y = 0; y < finished.height(); ++y)
+            for (int x = 0; x < finished.width(); ++x) {
+                white += qGreen(finished.pixel(x, y)) > 200;
+                differing += !glimbrel::test::near(typing.pixel(x, y), finished.pixel(x, y), 90);
+            }
+        QVERIFY2(white > 100, qPrintable(QString::number(white)));
+        // The caret: two pixels wide, one line high.
+        const int caret = int(3 * 40 * zoom);
+        QVERIFY2(differing <= caret,
+                 qPrintable(QString("%1 pixels differ, caret %2").arg(differing).arg(caret)));
     }
 
     // Three lines size the entry at once from the line spacing; it never narrows again.

@@ -1,10 +1,13 @@
 // The editor window's keys, pressed on a real window: which tool each letter picks, the undo
-// and redo keys, and how far the arrow keys move the selection.
+// and redo keys, how far the arrow keys move the selection, and what reaches the canvas
+// around an inline text entry.
 #include "canvas_test_bed.h"
 #include "editor/editor_window.h"
 #include "editor_test_bed.h"
 #include "pointer.h"
 
+#include <QApplication>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <memory>
@@ -22,6 +25,12 @@ std::unique_ptr<EditorWindow> shown_editor() {
 void draw_rect(EditorWindow& editor) {
     QTest::keyClick(editor.canvas, Qt::Key_R);
     glimbrel::test::Pointer(*editor.canvas).drag({50, 50}, {150, 150});
+}
+
+// Keys go where the keyboard focus is, as a user's would.
+QWidget* focused(EditorWindow& editor) {
+    QWidget* widget = QApplication::focusWidget();
+    return widget ? widget : &editor;
 }
 
 } // namespace
@@ -98,6 +107,57 @@ class TestEditorKeys : public QObject {
         const QPointF start = canvas->annotations.front().points.front();
         QTest::keyClick(canvas, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(canvas->annotations.front().points.front(), start + moved);
+    }
+
+    // Ending an entry, by a click beside it or by Escape, leaves no entry behind: undo, redo
+    // and the tool letters reach the canvas again.
+    void ending_an_entry_gives_the_keys_back_data() {
+        QTest::addColumn<bool>("by_escape");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("click") << false << "Hi";
+        QTest::newRow("Escape") << true << "Hi";
+        QTest::newRow("Escape on an empty entry") << true << "";
+    }
+    void ending_an_entry_gives_the_keys_back() {
+        QFETCH(bool, by_escape);
+        QFETCH(QString, typed);
+        auto editor = shown_editor();
+        AnnotationCanvas* canvas = editor->canvas;
+        draw_rect(*editor);
+        QTest::keyClick(focused(*editor), Qt::Key_T);
+        glimbrel::test::Pointer pointer(*canvas);
+        pointer.click({200, 200});
+        QVERIFY(canvas->has_active_text());
+        QTest::keyClicks(canvas->text_entry(), typed);
+        if (by_escape)
+            QTest::keyClick(focused(*editor), Qt::Key_Escape);
+        else
+            pointer.click({300, 250});
+        QVERIFY(!canvas->has_active_text());
+        const std::size_t count = typed.isEmpty() ? 1 : 2;
+        QCOMPARE(canvas->annotations.size(), count);
+        if (!typed.isEmpty())
+            QCOMPARE(canvas->annotations.back().text, typed);
+
+        QTest::keyClick(focused(*editor), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(canvas->annotations.size(), count - 1);
+        QTest::keyClick(focused(*editor), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(canvas->annotations.size(), count);
+        QTest::keyClick(focused(*editor), Qt::Key_R);
+        QCOMPARE(canvas->current_tool, QStringLiteral("rect"));
+        QVERIFY(!canvas->has_active_text());
+    }
+
+    // While an entry is open, tool letters are typing.
+    void letters_type_into_an_open_entry() {
+        auto editor = shown_editor();
+        AnnotationCanvas* canvas = editor->canvas;
+        QTest::keyClick(focused(*editor), Qt::Key_T);
+        glimbrel::test::Pointer(*canvas).click({100, 100});
+        QVERIFY(canvas->has_active_text());
+        QTest::keyClicks(focused(*editor), "rap");
+        QCOMPARE(canvas->text_entry()->toPlainText(), QStringLiteral("rap"));
+        QCOMPARE(canvas->current_tool, QStringLiteral("text"));
     }
 };
 

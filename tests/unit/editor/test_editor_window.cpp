@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "editor/editor_dialogs.h"
 #include "editor/editor_window.h"
+#include "editor/floating_tooltip.h"
 #include "editor_test_bed.h"
 #include "pointer.h"
 #include "test_profile.h"
@@ -26,6 +27,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -38,6 +41,7 @@
 
 using glimbrel::editor::AnnotationCanvas;
 using glimbrel::editor::EditorWindow;
+using glimbrel::editor::FloatingToolTip;
 using glimbrel::upload::ToastNotification;
 
 namespace {
@@ -278,7 +282,7 @@ class TestEditorWindow : public QObject {
         QVERIFY(entry);
         QTRY_VERIFY(entry->hasFocus());
         QTest::keyClicks(entry, "ab");
-        QTest::keyClick(entry, Qt::Key_Escape);
+        QTest::keyClick(entry, Qt::Key_Delete);
         QVERIFY(editor->canvas->has_active_text());
         QCOMPARE(entry->toPlainText(), QString("ab"));
         QTest::keyClick(entry, Qt::Key_A, Qt::ControlModifier);
@@ -448,6 +452,67 @@ class TestEditorWindow : public QObject {
         QVERIFY(copy != actions.end());
         (*copy)->trigger();
         QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(240, 160));
+        const QList<ToastNotification*> toasts = ToastNotification::active_toasts();
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts[0]->findChild<QLabel*>("toast_title")->text(), QString("Copied"));
+    }
+
+    // A window without a title bar sees no title: the toast tells the outcome too, and it
+    // covers none of the controls of the editor in use in the screen's corner, nor the
+    // floating tooltip.
+    void confirming_toasts_keep_clear_of_the_editor_data() {
+        QTest::addColumn<bool>("with_tooltip");
+        QTest::newRow("editor") << false;
+        QTest::newRow("editor and tooltip") << true;
+    }
+    void confirming_toasts_keep_clear_of_the_editor() {
+        QFETCH(bool, with_tooltip);
+        const auto folder = glimbrel::test::scratch_dir("toasted");
+        auto record = glimbrel::settings::load_settings();
+        record["save_dir"] = folder.string();
+        glimbrel::settings::save_settings(record);
+        auto editor = shown_editor(landmark_pixmap(1200, 700));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize framed = editor->frameGeometry().size();
+        editor->move(area.bottomRight() - QPoint(framed.width(), framed.height()) + QPoint(1, 1));
+        QTRY_COMPARE(editor->frameGeometry().bottomRight(), area.bottomRight());
+        QList<QRect> kept_clear;
+        for (const QPushButton* button : editor->findChildren<QPushButton*>())
+            if (button->isVisible())
+                kept_clear.append(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+        answer_file_dialog("corner.png");
+        menu_entry(*editor, "Save As...")->trigger();
+        // Shown once the menu has closed, as a pointer resting on Save would.
+        if (with_tooltip) {
+            const QPushButton* save = nullptr;
+            for (const QPushButton* button : editor->toolbar->findChildren<QPushButton*>())
+                if (button->text() == "Save")
+                    save = button;
+            QVERIFY(save);
+            FloatingToolTip* tip = FloatingToolTip::instance();
+            tip->set_content("Save", "Ctrl+S");
+            tip->show_at(save->mapToGlobal(QPoint(0, 0)), save->width());
+            kept_clear.append(tip->geometry());
+        }
+        editor->_copy();
+        const QList<ToastNotification*> toasts = ToastNotification::active_toasts();
+        QCOMPARE(toasts.size(), 2);
+        QCOMPARE(toasts[0]->findChild<QLabel*>("toast_title")->text(), QString("Saved"));
+        QCOMPARE(toasts[0]->findChild<QLabel*>("toast_message")->text(), QString("corner.png"));
+        for (ToastNotification* toast : toasts) {
+            // Where its slide ends.
+            QTRY_VERIFY(toast->y() + toast->height() <= area.bottom());
+            QTest::qWait(350);
+            for (const QRect& control : kept_clear)
+                QVERIFY2(!toast->geometry().intersects(control),
+                         qPrintable(QString("toast at %1,%2 covers a control at %3,%4")
+                                        .arg(toast->x())
+                                        .arg(toast->y())
+                                        .arg(control.x())
+                                        .arg(control.y())));
+        }
+        if (with_tooltip)
+            FloatingToolTip::current()->hide();
     }
 
     // Save names its file in the title for 1.5 s, the way Copy tells its outcome.

@@ -56,6 +56,14 @@ using glimbrel::test::describe;
 using glimbrel::test::near;
 using glimbrel::test::on_screen;
 
+// The top-bar button that screen readers hear as `name`.
+QPushButton* top_bar_button(QWidget& editor, const QString& name) {
+    for (QPushButton* button : editor.findChildren<QPushButton*>())
+        if (button->accessibleName() == name)
+            return button;
+    return nullptr;
+}
+
 void xdotool(const QStringList& arguments) {
     QProcess::execute("xdotool", arguments);
 }
@@ -185,10 +193,7 @@ class TestSeeThroughLook : public QObject {
         editor.move(100, 100);
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
-        QPushButton* undo = nullptr;
-        for (QPushButton* button : editor.findChildren<QPushButton*>())
-            if (button->toolTip() == "Undo (Ctrl+Z)")
-                undo = button;
+        QPushButton* undo = top_bar_button(editor, "Undo");
         QVERIFY(undo);
         QTest::qWait(300);
         const QPoint at = undo->mapToGlobal(QPoint(5, 5));
@@ -207,36 +212,49 @@ class TestSeeThroughLook : public QObject {
         qApp->setStyleSheet({});
     }
 
-    // Without a compositor an invisible Qt tooltip would be a dark box: resting the pointer
-    // on a top-bar button changes nothing outside the button.
-    void resting_on_a_top_bar_button_shows_no_box() {
+    // The glyph-only top-bar buttons are named by the floating tooltip, as the toolbar's
+    // are, with a compositor or without one; Qt's own box never shows.
+    void resting_on_a_top_bar_button_shows_the_floating_tooltip_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shortcut");
+        QTest::addColumn<bool>("composited");
+        QTest::newRow("undo") << "Undo"
+                              << "Ctrl+Z" << false;
+        QTest::newRow("redo") << "Redo"
+                              << "Ctrl+Y" << false;
+        QTest::newRow("add image") << "Add Image"
+                                   << "" << false;
+        QTest::newRow("undo, composited") << "Undo"
+                                          << "Ctrl+Z" << true;
+    }
+    void resting_on_a_top_bar_button_shows_the_floating_tooltip() {
+        QFETCH(QString, label);
+        QFETCH(QString, shortcut);
+        QFETCH(bool, composited);
+        std::unique_ptr<Compositor> compositor;
+        if (composited) {
+            compositor = std::make_unique<Compositor>();
+            QVERIFY(compositor->running());
+        }
         qApp->setStyleSheet(glimbrel::editor::TOOLTIP_STYLE);
         glimbrel::editor::EditorWindow editor(QPixmap(300, 200));
         editor.move(100, 100);
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
-        // Qt shows tooltips only in the active window.
+        // Qt shows its tooltips only in the active window.
         editor.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&editor));
-        QPushButton* undo = nullptr;
-        for (QPushButton* button : editor.findChildren<QPushButton*>())
-            if (button->toolTip() == "Undo (Ctrl+Z)")
-                undo = button;
-        QVERIFY(undo);
-        const QPoint centre = undo->mapToGlobal(undo->rect().center());
-        const QRect below(undo->mapToGlobal(QPoint(0, undo->height() + 2)), QSize(240, 60));
-        const auto seen = [&] {
-            return QGuiApplication::primaryScreen()
-                ->grabWindow(0, below.x(), below.y(), below.width(), below.height())
-                .toImage();
-        };
-        QTest::qWait(300);
-        const QImage before = seen();
+        QPushButton* button = top_bar_button(editor, label);
+        QVERIFY(button);
+        const QPoint centre = button->mapToGlobal(button->rect().center());
         xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y())});
-        QTest::qWait(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            FloatingToolTip::current() && FloatingToolTip::current()->isVisible(), 3000);
+        QCOMPARE(FloatingToolTip::current()->label(), label);
+        QCOMPARE(FloatingToolTip::current()->shortcut(), shortcut);
         QVERIFY(!QToolTip::isVisible());
-        QCOMPARE(seen(), before);
         xdotool({"mousemove", "0", "0"});
+        QTRY_VERIFY(!FloatingToolTip::current()->isVisible());
         qApp->setStyleSheet({});
     }
 

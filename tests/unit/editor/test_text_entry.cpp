@@ -4,8 +4,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "editor/annotation.h"
+#include "editor/annotation_style.h"
 #include "editor/text_entry.h"
 
+using glimbrel::editor::Annotation;
 using glimbrel::editor::TextEntry;
 
 class TestTextEntry : public QObject {
@@ -32,13 +35,13 @@ class TestTextEntry : public QObject {
         QFETCH(QString, committed);
         TextEntry entry(host);
         QSignalSpy spy(&entry, &TextEntry::committed);
-        QVERIFY(entry.open({30, 40}, bold, 6, Qt::blue, zoom));
+        QVERIFY(entry.open({30, 40}, bold, 6, zoom));
         QPlainTextEdit* edit = entry.widget();
         QVERIFY(edit);
         QCOMPARE(edit->parentWidget(), &host);
         QCOMPARE(edit->pos(), QPoint(int(30 * zoom), int(40 * zoom)));
         QCOMPARE(edit->font().bold(), bold);
-        QVERIFY(edit->styleSheet().contains(QColor(Qt::blue).name()));
+        QCOMPARE(edit->styleSheet(), glimbrel::editor::text_entry_style());
         edit->setPlainText(typed);
         QVERIFY(entry.finish(zoom));
         QCOMPARE(spy.count(), committed.isEmpty() ? 0 : 1);
@@ -55,10 +58,13 @@ class TestTextEntry : public QObject {
         TextEntry entry(host);
         QSignalSpy committed(&entry, &TextEntry::committed);
         QSignalSpy labelled(&entry, &TextEntry::label_finished);
-        QVERIFY(entry.open_label(3, {100, 100}, 6, Qt::red, 1.0));
+        const Annotation arrow("arrowtext", Qt::red, 6, {{100, 100}, {200, 100}});
+        QVERIFY(entry.open_label(3, arrow, 1.0));
         QCOMPARE(entry.label_index(), 3);
-        // Just above and right of the tail, by half the text size of width 6 (30).
-        QCOMPARE(entry.widget()->pos(), QPoint(104, 85));
+        // Its first line on the label's baseline, 4 right of the tail and 2 above it, in the
+        // text size of width 6 (30).
+        const double ascent = QFontMetricsF(glimbrel::editor::annotation_font(30, false)).ascent();
+        QCOMPARE(entry.widget()->pos(), QPoint(100, int(98 - ascent - 4)));
         QVERIFY(entry.finish(1.0));
         QCOMPARE(labelled.count(), 1);
         QCOMPARE(labelled.at(0).at(0).toInt(), 3);
@@ -70,7 +76,7 @@ class TestTextEntry : public QObject {
     void an_abandoned_label_says_nothing() {
         TextEntry entry(host);
         QSignalSpy labelled(&entry, &TextEntry::label_finished);
-        entry.open_label(0, {50, 50}, 6, Qt::red, 1.0);
+        entry.open_label(0, Annotation("arrowtext", Qt::red, 6, {{50, 50}, {90, 90}}), 1.0);
         entry.widget()->setPlainText("gone");
         entry.abandon_label();
         QVERIFY(!entry.widget());
@@ -81,7 +87,7 @@ class TestTextEntry : public QObject {
     void a_hidden_entry_is_not_finished() {
         TextEntry entry(host);
         QSignalSpy committed(&entry, &TextEntry::committed);
-        entry.open({0, 0}, false, 6, Qt::red, 1.0);
+        entry.open({0, 0}, false, 6, 1.0);
         entry.widget()->setPlainText("kept");
         entry.widget()->hide();
         QVERIFY(!entry.finish(1.0));
@@ -89,13 +95,11 @@ class TestTextEntry : public QObject {
         QVERIFY(entry.widget());
     }
 
-    void width_and_colour_restyle_the_open_entry() {
+    void width_resizes_the_open_entry() {
         TextEntry entry(host);
-        entry.open({0, 0}, false, 6, Qt::red, 0.5);
+        entry.open({0, 0}, false, 6, 0.5);
         entry.set_width(14, 0.5);
         QCOMPARE(entry.widget()->font().pointSize(), 28);
-        entry.set_color(Qt::green);
-        QVERIFY(entry.widget()->styleSheet().contains(QColor(Qt::green).name()));
     }
 
     void the_kept_style_is_handed_back_once() {

@@ -14,7 +14,7 @@ using namespace glimbrel;
 
 namespace {
 
-constexpr unsigned CTRL_ALT = platform::MOD_CONTROL | platform::MOD_ALT;
+constexpr unsigned CTRL_ALT = platform::MODIFIER_CONTROL | platform::MODIFIER_ALT;
 
 } // namespace
 

@@ -13,7 +13,7 @@ using namespace glimbrel;
 
 namespace {
 
-constexpr unsigned CTRL_ALT = platform::MOD_CONTROL | platform::MOD_ALT;
+constexpr unsigned CTRL_ALT = platform::MODIFIER_CONTROL | platform::MODIFIER_ALT;
 
 void xdotool(const QStringList& args) {
     QProcess p;
@@ -48,7 +48,7 @@ class TestX11Hotkeys : public QObject {
 
     void press_reaches_the_callback_with_any_lock_state() {
         QVERIFY(!hotkeys_->register_hotkey(1, CTRL_ALT, '5'));
-        QVERIFY(!hotkeys_->register_hotkey(3, CTRL_ALT | platform::MOD_SHIFT, 0xBD)); // minus
+        QVERIFY(!hotkeys_->register_hotkey(3, CTRL_ALT | platform::MODIFIER_SHIFT, 0xBD)); // minus
         xdotool({"key", "ctrl+alt+5"});
         QTRY_COMPARE(pressed_, QList<int>{1});
         xdotool({"key", "ctrl+alt+shift+minus"});

@@ -12,6 +12,8 @@ struct SeenBox {
     QMessageBox::Icon icon;
     QString title;
     QString text;
+    // What "Show Details..." opens; empty for a box without it.
+    QString details;
 };
 
 class BoxCatcher {
@@ -23,7 +25,7 @@ class BoxCatcher {
             if (!box || box->property("seen").toBool())
                 return;
             box->setProperty("seen", true);
-            seen.push_back({box->icon(), box->windowTitle(), box->text()});
+            seen.push_back({box->icon(), box->windowTitle(), box->text(), box->detailedText()});
             box->done(QMessageBox::Ok);
         });
         timer_.start();

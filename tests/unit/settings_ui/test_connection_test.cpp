@@ -69,7 +69,8 @@ class TestConnectionTest : public QObject {
         QTest::addColumn<QString>("type");
         QTest::addColumn<Fields>("fields");
         QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("text"); // a pattern
+        QTest::addColumn<QString>("text");    // a pattern
+        QTest::addColumn<QString>("details"); // a pattern
         const Fields sftp = {
             {"host", text_of(sshd_["host"])},         {"port", text_of(sshd_["port"])},
             {"username", text_of(sshd_["username"])}, {"password", text_of(sshd_["password"])},
@@ -91,31 +92,37 @@ class TestConnectionTest : public QObject {
         const QString success = "^Connection successful!\nTest URL: %1\nTime: \\d+ms$";
         const QString file = "/gl_[a-z0-9]{10}\\.png";
         QTest::newRow("sftp") << "SFTP / SSH" << sftp << "Success"
-                              << success.arg("https://img\\.test/sftp" + file);
+                              << success.arg("https://img\\.test/sftp" + file) << "^$";
         QTest::newRow("sftp refused")
             << "SFTP / SSH" << (Fields(sftp) << qMakePair("password", "wrong")) << "Failed"
-            << "^Connection failed:\n.*Access denied";
+            << "^Connection failed:\nThe server refused the user name or password\\. Check them"
+            << "Access denied";
         QTest::newRow("ftp") << "FTP" << ftp << "Success"
-                             << success.arg("https://img\\.test/ftp" + file);
+                             << success.arg("https://img\\.test/ftp" + file) << "^$";
         QTest::newRow("ftp refused")
             << "FTP" << (Fields(ftp) << qMakePair("password", "wrong")) << "Failed"
-            << "^Connection failed:\n530 Login incorrect\\.$";
+            << "^Connection failed:\nThe server said: \"530 Login incorrect\\.\"\\. The server "
+               "refused the user name or password\\."
+            << "^530 Login incorrect\\.$";
         QTest::newRow("s3") << "S3 / Cloudflare R2" << s3 << "Success"
-                            << success.arg("https://img\\.test/s3" + file);
+                            << success.arg("https://img\\.test/s3" + file) << "^$";
         QTest::newRow("s3 refused")
             << "S3 / Cloudflare R2" << (Fields(s3) << qMakePair("s3_key_secret", "wrong"))
             << "Failed"
-            << "^Connection failed:\nS3 answered 403 SignatureDoesNotMatch";
-        QTest::newRow("http") << "Custom HTTP API" << http_fields() << "Success"
-                              << success.arg(QRegularExpression::escape(
-                                                 q(service_->base_url() + "/files/")) +
-                                             "\\S+");
+            << "^Connection failed:\nThe server said: .*The storage service refused the access "
+               "key or its secret\\."
+            << "^S3 answered 403 SignatureDoesNotMatch";
+        QTest::newRow("http")
+            << "Custom HTTP API" << http_fields() << "Success"
+            << success.arg(QRegularExpression::escape(q(service_->base_url() + "/files/")) + "\\S+")
+            << "^$";
     }
     void shows_what_the_server_said() {
         QFETCH(QString, type);
         QFETCH(Fields, fields);
         QFETCH(QString, title);
         QFETCH(QString, text);
+        QFETCH(QString, details);
         UploadConfigDialog window;
         window.show();
         fill(&window, type, fields);
@@ -125,6 +132,8 @@ class TestConnectionTest : public QObject {
         QCOMPARE(boxes.seen[0].title, title);
         QVERIFY2(QRegularExpression(text).match(boxes.seen[0].text).hasMatch(),
                  qPrintable(boxes.seen[0].text));
+        QVERIFY2(QRegularExpression(details).match(boxes.seen[0].details).hasMatch(),
+                 qPrintable(boxes.seen[0].details));
         QCOMPARE(boxes.seen[0].icon,
                  title == "Success" ? QMessageBox::Information : QMessageBox::Warning);
     }
@@ -138,8 +147,10 @@ class TestConnectionTest : public QObject {
         click(&window, "Test Connection");
         QTRY_COMPARE_WITH_TIMEOUT(boxes.seen.size(), 1, 30000);
         QCOMPARE(boxes.seen[0].text,
-                 q("Connection failed:\nHTTP 500 Internal Server Error for url: " +
-                   service_->base_url() + "/custom/upload"));
+                 QString("Connection failed:\nThe server failed while taking the upload. Try "
+                         "again later."));
+        QCOMPARE(boxes.seen[0].details, q("HTTP 500 Internal Server Error for url: " +
+                                          service_->base_url() + "/custom/upload"));
         const auto sent = service_->requests("/custom/upload");
         QCOMPARE(sent.size(), std::size_t(1));
         QCOMPARE(text_of(sent[0]["headers"]["Authorization"]), QString("Bearer form-token"));

@@ -348,7 +348,9 @@ class TestUpdateWindow : public QObject {
         QVERIFY(box);
         for (const QString& line : box->text().split('\n'))
             QVERIFY2(line.size() <= 160, qPrintable(line.left(200)));
-        const QString installer = box->text().split('\n').value(4);
+        // The whole path stays within reach, however long the test's folder is.
+        const QString whole = box->detailedText().isEmpty() ? box->text() : box->detailedText();
+        const QString installer = whole.split('\n').value(4);
         QVERIFY(read_file(installer.toStdString()) == release);
         QVERIFY(QString::fromStdString(read_file(dir / "test.log"))
                     .contains("Install Failed: Could not launch the installer:\nCannot find"));

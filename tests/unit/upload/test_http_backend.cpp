@@ -174,8 +174,10 @@ class TestHttpBackend : public QObject {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("changes");
         QTest::addColumn<QString>("error");
+        // The server's own words come along.
         QTest::newRow("413") << scripted(413, R"({"error": "too big"})") << "{}"
-                             << "HTTP 413 Payload Too Large for url: BASE/custom/upload";
+                             << "HTTP 413 Payload Too Large for url: BASE/custom/upload; the "
+                                "server said: too big";
         QTest::newRow("500 without a body")
             << scripted(500, "", "") << "{}"
             << "HTTP 500 Internal Server Error for url: BASE/custom/upload";

@@ -1,9 +1,11 @@
 #include "upload/notification.h"
 #include "upload/notification_presets.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -61,6 +63,54 @@ class TestNotification : public QObject {
         }
         QCOMPARE(ToastNotification::active_toasts(),
                  (QList<ToastNotification*>{toasts[0], toasts[1], toasts[2]}));
+    }
+
+    // The stack keeps clear of what it is told to: above a bar along the bottom (and what
+    // stands on it), at the left of a panel on the right, in the corner when nothing is free.
+    void the_stack_keeps_clear_of_blocked_areas_data() {
+        QTest::addColumn<QList<QRect>>("blocked");
+        QTest::addColumn<QPoint>("lowest");
+        QTest::addColumn<QPoint>("highest");
+        const QRect screen(0, 0, 1920, 1080);
+        const int right = 1919 - 340 - 16;
+        QTest::newRow("nothing") << QList<QRect>{} << QPoint(right, 1079 - 16 - 80)
+                                 << QPoint(right, 1079 - 16 - 80 - 2 * 88);
+        QTest::newRow("bottom bar")
+            << QList<QRect>{{0, 1000, 1920, 80}} << QPoint(right, 1000 - 8 - 80)
+            << QPoint(right, 1000 - 8 - 80 - 2 * 88);
+        QTest::newRow("two bars, one above the other")
+            << QList<QRect>{{0, 1000, 1920, 80}, {1500, 900, 400, 60}}
+            << QPoint(right, 900 - 8 - 80) << QPoint(right, 900 - 8 - 80 - 2 * 88);
+        QTest::newRow("right column taken")
+            << QList<QRect>{{1500, 0, 420, 1080}} << QPoint(16, 1079 - 16 - 80)
+            << QPoint(16, 1079 - 16 - 80 - 2 * 88);
+        QTest::newRow("all but the top")
+            << QList<QRect>{{0, 300, 1920, 780}} << QPoint(right, 292 - 80)
+            << QPoint(right, 292 - 80 - 2 * 88);
+        QTest::newRow("right column, and the left's bottom")
+            << QList<QRect>{{1500, 0, 420, 1080}, {0, 600, 600, 480}} << QPoint(16, 592 - 80)
+            << QPoint(16, 592 - 80 - 2 * 88);
+        QTest::newRow("no room anywhere") << QList<QRect>{screen} << QPoint(right, 1079 - 16 - 80)
+                                          << QPoint(right, 1079 - 16 - 80 - 2 * 88);
+    }
+    void the_stack_keeps_clear_of_blocked_areas() {
+        QFETCH(QList<QRect>, blocked);
+        QFETCH(QPoint, lowest);
+        QFETCH(QPoint, highest);
+        const QList<QPoint> slots_of =
+            glimbrel::upload::toast_slots(QRect(0, 0, 1920, 1080), QSize(340, 80), 3, blocked);
+        QCOMPARE(slots_of.size(), 3);
+        QCOMPARE(slots_of.first(), lowest);
+        QCOMPARE(slots_of.last(), highest);
+    }
+
+    // A toast shown while an area must stay clear goes around it.
+    void a_shown_toast_avoids_a_reported_area() {
+        QObject owner;
+        const QRect bar(area().left(), area().bottom() - 59, area().width(), 60);
+        glimbrel::upload::keep_toasts_clear(&owner, [bar] { return QList<QRect>{bar}; });
+        QPointer<ToastNotification> toast = show();
+        QTRY_COMPARE(toast->y(), bar.top() - 8 - 80);
     }
 
     void clicking_the_lowest_removes_it_and_the_others_slide_down() {
@@ -126,15 +176,20 @@ class TestNotification : public QObject {
         QTest::newRow("50-character link shortened")
             << "success" << link50 << qint64(812) << "Uploaded (812ms)"
             << "Link copied: " + link50.left(20) + "..." + link50.right(25);
-        QTest::newRow("error cut after 80") << "error" << QString(79, 'e') + "XY" << qint64(0)
-                                            << "Upload Failed" << QString(79, 'e') + "X";
-        // The toast shows the first line of a long refusal; the rest is in the log.
-        QTest::newRow("error: first line only")
+        // What happened, in words; what to do and the error itself are behind a click.
+        QTest::newRow("error in its own words")
+            << "error"
+            << "Upload limit reached" << qint64(0) << "Upload Failed"
+            << "The upload failed: Upload limit reached.";
+        QTest::newRow("long error cut")
+            << "error" << QString(200, 'e') << qint64(0) << "Upload Failed"
+            << "The upload failed: " + QString(78, 'e') + "...";
+        QTest::newRow("error explained")
             << "error"
             << "Host key of h.test port 22 has changed; upload refused.\nIf the server's key "
                "was replaced on purpose, delete line 1 of /home/u/sftp_known_hosts."
             << qint64(0) << "Upload Failed"
-            << "Host key of h.test port 22 has changed; upload refused.";
+            << "The server's identity does not match the one recorded for it.";
         QTest::newRow("uploading") << "uploading" << QString() << qint64(0) << "Uploading..."
                                    << "Sending screenshot to server";
     }
@@ -153,6 +208,31 @@ class TestNotification : public QObject {
     }
 
     // Each preset's icon and display time, the four on screen at once (the time within 2 %).
+    // A click on a failure toast opens the whole explanation, the error as its details.
+    void a_failure_toast_opens_its_details() {
+        const QString error = "HTTP 403 Forbidden for url: https://h.test/up; the server said: "
+                              "quota exceeded";
+        QPointer<ToastNotification> toast = glimbrel::upload::show_upload_error(error);
+        QString text;
+        QString details;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                details = box->detailedText();
+                box->done(QMessageBox::Ok);
+            }
+        });
+        watch.start();
+        QTest::mouseClick(toast, Qt::LeftButton);
+        QTRY_VERIFY(!details.isEmpty());
+        QCOMPARE(text, QString("The upload failed.\nThe server said: \"quota exceeded\". The "
+                               "server refused the upload. Check the key or the headers in the "
+                               "server's settings."));
+        QCOMPARE(details, error);
+    }
+
     void presets_look_and_time() {
         struct Preset {
             QPointer<ToastNotification> toast;

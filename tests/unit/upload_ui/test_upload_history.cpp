@@ -1,5 +1,6 @@
 #include "test_profile.h"
 #include "upload/latest_uploads_window.h"
+#include "upload/notification.h"
 #include "upload/upload_history.h"
 
 #include <QClipboard>
@@ -230,6 +231,12 @@ class TestUploadHistory : public QObject {
 
         button(window, "Copy", 1)->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("https://x.test/zero"));
+        // The window has no other word for it: a toast confirms the copy.
+        const auto toasts = glimbrel::upload::ToastNotification::active_toasts();
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts[0]->findChild<QLabel*>("toast_message")->text(),
+                 QString("https://x.test/zero"));
+        delete toasts[0];
         window->close();
     }
 

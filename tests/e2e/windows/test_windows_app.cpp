@@ -1,0 +1,262 @@
+// The Windows program as a user meets it, under Wine: its installer installs it silently,
+// the installed program docks in the tray and takes its hotkeys, a hotkey opens the overlay
+// and a drag the editor, Ctrl+C puts a PNG on the Windows clipboard, the upload hotkey sends
+// the picture to an HTTP server on loopback, settings land under %APPDATA% with the secrets
+// in the Credential Manager, the six switches of the update upgrade it in place and start it
+// again, and the uninstaller removes it. scripts/test-windows.sh gives it the display with a
+// tray host, a fresh Wine prefix, the installers and the probe (tests/win32/win32_probe).
+// The slots run in order on one installation.
+#include "e2e_process.h"
+#include "service_stand_in.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+
+using glimbrel::test::describe;
+using glimbrel::test::Finished;
+using glimbrel::test::poll;
+using glimbrel::test::run;
+using glimbrel::test::run_to_end;
+using glimbrel::test::XWindow;
+
+namespace {
+
+QString env(const char* name) {
+    return qEnvironmentVariable(name);
+}
+
+// Wine's windows of the program carry its file name as their X class name.
+QStringList program_windows() {
+    return run("xdotool", {"search", "--onlyvisible", "--classname", "glimbrel.exe"})
+        .split('\n', Qt::SkipEmptyParts);
+}
+
+std::optional<XWindow> program_window(const std::function<bool(const XWindow&)>& wanted) {
+    for (const QString& id : program_windows())
+        if (const auto window = describe(id); window && wanted(*window))
+            return window;
+    return std::nullopt;
+}
+
+// The tray icon: Wine's shell (explorer.exe, as the taskbar on Windows) docks the program's
+// icons in the tray host's panel.
+std::optional<XWindow> docked_icon() {
+    static const QRegularExpression panel("(0x[0-9a-f]+) \"panel\": \\(\"panel\" \"trayer\"\\)");
+    const QString panel_id = panel.match(run("xwininfo", {"-root", "-tree"})).captured(1);
+    if (panel_id.isEmpty())
+        return std::nullopt;
+    static const QRegularExpression icon("(0x[0-9a-f]+) [^\\n]*\\(\"explorer.exe\"");
+    const QString icon_id = icon.match(run("xwininfo", {"-id", panel_id, "-tree"})).captured(1);
+    return icon_id.isEmpty() ? std::nullopt : describe(icon_id);
+}
+
+bool covers_desktop(const XWindow& window) {
+    return window.geometry.contains(QRect(0, 0, 1280, 800));
+}
+
+} // namespace
+
+class TestWindowsApp : public QObject {
+    Q_OBJECT
+
+    glimbrel::test::ServiceStandIn service;
+    const QString drive_c = env("WINEPREFIX") + "/drive_c";
+    // The Windows user's profile folder, which Wine names after the user of this system.
+    QString profile;
+    QString install_dir;
+    QString user_dir;
+    QString start_menu;
+
+    // Windows programs: 64-bit ones through wine64, the 32-bit installers through wine.
+    Finished windows(const QString& program, const QStringList& arguments, int ms = 60000,
+                     bool wide = true) {
+        return run_to_end(wide ? "/usr/lib/wine/wine64" : "wine", QStringList{program} + arguments,
+                          ms);
+    }
+    // Its lines end in CR LF, as Windows writes them; given here with LF.
+    Finished probe(const QStringList& arguments) {
+        Finished answer = windows(env("GLIMBREL_WIN_PROBE"), arguments, 20000);
+        answer.output.remove('\r');
+        return answer;
+    }
+    // The program started as the Start-menu entry would, detached from the test.
+    void start_program() {
+        QVERIFY(QProcess::startDetached("/usr/lib/wine/wine64", {install_dir + "/glimbrel.exe"}));
+    }
+    bool running() { return probe({"hotkeys"}).output == "1409\n1409\n1409\n"; }
+
+    // Keys reach Wine only through one of its own X windows: a Wine session sees no key
+    // pressed while the X focus is elsewhere, unlike a Windows desktop, where the hotkey
+    // works whichever window is in front. The tray icon stands for that window here.
+    void press_hotkey(const QString& keys) {
+        const auto icon = docked_icon();
+        QVERIFY(icon);
+        run("xdotool", {"windowfocus", "--sync", icon->id});
+        run("xdotool", {"key", keys});
+    }
+    void drag(QPoint from, QPoint to) {
+        run("xdotool",
+            {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+        run("xdotool", {"mousemove", QString::number(to.x()), QString::number(to.y())});
+        run("xdotool", {"mouseup", "1"});
+    }
+    void select_region_with(const QString& keys) {
+        press_hotkey(keys);
+        QVERIFY2(poll(20000, [] { return program_window(covers_desktop); }),
+                 "no overlay over the desktop");
+        drag({100, 100}, {420, 340});
+        QTRY_VERIFY_WITH_TIMEOUT(!program_window(covers_desktop), 30000);
+    }
+
+  private slots:
+    void initTestCase() {
+        QStringList users = QDir(drive_c + "/users").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        users.removeAll("Public");
+        QCOMPARE(users.size(), 1);
+        profile = drive_c + "/users/" + users.first();
+        install_dir = profile + "/AppData/Local/Programs/Glimbrel";
+        user_dir = profile + "/AppData/Roaming/Glimbrel";
+        start_menu =
+            profile + "/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Glimbrel.lnk";
+        QVERIFY2(QFile::exists(env("GLIMBREL_WIN_INSTALLER")), "no installer");
+        QVERIFY2(QFile::exists(env("GLIMBREL_WIN_PROBE")), "no probe program");
+    }
+
+    void cleanupTestCase() {
+        if (QFile::exists(install_dir + "/glimbrel.exe"))
+            windows(install_dir + "/glimbrel.exe", {"quit"}, 20000);
+    }
+
+    void installs_silently() {
+        const Finished setup =
+            windows(env("GLIMBREL_WIN_INSTALLER"),
+                    {"/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/SP-"}, 120000, false);
+        QVERIFY2(setup.code == 0, qPrintable(setup.output + setup.error));
+        // Per user, with what the program loads beside it.
+        for (const char* file : {"glimbrel.exe", "glimbrel.ico", "Qt6Widgets.dll",
+                                 "platforms/qwindows.dll", "libstdc++-6.dll", "unins000.exe"})
+            QVERIFY2(QFile::exists(install_dir + "/" + file), file);
+        QVERIFY(QFile::exists(start_menu));
+        // A silent install does not start the program; the user does.
+        QVERIFY(!running());
+    }
+
+    void docks_in_the_tray_and_takes_its_hotkeys() {
+        // A user's settings: an HTTP server with a secret header as the active one.
+        QDir().mkpath(user_dir);
+        QFile file(user_dir + "/settings.json");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const nlohmann::ordered_json settings = {
+            {"splash_completed", true},
+            {"check_updates", false},
+            {"upload_servers",
+             {{{"id", "loopback"},
+               {"name", "Loopback"},
+               {"type", "http"},
+               {"upload_url", service.base_url() + "/custom/upload"},
+               {"field_name", "screenshot"},
+               {"response_url_key", "url"},
+               {"headers", {{"Authorization", "Bearer wine-secret"}}}}}},
+            {"active_server_id", "loopback"}};
+        file.write(QByteArray::fromStdString(settings.dump()));
+        file.close();
+        qputenv("GLIMBREL_API_BASE", QByteArray::fromStdString(service.base_url()));
+
+        start_program();
+        QVERIFY2(poll(60000, docked_icon), "no icon in the tray");
+        QTRY_VERIFY_WITH_TIMEOUT(running(), 20000);
+    }
+
+    void a_hotkey_opens_the_overlay_and_a_drag_the_editor() {
+        select_region_with("ctrl+alt+5");
+        const auto editor = poll(20000, [] {
+            return program_window([](const XWindow& w) { return !covers_desktop(w); });
+        });
+        QVERIFY2(editor, "no editor after the selection");
+    }
+
+    void ctrl_c_puts_a_png_on_the_clipboard() {
+        const auto editor =
+            program_window([](const XWindow& w) { return w.geometry.width() > 200; });
+        QVERIFY(editor);
+        run("xdotool", {"windowfocus", "--sync", editor->id});
+        run("xdotool", {"key", "ctrl+c"});
+        const QString out = drive_c + "/clipboard.png";
+        Finished copied;
+        QTRY_VERIFY2_WITH_TIMEOUT((copied = probe({"clipboard", "C:\\clipboard.png"})).code == 0,
+                                  qPrintable(copied.error), 10000);
+        // The dragged region, both end pixels included.
+        const QImage picture(out, "PNG");
+        QCOMPARE(picture.size(), QSize(321, 241));
+    }
+
+    void the_upload_hotkey_sends_the_picture_to_the_server() {
+        select_region_with("ctrl+alt+7");
+        QTRY_VERIFY_WITH_TIMEOUT(service.requests("/custom/upload").size() == 1, 30000);
+        const nlohmann::json request = service.requests("/custom/upload")[0];
+        QCOMPARE(request["headers"].value("Authorization", ""), std::string("Bearer wine-secret"));
+        QCOMPARE(request["files"].size(), std::size_t(1));
+        const nlohmann::json part = request["files"][0];
+        QCOMPARE(part["field"].get<std::string>(), std::string("screenshot"));
+        QCOMPARE(part["content_type"].get<std::string>(), std::string("image/png"));
+        QVERIFY(QString::fromStdString(part["filename"].get<std::string>()).endsWith(".png"));
+    }
+
+    void settings_live_under_appdata_and_secrets_in_the_credential_manager() {
+        QFile file(user_dir + "/settings.json");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const auto saved = nlohmann::json::parse(file.readAll().toStdString());
+        const auto server = std::find_if(
+            saved["upload_servers"].begin(), saved["upload_servers"].end(),
+            [](const nlohmann::json& entry) { return entry.value("id", "") == "loopback"; });
+        QVERIFY(server != saved["upload_servers"].end());
+        QCOMPARE((*server)["headers"].value("Authorization", "?"), std::string());
+        QVERIFY(!file.readAll().contains("wine-secret"));
+        const Finished credentials = probe({"credentials"});
+        QCOMPARE(credentials.code, 0);
+        QVERIFY2(credentials.output.contains("server:loopback:header:Authorization"),
+                 qPrintable(credentials.output));
+    }
+
+    void the_update_switches_upgrade_in_place_and_start_it_again() {
+        // What the update starts once the download matched its digest (start_release).
+        const Finished upgrade = windows(env("GLIMBREL_WIN_NEWER_INSTALLER"),
+                                         {"/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART",
+                                          "/NOCANCEL", "/SP-", "/AUTOUPGRADE=1"},
+                                         120000, false);
+        QVERIFY2(upgrade.code == 0, qPrintable(upgrade.output + upgrade.error));
+        const Finished version =
+            windows("reg", {"query",
+                            "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\"
+                            "Uninstall\\{6F1C2B3A-7D4E-4A8B-9C21-5E3F0A9B7D64}_is1",
+                            "/v", "DisplayVersion"});
+        QVERIFY2(version.output.contains(env("GLIMBREL_WIN_NEWER_VERSION")),
+                 qPrintable(version.output));
+        QTRY_VERIFY_WITH_TIMEOUT(running(), 30000);
+        QVERIFY2(poll(30000, docked_icon), "no icon in the tray after the upgrade");
+    }
+
+    void the_uninstaller_removes_it() {
+        const Finished uninstall =
+            windows(install_dir + "/unins000.exe",
+                    {"/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART"}, 120000, false);
+        QVERIFY2(uninstall.code == 0, qPrintable(uninstall.output + uninstall.error));
+        // The uninstaller runs on from a copy of itself: it ends the running copy, then
+        // removes the files.
+        QTRY_VERIFY_WITH_TIMEOUT(!running(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(install_dir + "/glimbrel.exe"), 20000);
+        QVERIFY(!QFile::exists(start_menu));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWindowsApp)
+#include "test_windows_app.moc"
