@@ -1,6 +1,7 @@
 #include "recent/capture_store.h"
 
 #include "core/atomic_file.h"
+#include "core/file_read.h"
 #include "core/json_limits.h"
 #include "core/logging.h"
 #include "core/settings.h"
@@ -13,11 +14,9 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <thread>
 
 namespace glimbrel::recent {
@@ -78,13 +77,18 @@ std::string png_of(const QImage& image) {
     return bytes.toStdString();
 }
 
+// Far above any record the editor writes, even with long pen strokes.
+constexpr std::uintmax_t MAX_RECORD_BYTES = 64 << 20;
+
+// A name ending in .json that is no regular file (a FIFO would block the reader) is skipped.
 std::optional<Capture> read_record(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const core::FileRead read = core::read_regular_file(path, MAX_RECORD_BYTES);
+    if (!read.bytes) {
+        if (read.problem != core::FileRead::Problem::missing)
+            store_log()->warn("Ignoring {}: {}", path.filename().string(), read.error);
         return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    const auto parsed = core::parse_json_bounded(text.str());
+    }
+    const auto parsed = core::parse_json_bounded(*read.bytes);
     if (!parsed.value) {
         store_log()->warn("Ignoring {}: {}", path.filename().string(), parsed.error);
         return std::nullopt;

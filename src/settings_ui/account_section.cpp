@@ -76,23 +76,6 @@ account::Record tier_field(const std::optional<account::Record>& record) {
     return (*record)["tier"];
 }
 
-// Runs `work` on a worker and hands its result to `done` on the GUI thread while `self`
-// lives. False when no worker could be started.
-template <typename Work, typename Done>
-bool off_the_gui_thread(AccountSection* section, const char* name, Work work, Done done) {
-    QPointer<AccountSection> self(section);
-    return start_worker(name, [self, work = std::move(work), done = std::move(done)] {
-        auto result = work();
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, done, result = std::move(result)] {
-                if (self)
-                    done(*self, result);
-            },
-            Qt::QueuedConnection);
-    });
-}
-
 struct AccountAnswer {
     std::optional<account::Record> account; // fresh from the service, else nothing
     std::optional<account::Record> usage;
@@ -156,11 +139,11 @@ void AccountSection::render() {
     loading->setStyleSheet("color: #888; font-size: 11px;");
     _layout->insertWidget(1, loading);
     const bool started =
-        off_the_gui_thread(this, "account refresh", fetch_account,
-                           [generation](AccountSection& self, const AccountAnswer& answer) {
-                               if (generation == self._generation)
-                                   self._show_account(answer.account, answer.usage);
-                           });
+        start_worker_for(this, "account refresh", fetch_account,
+                         [generation](AccountSection& self, const AccountAnswer& answer) {
+                             if (generation == self._generation)
+                                 self._show_account(answer.account, answer.usage);
+                         });
     if (!started)
         _show_account(std::nullopt, std::nullopt);
 }
@@ -178,7 +161,7 @@ void AccountSection::_show_account(const std::optional<account::Record>& fresh,
 void AccountSection::soft_refresh() {
     const account::Record before = tier_field(account::load_account());
     const int generation = _generation;
-    off_the_gui_thread(
+    start_worker_for(
         this, "account soft refresh", refreshed_account,
         [before, generation](AccountSection& self, const std::optional<account::Record>& fresh) {
             // A render since then has its own answer coming.
@@ -564,20 +547,16 @@ void AccountSection::_download_dashboard() {
     progress->show();
     QApplication::processEvents();
 
-    QPointer<AccountSection> self(this);
+    // The box belongs to this section: gone with it, it needs no closing.
     QPointer<QMessageBox> box(progress);
-    const bool started = start_worker("dashboard download", [self, box, target] {
-        const auto error = download_dashboard(target, "Sign in required.");
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, box, target, error] {
-                if (box)
-                    box->close();
-                if (self)
-                    self->_on_dashboard_downloaded(target, error);
-            },
-            Qt::QueuedConnection);
-    });
+    const bool started = start_worker_for(
+        this, "dashboard download",
+        [target] { return download_dashboard(target, "Sign in required."); },
+        [box, target](AccountSection& self, const std::optional<std::string>& error) {
+            if (box)
+                box->close();
+            self._on_dashboard_downloaded(target, error);
+        });
     if (!started) {
         progress->close();
         _on_dashboard_downloaded(target, "no worker thread could be started");
@@ -644,7 +623,7 @@ void AccountSection::_confirm_sign_out() {
             self.render();
             emit self.account_changed();
         };
-        if (!off_the_gui_thread(
+        if (!start_worker_for(
                 this, "sign-out",
                 [] {
                     account::logout();

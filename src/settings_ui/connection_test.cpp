@@ -5,9 +5,7 @@
 #include "upload/upload_backends.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QImage>
-#include <QPointer>
 
 namespace glimbrel::settings_ui {
 
@@ -23,19 +21,14 @@ std::string test_image_png() {
 
 bool ConnectionTest::start(const upload::ServerEntry& config) {
     const unsigned run = ++run_;
-    QPointer<ConnectionTest> self(this);
-    const bool started =
-        start_worker("connection test", [self, run, config, image = test_image_png()] {
+    const bool started = start_worker_for(
+        this, "connection test",
+        [config, image = test_image_png()] {
             const net::FreshLogins fresh;
-            const upload::UploadResult result = upload::upload(config, image, "png");
-            // The check of `self` runs on the GUI thread, where the object lives and dies.
-            QMetaObject::invokeMethod(
-                qApp,
-                [self, run, result] {
-                    if (self)
-                        self->deliver(run, result);
-                },
-                Qt::QueuedConnection);
+            return upload::upload(config, image, "png");
+        },
+        [run](ConnectionTest& self, const upload::UploadResult& result) {
+            self.deliver(run, result);
         });
     running_ = started;
     return started;

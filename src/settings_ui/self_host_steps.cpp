@@ -12,12 +12,10 @@
 #include "widgets/control_marks.h"
 #include "widgets/type_scale.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -251,17 +249,11 @@ void StepConnect::_test() {
     _button->setText("Testing…");
     _result->setText("Pinging your dashboard…");
     _result->setStyleSheet(label_style(COLOR_TEXT_MUTE, "10pt"));
-    QPointer<StepConnect> self(this);
-    const bool started = start_worker("dashboard test", [self, config] {
-        const DashboardCheck check = check_dashboard(config.url, config.api_key);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, check] {
-                if (self)
-                    self->_on_result(check.ok, QString::fromStdString(check.error), check.body);
-            },
-            Qt::QueuedConnection);
-    });
+    const bool started = start_worker_for(
+        this, "dashboard test", [config] { return check_dashboard(config.url, config.api_key); },
+        [](StepConnect& self, const DashboardCheck& check) {
+            self._on_result(check.ok, QString::fromStdString(check.error), check.body);
+        });
     if (!started)
         _on_result(false, "Couldn't reach your server (no worker thread could be started)",
                    settings::Record::object());

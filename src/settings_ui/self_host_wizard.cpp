@@ -12,10 +12,9 @@
 #include "platform/shell.h"
 #include "widgets/app_icon.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -169,17 +168,12 @@ void SelfHostWizard::_download() {
     _download_step->set_button_enabled(false);
     _download_step->set_status("Downloading…");
     const std::filesystem::path target = dashboard_package_path();
-    QPointer<SelfHostWizard> self(this);
-    const bool started = start_worker("dashboard download", [self, target] {
-        const auto error = download_dashboard(target, "Sign in first (Settings → Account).");
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, target, error] {
-                if (self)
-                    self->_on_downloaded(target, error);
-            },
-            Qt::QueuedConnection);
-    });
+    const bool started = start_worker_for(
+        this, "dashboard download",
+        [target] { return download_dashboard(target, "Sign in first (Settings → Account)."); },
+        [target](SelfHostWizard& self, const std::optional<std::string>& error) {
+            self._on_downloaded(target, error);
+        });
     if (!started)
         _on_downloaded(target, "no worker thread could be started");
 }

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
@@ -184,11 +185,11 @@ void FeedbackDialog::_build_form() {
     buttons->addStretch();
     auto* cancel = new QPushButton("Cancel");
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* send = new QPushButton("Send");
-    send->setObjectName("primary");
-    connect(send, &QPushButton::clicked, this, &FeedbackDialog::_send);
+    _send_button = new QPushButton("Send");
+    _send_button->setObjectName("primary");
+    connect(_send_button, &QPushButton::clicked, this, &FeedbackDialog::_send);
     buttons->addWidget(cancel);
-    buttons->addWidget(send);
+    buttons->addWidget(_send_button);
     layout->addLayout(buttons);
 }
 
@@ -233,7 +234,18 @@ void FeedbackDialog::_send() {
 
     const QString address =
         mailto_address(build::FEEDBACK_EMAIL, feedback_subject(message), feedback_body(message));
-    if (!platform::open_url(address.toStdString())) {
+    // Asking the desktop for its mail program may take a while: the form stays responsive,
+    // with Send off until the answer. Closed meanwhile, it sends nothing.
+    _send_button->setEnabled(false);
+    platform::ask_for_mail_program([dialog = QPointer(this), message, address](bool found) {
+        if (dialog && dialog->isVisible())
+            dialog->_mail_handed_over(message, found && platform::open_url(address.toStdString()));
+    });
+}
+
+void FeedbackDialog::_mail_handed_over(const FeedbackMessage& message, bool opened) {
+    _send_button->setEnabled(true);
+    if (!opened) {
         log::get("glimbrel")->warn("No mail program took the feedback message");
         _offer_other_ways(message);
         return;

@@ -31,6 +31,8 @@ class FeedbackDialog : public QDialog {
     void _on_screenshot_toggled(bool on);
     void _browse();
     void _send();
+    // What the mail program did with the message.
+    void _mail_handed_over(const FeedbackMessage& message, bool opened);
     // No mail program took the message: the form stays, with two other ways to send it.
     void _offer_other_ways(const FeedbackMessage& message);
     void _send_through_service();
@@ -45,6 +47,7 @@ class FeedbackDialog : public QDialog {
     QLabel* _file_label = nullptr;
     QLineEdit* _email = nullptr;
     QLabel* _status = nullptr;
+    QPushButton* _send_button = nullptr;
     QPushButton* _copy_button = nullptr;
     QPushButton* _service_button = nullptr;
     // The message that no mail program took.

@@ -36,6 +36,11 @@ bool open_url(const std::string& url) {
     return shell_open(win32::widen(url));
 }
 
+// The shell's own answer for a mailto URL is honest: there is nothing to ask first.
+void ask_for_mail_program(std::function<void(bool found)> done) {
+    done(true);
+}
+
 bool open_folder(const std::string& path) {
     const std::wstring wide = win32::widen(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());

@@ -204,6 +204,18 @@ class TestCaptureStore : public QObject {
 
     // A record as the first layout has it, with only the fields it must have, loads with the
     // defaults; one of a layout newer than this program knows is left alone.
+    // Names of records that are no files are passed over, never opened: a FIFO would stop the
+    // writer and the window that lists captures.
+    void records_that_are_no_files() {
+        const fs::path dir = recent::captures_dir();
+        QCOMPARE(mkfifo((dir / "0003-fifo.json").c_str(), 0600), 0);
+        fs::create_directory(dir / "0004-folder.json");
+        keep_closed("0005-kept", 7000, 1);
+        QVERIFY(recent::wait_for_writes());
+        QCOMPARE(listed_ids(), QStringList{"0005-kept"});
+        QVERIFY(!recent::load_capture("0003-fifo"));
+    }
+
     void records_of_other_versions() {
         const fs::path dir = recent::captures_dir();
         std::ofstream(dir / "0001-old.json") << R"({"version": 1, "id": "0001-old",

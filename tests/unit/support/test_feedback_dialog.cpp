@@ -52,6 +52,13 @@ QRadioButton* radio(const FeedbackDialog& dialog, const QString& label) {
     return nullptr;
 }
 
+// Clicks Send and waits for the mail program's answer, which turns Send back on.
+void send(FeedbackDialog& dialog) {
+    QPushButton* send = button(dialog, "Send");
+    QTest::mouseClick(send, Qt::LeftButton);
+    QTRY_VERIFY(send->isEnabled());
+}
+
 // A picture file of that name in the test's scratch folder.
 QString screenshot_file(const std::string& name) {
     const std::filesystem::path path = test::scratch_dir("screenshots") / name;
@@ -196,13 +203,13 @@ class TestFeedbackDialog : public QObject {
         FeedbackDialog dialog;
         dialog.show();
         dialog.findChild<QTextEdit*>()->setPlainText("   \n  ");
-        QTest::mouseClick(button(dialog, "Send"), Qt::LeftButton);
+        send(dialog);
         QVERIFY(mail->opened.isEmpty());
         QVERIFY(dialog.isVisible());
         QVERIFY(dialog.findChild<QTextEdit*>()->styleSheet().contains("#cc4444"));
 
         dialog.findChild<QTextEdit*>()->setPlainText("Now there is text.");
-        QTest::mouseClick(button(dialog, "Send"), Qt::LeftButton);
+        send(dialog);
         QCOMPARE(mail->opened.size(), 1);
         QVERIFY(!dialog.findChild<QTextEdit*>()->styleSheet().contains("#cc4444"));
     }
@@ -216,7 +223,7 @@ class TestFeedbackDialog : public QObject {
             QString::fromUtf8("  Upload & “quotes” = 100%?\n"
                               "Second line  "));
         dialog.findChild<QLineEdit*>()->setText(" me+tag@example.com ");
-        QTest::mouseClick(button(dialog, "Send"), Qt::LeftButton);
+        send(dialog);
 
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(mail->opened.size(), 1);
@@ -232,6 +239,55 @@ class TestFeedbackDialog : public QObject {
         QCOMPARE(toasts.size(), 1);
         QCOMPARE(toasts.first()->findChild<QLabel*>("toast_title")->text(),
                  QString("Email Client Opened"));
+    }
+
+    // A desktop slow to name its mail program leaves the form responsive, with Send off until
+    // the answer; one that never answers hands the message to xdg-open after a few seconds.
+    void slow_desktop_does_not_block_data() {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("slow answer") << "/bin/sleep 1; echo mail.desktop";
+        QTest::newRow("no answer") << "exec /bin/sleep 30";
+    }
+    void slow_desktop_does_not_block() {
+        QFETCH(QString, query);
+        qputenv("PATH",
+                tools_folder("slow", {{"xdg-open", "exit 0"}, {"xdg-mime", query}}).toUtf8());
+        FeedbackDialog dialog;
+        dialog.show();
+        dialog.findChild<QTextEdit*>()->setPlainText("Sent while the desktop thinks.");
+        QPushButton* send = button(dialog, "Send");
+        QTest::mouseClick(send, Qt::LeftButton);
+        QVERIFY(!send->isEnabled());
+        QVERIFY(mail->opened.isEmpty());
+        QTRY_COMPARE(mail->opened.size(), 1);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    // A form closed while the desktop is still asked sends nothing: only the message of the
+    // form opened after it (whose desktop answers a second later) reaches the mail program.
+    void closed_while_asking_sends_nothing() {
+        const auto slow_desktop = [](const QString& name, const QString& seconds) {
+            qputenv("PATH", tools_folder(name, {{"xdg-open", "exit 0"},
+                                                {"xdg-mime",
+                                                 "/bin/sleep " + seconds + "; echo mail.desktop"}})
+                                .toUtf8());
+        };
+        slow_desktop("slow-1", "1");
+        FeedbackDialog closed;
+        closed.show();
+        closed.findChild<QTextEdit*>()->setPlainText("Changed my mind.");
+        QTest::mouseClick(button(closed, "Send"), Qt::LeftButton);
+        QTest::mouseClick(button(closed, "Cancel"), Qt::LeftButton);
+        QVERIFY(!closed.isVisible());
+
+        slow_desktop("slow-2", "2");
+        FeedbackDialog sent;
+        sent.show();
+        sent.findChild<QTextEdit*>()->setPlainText("This one goes.");
+        QTest::mouseClick(button(sent, "Send"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(mail->opened.size(), 1, 10000);
+        QVERIFY(opened_body().contains("This one goes."));
+        QCOMPARE(closed.result(), int(QDialog::Rejected));
     }
 
     // Nothing took the message: the form stays with its text and says so; the message can be
@@ -250,7 +306,7 @@ class TestFeedbackDialog : public QObject {
         dialog.show();
         dialog.findChild<QTextEdit*>()->setPlainText("Please add a dark tray icon.");
         dialog.findChild<QLineEdit*>()->setText("me@example.com");
-        QTest::mouseClick(button(dialog, "Send"), Qt::LeftButton);
+        send(dialog);
 
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -288,7 +344,7 @@ class TestFeedbackDialog : public QObject {
         include->setChecked(true);
         const QString shot = screenshot_file("shot one.png");
         choose_screenshot(dialog, shot);
-        QTest::mouseClick(button(dialog, "Send"), Qt::LeftButton);
+        send(dialog);
         QVERIFY(opened_body().endsWith(system_lines() +
                                        "\n\n--- Screenshot ---\nA screenshot was selected but "
                                        "cannot be attached via email link.\nFile: " +
@@ -302,7 +358,7 @@ class TestFeedbackDialog : public QObject {
         unticked.findChild<QCheckBox*>()->setChecked(true);
         choose_screenshot(unticked, screenshot_file("shot.png"));
         unticked.findChild<QCheckBox*>()->setChecked(false);
-        QTest::mouseClick(button(unticked, "Send"), Qt::LeftButton);
+        send(unticked);
         // No e-mail and no screenshot: the runtime line ends the body.
         QVERIFY(opened_body().endsWith("Picture chosen, then not.\n\n" + system_lines()));
     }
