@@ -14,6 +14,7 @@ enum class Action {
     capture_fullscreen,
     capture_upload_region,
     capture_previous,
+    capture_scrolling,
     capture_text,
     open_files,
     open_clipboard,

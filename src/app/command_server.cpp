@@ -82,6 +82,7 @@ const ServedCommand SERVED_COMMANDS[] = {
     {Action::capture_fullscreen, false, started<&Glimbrel::capture_fullscreen>},
     {Action::capture_upload_region, false, started<&Glimbrel::capture_upload_region>},
     {Action::capture_previous, false, started<&Glimbrel::_capture_previous_area>},
+    {Action::capture_scrolling, false, started<&Glimbrel::capture_scrolling>},
     {Action::capture_text, false, started<&Glimbrel::capture_text>},
     {Action::open_files, true, open_files},
     {Action::open_clipboard, true,

@@ -32,6 +32,7 @@ constexpr HotkeyLabel HOTKEY_LABELS[] = {
     {hotkeys::HOTKEY_FULLSCREEN, "Capture fullscreen"},
     {hotkeys::HOTKEY_OPEN_CLIPBOARD, "Open from clipboard"},
     {hotkeys::HOTKEY_OPEN_LATEST, "Open latest image"},
+    {hotkeys::HOTKEY_SCROLLING, "Scrolling capture"},
 };
 
 // How long the tray tells where the program went after the splash.
@@ -76,6 +77,11 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
             });
     connect(&_capture, &capture::CaptureSession::capture_failed, this,
             &Glimbrel::_tell_capture_failed);
+    connect(&_capture, &capture::CaptureSession::capture_notice, this,
+            [this](const QString& reason) {
+                _tray_menu->show_balloon("Glimbrel — Scrolling capture", reason,
+                                         QSystemTrayIcon::Information, 8000);
+            });
     connect(&_capture, &capture::CaptureSession::no_previous_area, this, [this] {
         _tray_menu->show_balloon("Glimbrel",
                                  "No previous capture area. Take a region capture first.",
@@ -152,6 +158,7 @@ std::vector<MenuEntry> Glimbrel::_menu_entries() {
         {"Capture area", [this] { capture_region(); }},
         {"Capture fullscreen", [this] { capture_fullscreen(); }},
         {"Capture previous area", [this] { _capture_previous_area(); }},
+        {"Scrolling capture", [this] { capture_scrolling(); }},
         {"Capture text", [this] { capture_text(); }},
         {},
         {"Open image...", [this] { _editor_launcher.open_image(); }},
@@ -195,6 +202,10 @@ void Glimbrel::capture_fullscreen() {
 
 void Glimbrel::capture_upload_region() {
     _capture.start({capture::CaptureMode::region, true, {}});
+}
+
+void Glimbrel::capture_scrolling() {
+    _capture.start({capture::CaptureMode::scrolling, false, {}});
 }
 
 void Glimbrel::capture_text() {
@@ -252,6 +263,7 @@ void Glimbrel::_on_hotkey(int id) {
         {hotkeys::HOTKEY_CAPTURE_TEXT, [](Glimbrel& g) { g.capture_text(); }},
         {hotkeys::HOTKEY_OPEN_CLIPBOARD, [](Glimbrel& g) { g.open_from_clipboard(); }},
         {hotkeys::HOTKEY_OPEN_LATEST, [](Glimbrel& g) { g.open_latest_image(); }},
+        {hotkeys::HOTKEY_SCROLLING, [](Glimbrel& g) { g.capture_scrolling(); }},
     };
     for (const Action& action : ACTIONS)
         if (action.id == id)

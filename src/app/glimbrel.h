@@ -48,6 +48,7 @@ class Glimbrel : public QObject {
     // Capture modes.
     void capture_region();
     void capture_fullscreen();
+    void capture_scrolling();
     void capture_upload_region();
     // Select an area; its text goes to the clipboard.
     void capture_text();

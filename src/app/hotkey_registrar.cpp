@@ -69,6 +69,13 @@ void HotkeyRegistrar::register_hotkeys() {
         const QString text = hotkeys::configured_combination(record, hotkey);
         hotkeys.describe_hotkey(hotkey.id, hotkey.action);
         auto [modifiers, key] = hotkeys::parse_hotkey_string(text);
+        if (key == 0 && hotkey.default_virtual_key == 0) {
+            // No combination set and none by default: only a desktop that binds keys
+            // itself is offered the action.
+            if (hotkeys.desktop_decides())
+                hotkeys.register_hotkey(hotkey.id, 0, 0);
+            continue;
+        }
         if (key == 0) {
             if (hotkey.default_virtual_key == 0)
                 continue;

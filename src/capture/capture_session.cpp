@@ -1,7 +1,9 @@
 #include "capture/capture_session.h"
 
 #include "capture/capture_screen.h"
+#include "capture/desktop_layout.h"
 #include "capture/region_selector.h"
+#include "capture/scrolling_capture.h"
 #include "core/logging.h"
 #include "core/settings_keys.h"
 #include "platform/capture_exclusion.h"
@@ -24,10 +26,11 @@ struct ModeRow {
     bool selects_region;
 };
 
-constexpr std::array<ModeRow, 3> MODES = {{
+constexpr std::array<ModeRow, 4> MODES = {{
     {CaptureMode::region, "region", true},
     {CaptureMode::fullscreen, "fullscreen", false},
     {CaptureMode::previous_area, "previous_area", false},
+    {CaptureMode::scrolling, "scrolling", true},
 }};
 
 const ModeRow& row(CaptureMode mode) {
@@ -102,7 +105,7 @@ void CaptureSession::close_before_grab(QWidget* menu) {
 }
 
 bool CaptureSession::_refuse_capture() const {
-    if (!_capture_in_progress)
+    if (!_capture_in_progress && !_scrolling)
         return false;
     log::get("glimbrel")->info("Capture already in progress — ignoring re-entrant request");
     return true;
@@ -241,9 +244,40 @@ void CaptureSession::_show_region_selector(const QImage& image, CaptureRequest r
 void CaptureSession::_on_region_selected(const QImage& image, const std::optional<QRect>& rect) {
     if (rect)
         _last_region = *rect;
+    auto request = std::exchange(_selecting, std::nullopt);
+    if (request && request->mode == CaptureMode::scrolling) {
+        // A click scrolls the whole desktop.
+        _scroll(rect.value_or(image.rect()), std::move(*request));
+        return;
+    }
     _release_timer.start();
-    if (auto request = std::exchange(_selecting, std::nullopt))
+    if (request)
         emit captured(image, *request);
+}
+
+void CaptureSession::_scroll(const QRect& rect, CaptureRequest request) {
+    const QRect area = rect.translated(desktop_layout().bounds.topLeft());
+    const auto max_height =
+        int(settings::get_int(request.settings, settings::Key::scrolling_max_height));
+    _scrolling = std::make_unique<ScrollingCapture>(area, max_height);
+    connect(_scrolling.get(), &ScrollingCapture::finished, this,
+            [this, request](const QImage& picture, const QString& message) {
+                _scrolling.release()->deleteLater();
+                _release_timer.start();
+                if (picture.isNull()) {
+                    if (!message.isEmpty())
+                        emit capture_failed(message);
+                    return;
+                }
+                if (!message.isEmpty())
+                    emit capture_notice(message);
+                emit captured(picture, request);
+            });
+    // The first grab waits until the overlay is off the area.
+    _settle.when_settled([this] {
+        if (_scrolling)
+            _scrolling->start();
+    });
 }
 
 void CaptureSession::_on_cancel() {

@@ -22,8 +22,10 @@
 namespace glimbrel::capture {
 
 class RegionSelector;
+class ScrollingCapture;
 
-enum class CaptureMode { region, fullscreen, previous_area };
+// Each mode is a row of the table of modes in capture_session.cpp.
+enum class CaptureMode { region, fullscreen, previous_area, scrolling };
 
 // What one capture was asked for; it travels with the capture up to its picture, so that
 // nothing of it outlives a cancelled or refused request.
@@ -80,6 +82,9 @@ class CaptureSession : public QObject {
     // No picture came; `reason` says why, for the user. A grab the user cancelled at the
     // desktop's own prompt ends quietly.
     void capture_failed(const QString& reason);
+    // A capture ended early with a picture, for `reason` (a scrolling capture that met
+    // content it cannot stitch, or its maximum height).
+    void capture_notice(const QString& reason);
 
   private:
     // Logs and says yes while a capture is in progress.
@@ -88,12 +93,15 @@ class CaptureSession : public QObject {
     void _show_region_selector(const QImage& image, CaptureRequest request);
     void _on_region_selected(const QImage& image, const std::optional<QRect>& rect);
     void _on_cancel();
+    // Scrolls and stitches `rect` of the picture the selector showed.
+    void _scroll(const QRect& rect, CaptureRequest request);
     // Lets go of the overlay, the grab's buffers and the heap they leave free.
     void _release_kept();
 
     ScreenSettle _settle;
     // The region selector; kept when closed, for a capture soon after.
     std::unique_ptr<RegionSelector> _selector;
+    std::unique_ptr<ScrollingCapture> _scrolling;
     QTimer _release_timer;
     // The request whose selector is on screen.
     std::optional<CaptureRequest> _selecting;

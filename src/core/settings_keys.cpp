@@ -15,6 +15,11 @@ bool is_boolean(const Json& v) {
 bool is_whole_number(const Json& v) {
     return v.is_number_integer();
 }
+// Below a screen's height a scrolling capture would end at once; far above, its picture
+// would not fit in memory (32 bits per pixel).
+bool is_scrolling_height(const Json& v) {
+    return v.is_number_integer() && v.get<long long>() >= 1000 && v.get<long long>() <= 100000;
+}
 bool is_text(const Json& v) {
     return v.is_string();
 }
@@ -78,6 +83,9 @@ Json fifty() {
 Json five_hundred() {
     return 500;
 }
+Json height_30000() {
+    return 30000;
+}
 Json free_tier() {
     return "free";
 }
@@ -120,6 +128,8 @@ constexpr KeySpec TABLE[] = {
      is_positive_number},
     {Key::recent_captures_max_mb, "recent_captures_max_mb", Type::whole_number, five_hundred,
      is_positive_number},
+    {Key::scrolling_max_height, "scrolling_max_height", Type::whole_number, height_30000,
+     is_scrolling_height},
     // A Tesseract language name; one that is not installed reads as English.
     {Key::ocr_language, "ocr_language", Type::text, english, is_filled_text},
     {Key::redact_before_upload, "redact_before_upload", Type::boolean, no, is_boolean},

@@ -38,6 +38,7 @@ enum class Key {
     self_host_dashboard,
     recent_captures_limit,
     recent_captures_max_mb,
+    scrolling_max_height,
     ocr_language,
     redact_before_upload,
 };

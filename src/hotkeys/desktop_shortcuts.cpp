@@ -22,6 +22,7 @@ constexpr CaptureCommand COMMANDS[] = {
     {"capture region", "capture an area"},
     {"capture fullscreen", "capture the full screen"},
     {"capture upload-region", "capture an area and upload it"},
+    {"capture scrolling", "capture a scrolling area as one tall picture"},
 };
 
 constexpr const char* INTRO = "This desktop does not let programs set global hotkeys. Bind these "

@@ -1,4 +1,5 @@
-// The global hotkeys: ids, settings keys under "hotkeys" and default combinations.
+// The global hotkeys: ids, settings keys under "hotkeys" and default combinations (none for
+// those added later: they stay unset until the user sets them).
 #pragma once
 
 #include <array>
@@ -10,22 +11,24 @@ inline constexpr int HOTKEY_FULLSCREEN = 2;
 inline constexpr int HOTKEY_UPLOAD_REGION = 3;
 inline constexpr int HOTKEY_OPEN_CLIPBOARD = 4;
 inline constexpr int HOTKEY_OPEN_LATEST = 5;
-inline constexpr int HOTKEY_CAPTURE_TEXT = 6;
+inline constexpr int HOTKEY_SCROLLING = 6;
+inline constexpr int HOTKEY_CAPTURE_TEXT = 7;
 
 struct HotkeyDefinition {
     int id;
     const char* settings_key;
     const char* default_text;
-    unsigned default_virtual_key; // with Ctrl+Alt; 0 for none: unbound until the user sets one
+    unsigned default_virtual_key; // with Ctrl+Alt; 0 with no default
     const char* action;           // what it does, as messages and the desktop's settings name it
 };
 
-inline constexpr std::array<HotkeyDefinition, 6> HOTKEYS{{
+inline constexpr std::array<HotkeyDefinition, 7> HOTKEYS{{
     {HOTKEY_REGION, "region", "Ctrl+Alt+5", 53, "Capture area"},
     {HOTKEY_FULLSCREEN, "fullscreen", "Ctrl+Alt+6", 54, "Capture fullscreen"},
     {HOTKEY_UPLOAD_REGION, "upload_region", "Ctrl+Alt+7", 55, "Capture area and upload"},
     {HOTKEY_OPEN_CLIPBOARD, "open_clipboard", "Ctrl+Alt+1", 49, "Open from clipboard"},
     {HOTKEY_OPEN_LATEST, "open_latest", "Ctrl+Alt+0", 48, "Open latest image"},
+    {HOTKEY_SCROLLING, "scrolling", "", 0, "Scrolling capture"},
     {HOTKEY_CAPTURE_TEXT, "capture_text", "", 0, "Capture text"},
 }};
 

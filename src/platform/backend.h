@@ -44,6 +44,10 @@ class Backend {
     // Where the window's top-left corner lies on the desktop, in device pixels.
     virtual std::optional<PixelPoint> window_origin(std::uintptr_t window) const = 0;
 
+    // See synthetic_scroll.h; a backend that may not move other programs' windows keeps these.
+    virtual bool synthetic_scroll_available() const { return false; }
+    virtual bool scroll_down(PixelPoint, int) const { return false; }
+
     // A backend without a way to keep a window out of a grab keeps these defaults: the
     // program hides its windows instead.
     virtual bool capture_exclusion_available() const { return false; }

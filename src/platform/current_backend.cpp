@@ -3,6 +3,7 @@
 
 #include "platform/capture_exclusion.h"
 #include "platform/qt_glue.h"
+#include "platform/synthetic_scroll.h"
 
 #include <cstdlib>
 
@@ -43,6 +44,14 @@ void force_foreground(std::uintptr_t window) {
 
 void show_without_activating(std::uintptr_t window) {
     current_backend().backend->show_without_activating(window);
+}
+
+bool synthetic_scroll_available() {
+    return current_backend().backend->synthetic_scroll_available();
+}
+
+bool scroll_down(PixelPoint at, int notches) {
+    return current_backend().backend->scroll_down(at, notches);
 }
 
 bool capture_exclusion_available() {

@@ -40,6 +40,9 @@ class GlobalHotkeys {
     // none), whenever the desktop tells. Backends whose presses arrive as native events keep
     // these defaults.
     virtual void describe_hotkey(int /*id*/, const std::string& /*description*/) {}
+    // Whether the desktop decides the combinations: an action with none set is offered to
+    // it (registered with modifiers and key 0) for the user to bind there.
+    virtual bool desktop_decides() const { return false; }
     virtual void
     deliver_to(std::function<void(int id)> /*pressed*/,
                std::function<void(int id, const std::string& combination)> /*assigned*/) {}

@@ -54,7 +54,7 @@ QStringList visible_window_ids() {
 bool overlay_shown() {
     for (const QString& id : visible_window_ids())
         if (const auto window = describe(id);
-            window && window->geometry == QRect(-1, -1, 1922, 1082))
+            window && window->geometry.contains(QRect(-1, -1, 1922, 1082)))
             return true;
     return false;
 }

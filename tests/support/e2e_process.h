@@ -48,7 +48,8 @@ std::optional<XWindow> describe(const QString& id);
 // Ids of the program's visible windows.
 QStringList visible_window_ids();
 
-// The capture overlay covers the 1920 x 1080 desktop and a pixel more on every side.
+// The capture overlay covers the 1920 x 1080 desktop and a logical pixel more on every side
+// (two device pixels at scale 2).
 bool overlay_shown();
 
 // Presses `keys` with xdotool until the overlay shows or `ms` run out: until the program's

@@ -94,6 +94,7 @@ class PortalShortcuts final : public QObject, public GlobalHotkeys {
     }
     int hotkey_id(const char*, const void*) const override { return 0; }
 
+    bool desktop_decides() const override { return true; }
     void describe_hotkey(int id, const std::string& description) override {
         descriptions_[id] = description;
     }

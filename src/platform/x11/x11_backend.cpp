@@ -26,6 +26,10 @@ class X11Backend final : public Backend {
     std::optional<PixelPoint> window_origin(std::uintptr_t window) const override {
         return x11::window_origin(connection_, static_cast<xcb_window_t>(window));
     }
+    bool synthetic_scroll_available() const override { return x11::xtest_available(connection_); }
+    bool scroll_down(PixelPoint at, int notches) const override {
+        return x11::scroll_down(connection_, at, notches);
+    }
     // X11 has no way to keep a mapped window out of another client's (or its own) grab of
     // the root window, and the toolkit's activation, raise and show do the rest: the
     // defaults stand.

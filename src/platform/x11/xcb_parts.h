@@ -23,5 +23,7 @@ void release_grab_segments(xcb_connection_t* connection);
 std::unique_ptr<RepaintWatch> watch_repaint(xcb_connection_t* connection,
                                             const std::vector<PixelRect>& areas);
 std::optional<PixelPoint> window_origin(xcb_connection_t* connection, xcb_window_t window);
+bool xtest_available(xcb_connection_t* connection);
+bool scroll_down(xcb_connection_t* connection, PixelPoint at, int notches);
 
 } // namespace glimbrel::platform::x11

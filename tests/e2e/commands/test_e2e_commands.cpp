@@ -276,10 +276,11 @@ class TestE2eCommands : public QObject {
         QTest::newRow("not an image, no copy")
             << QStringList{"open", notes} << nothing << 1
             << "glimbrel: cannot open " + notes + ": not an image (Unsupported image format)\n";
-        QTest::newRow("wrong command line") << QStringList{"capture", "sideways"} << nothing << 2
-                                            << "glimbrel: 'capture' needs one of: region, "
-                                               "fullscreen, upload-region, previous, text.\n"
-                                               "Try 'glimbrel --help' for more information.\n";
+        QTest::newRow("wrong command line")
+            << QStringList{"capture", "sideways"} << nothing << 2
+            << "glimbrel: 'capture' needs one of: region, "
+               "fullscreen, upload-region, previous, scrolling, text.\n"
+               "Try 'glimbrel --help' for more information.\n";
         const QString folder = socket_folder;
         QTest::newRow("folder others can enter")
             << QStringList{"capture", "region"} << std::function<void()>([folder] {

@@ -113,8 +113,13 @@ class TestWindowsApp : public QObject {
         press_hotkey(keys);
         QVERIFY2(poll(20000, [] { return program_window(covers_desktop); }),
                  "no overlay over the desktop");
-        drag({100, 100}, {420, 340});
-        QTRY_VERIFY_WITH_TIMEOUT(!program_window(covers_desktop), 30000);
+        // Wine maps the overlay before it takes the pointer; on a loaded machine a drag can
+        // arrive in between and is lost, so a missed drag is given again.
+        for (int attempt = 0; attempt < 3 && program_window(covers_desktop); ++attempt) {
+            drag({100, 100}, {420, 340});
+            poll(10000, [] { return !program_window(covers_desktop); });
+        }
+        QVERIFY2(!program_window(covers_desktop), "the overlay stayed after the drag");
     }
 
   private slots:

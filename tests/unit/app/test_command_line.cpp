@@ -42,6 +42,9 @@ class TestCommandLine : public QObject {
         QTest::newRow("capture previous")
             << QStringList{"capture", "previous"} << Action::capture_previous << none
             << Route::running_copy_or_new;
+        QTest::newRow("capture scrolling")
+            << QStringList{"capture", "scrolling"} << Action::capture_scrolling << none
+            << Route::running_copy_or_new;
         QTest::newRow("capture text") << QStringList{"capture", "text"} << Action::capture_text
                                       << none << Route::running_copy_or_new;
         QTest::newRow("open relative and absolute")
@@ -84,15 +87,15 @@ class TestCommandLine : public QObject {
         QTest::newRow("unknown command") << QStringList{"shoot"} << "Unknown command 'shoot'.";
         QTest::newRow("unknown option")
             << QStringList{"--frobnicate"} << "Unknown option 'frobnicate'.";
-        QTest::newRow("capture alone")
-            << QStringList{"capture"}
-            << "'capture' needs one of: region, fullscreen, upload-region, previous, text.";
-        QTest::newRow("capture sideways")
-            << QStringList{"capture", "sideways"}
-            << "'capture' needs one of: region, fullscreen, upload-region, previous, text.";
-        QTest::newRow("capture with extra")
-            << QStringList{"capture", "region", "now"}
-            << "'capture' needs one of: region, fullscreen, upload-region, previous, text.";
+        QTest::newRow("capture alone") << QStringList{"capture"}
+                                       << "'capture' needs one of: region, fullscreen, "
+                                          "upload-region, previous, scrolling, text.";
+        QTest::newRow("capture sideways") << QStringList{"capture", "sideways"}
+                                          << "'capture' needs one of: region, fullscreen, "
+                                             "upload-region, previous, scrolling, text.";
+        QTest::newRow("capture with extra") << QStringList{"capture", "region", "now"}
+                                            << "'capture' needs one of: region, fullscreen, "
+                                               "upload-region, previous, scrolling, text.";
         QTest::newRow("quit with extra")
             << QStringList{"quit", "now"} << "'quit' takes no arguments.";
         QTest::newRow("autostart alone")

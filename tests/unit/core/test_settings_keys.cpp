@@ -53,6 +53,8 @@ class TestSettingsKeys : public QObject {
         row("number", Key::jpeg_quality, "75", "75");
         row("number as text", Key::jpeg_quality, "\"75\"", "92");
         row("number with fraction", Key::jpeg_quality, "75.5", "92");
+        row("scrolling height", Key::scrolling_max_height, "", "30000");
+        row("scrolling height too small", Key::scrolling_max_height, "200", "30000");
         row("seconds", Key::account_cta_last_shown, "1700000000", "1700000000");
         row("format", Key::image_format, "\"jpg\"", "\"jpg\"");
         row("unknown format", Key::image_format, "\"gif\"", "\"png\"");
