@@ -49,7 +49,7 @@ void bind_shortcuts(EditorWindow& w) {
         {QKeySequence("Ctrl+A"), [window] { window->_select_last(); }, true},
         {QKeySequence("Ctrl+D"), [window] { window->_duplicate_selected(); }, true},
         {QKeySequence("Shift+R"), [window] { window->_redact(); }, true},
-        {QKeySequence("Ctrl+Shift+C"), [window] { window->_text_from_picture(); }, false},
+        {QKeySequence("Ctrl+Shift+O"), [window] { window->_text_from_picture(); }, false},
         {QKeySequence("Shift+Q"), [window] { window->_read_code(); }, true},
     };
     for (const KindInfo& tool : TOOLS)

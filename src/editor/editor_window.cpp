@@ -204,7 +204,7 @@ QWidget* EditorWindow::_build_top_bar() {
     static constexpr Reading READINGS[] = {
         {"Redact", "Shift+R", "Cover the secrets found in the picture with opaque boxes",
          &EditorWindow::_redact},
-        {"Text from picture", "Ctrl+Shift+C",
+        {"Text from picture", "Ctrl+Shift+O",
          "Copy the text of the picture or of the selected rectangle",
          &EditorWindow::_text_from_picture},
         {"Read Code", "Shift+Q", "Copy the QR or bar code of the picture or the selected rectangle",

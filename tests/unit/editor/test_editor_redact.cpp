@@ -114,10 +114,21 @@ class TestEditorRedact : public QObject {
         QCOMPARE(editor->canvas->annotations.size(), std::size_t(1));
     }
 
+    // The button and its key, free of the editor's other Ctrl+Shift keys.
+    void text_from_picture_copies_the_lines_data() {
+        QTest::addColumn<bool>("by_key");
+        QTest::newRow("button") << false;
+        QTest::newRow("Ctrl+Shift+O") << true;
+    }
     void text_from_picture_copies_the_lines() {
+        QFETCH(bool, by_key);
         auto editor = test::shown_editor(QPixmap::fromImage(_picture.image));
         QSignalSpy read(editor->picture_scan(), &PictureScan::text_read);
-        QTest::mouseClick(button(*editor, "Text from picture"), Qt::LeftButton);
+        QPushButton* reading = button(*editor, "Text from picture");
+        if (by_key)
+            QTest::keySequence(editor.get(), QKeySequence("Ctrl+Shift+O"));
+        else
+            QTest::mouseClick(reading, Qt::LeftButton);
         QVERIFY(read.wait(20000));
         const QString copied = QGuiApplication::clipboard()->text();
         QCOMPARE(copied.count('\n'), TERMINAL.size() - 1);
