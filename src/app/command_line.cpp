@@ -12,73 +12,54 @@ struct CommandRow {
     QStringList words;
     Action action;
     Route route;
-    const char* usage; // the words as the help shows them; none for a request between copies
-    const char* description;
+    QString usage; // the words as the help shows them; none for a request between copies
+    QString description;
+    capture::CaptureMode mode = capture::CaptureMode::region; // capture
 };
 
 // `open` with files is the one command with a variable tail; it is parsed on its own.
 const std::vector<CommandRow>& command_rows() {
-    static const std::vector<CommandRow> rows = {
-        {{"capture", "region"},
-         Action::capture_region,
-         Route::running_copy_or_new,
-         "capture region",
-         "Select an area of the screen and open it in the editor"},
-        {{"capture", "fullscreen"},
-         Action::capture_fullscreen,
-         Route::running_copy_or_new,
-         "capture fullscreen",
-         "Capture the whole desktop into the editor"},
-        {{"capture", "upload-region"},
-         Action::capture_upload_region,
-         Route::running_copy_or_new,
-         "capture upload-region",
-         "Select an area and upload it"},
-        {{"capture", "previous"},
-         Action::capture_previous,
-         Route::running_copy_or_new,
-         "capture previous",
-         "Capture the area selected last time again"},
-        {{"capture", "scrolling"},
-         Action::capture_scrolling,
-         Route::running_copy_or_new,
-         "capture scrolling",
-         "Select an area, scroll it and stitch one tall picture"},
-        {{"capture", "text"},
-         Action::capture_text,
-         Route::running_copy_or_new,
-         "capture text",
-         "Select an area and copy its text"},
-        {{"open"},
-         Action::open_files,
-         Route::running_copy_or_new,
-         "open FILE...",
-         "Open image files in the editor"},
-        {{"open"},
-         Action::open_clipboard,
-         Route::running_copy_or_new,
-         "open --clipboard",
-         "Open the clipboard's image in the editor"},
-        {{"quit"}, Action::quit, Route::running_copy, "quit", "Quit the running copy"},
-        {{"autostart", "on"},
-         Action::autostart_on,
-         Route::here,
-         "autostart on",
-         "Start Glimbrel when you log in"},
-        {{"autostart", "off"},
-         Action::autostart_off,
-         Route::here,
-         "autostart off",
-         "Stop starting Glimbrel when you log in"},
-        {{"activate"}, Action::activate, Route::running_copy, nullptr, nullptr},
-        {{"activate", "settings"},
-         Action::activate_settings,
-         Route::running_copy,
-         nullptr,
-         nullptr},
-    };
+    static const std::vector<CommandRow> rows = [] {
+        std::vector<CommandRow> rows;
+        for (const capture::ModeRow& mode : capture::capture_modes())
+            rows.push_back({{"capture", mode.word},
+                            Action::capture,
+                            Route::running_copy_or_new,
+                            QStringLiteral("capture ") + mode.word,
+                            mode.description,
+                            mode.mode});
+        const std::vector<CommandRow> others = {
+            {{"open"},
+             Action::open_files,
+             Route::running_copy_or_new,
+             "open FILE...",
+             "Open image files in the editor"},
+            {{"open"},
+             Action::open_clipboard,
+             Route::running_copy_or_new,
+             "open --clipboard",
+             "Open the clipboard's image in the editor"},
+            {{"quit"}, Action::quit, Route::running_copy, "quit", "Quit the running copy"},
+            {{"autostart", "on"},
+             Action::autostart_on,
+             Route::here,
+             "autostart on",
+             "Start Glimbrel when you log in"},
+            {{"autostart", "off"},
+             Action::autostart_off,
+             Route::here,
+             "autostart off",
+             "Stop starting Glimbrel when you log in"},
+            {{"activate"}, Action::activate, Route::running_copy, {}, {}},
+            {{"activate", "settings"}, Action::activate_settings, Route::running_copy, {}, {}},
+        };
+        rows.insert(rows.end(), others.begin(), others.end());
+        return rows;
+    }();
     return rows;
 }
+
+constexpr int MAX_DELAY_S = 60;
 
 CommandLine usage_error(const QString& text) {
     return {{}, text};
@@ -118,7 +99,8 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& work
     const QCommandLineOption help({"h", "help"}, "Show this help.");
     const QCommandLineOption version({"v", "version"}, "Show the version.");
     const QCommandLineOption clipboard("clipboard", "With 'open': the clipboard's image.");
-    parser.addOptions({help, version, clipboard});
+    const QCommandLineOption delay("delay", "With 'capture': wait N seconds first.", "N");
+    parser.addOptions({help, version, clipboard, delay});
     if (!parser.parse(QStringList{"glimbrel"} + arguments))
         return usage_error(parser.errorText());
     if (parser.isSet(help))
@@ -133,9 +115,19 @@ CommandLine parse_command_line(const QStringList& arguments, const QString& work
         return usage_error("--clipboard goes only with 'open'.");
     if (words.isEmpty())
         return {{Action::start, {}}, {}};
+    int delay_s = 0;
+    if (parser.isSet(delay)) {
+        bool whole = false;
+        delay_s = parser.value(delay).toInt(&whole);
+        if (!whole || delay_s < 1 || delay_s > MAX_DELAY_S)
+            return usage_error(
+                QString("--delay needs a whole number of seconds from 1 to %1.").arg(MAX_DELAY_S));
+        if (words.value(0) != "capture")
+            return usage_error("--delay goes only with 'capture'.");
+    }
     for (const CommandRow& row : command_rows())
         if (row.words == words)
-            return {{row.action, {}}, {}};
+            return {{row.action, {}, row.mode, delay_s}, {}};
     for (const CommandRow& row : command_rows())
         if (row.words.first() == words.first())
             return usage_error(wrong_tail(words.first()));
@@ -148,8 +140,11 @@ QStringList command_arguments(const Command& command) {
     if (command.action == Action::open_clipboard)
         return {"open", "--clipboard"};
     for (const CommandRow& row : command_rows())
-        if (row.action == command.action)
-            return row.words;
+        if (row.action == command.action &&
+            (command.action != Action::capture || row.mode == command.mode))
+            return command.delay_s > 0
+                       ? row.words + QStringList{"--delay", QString::number(command.delay_s)}
+                       : row.words;
     return {};
 }
 
@@ -166,11 +161,12 @@ QString help_text() {
                    "there.\nA command goes to the copy that is already running; 'capture' and "
                    "'open' start\nthe program when none is.\n\nCommands:\n";
     for (const CommandRow& row : command_rows())
-        if (row.usage)
-            text += QString("  %1%2\n").arg(QString(row.usage).leftJustified(24), row.description);
+        if (!row.usage.isEmpty())
+            text += QString("  %1%2\n").arg(row.usage.leftJustified(24), row.description);
     text += "\nOptions:\n"
             "  -h, --help              Show this help\n"
             "  -v, --version           Show the version\n"
+            "  --delay N               With 'capture': a countdown of N seconds first\n"
             "\nExit status: 0 when done or handed over, 1 when the command could not be "
             "delivered\nor carried out, 2 for a command line this help does not describe.\n";
     return text;

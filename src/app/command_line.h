@@ -1,6 +1,8 @@
 // The command line, `glimbrel [command]`: what a start asks for, read from its arguments.
 #pragma once
 
+#include "capture/capture_modes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,12 +12,7 @@ enum class Action {
     start, // no command: run in the tray
     help,
     version,
-    capture_region,
-    capture_fullscreen,
-    capture_upload_region,
-    capture_previous,
-    capture_scrolling,
-    capture_text,
+    capture, // `capture MODE`
     open_files,
     open_clipboard,
     quit,
@@ -34,7 +31,9 @@ enum class Route {
 
 struct Command {
     Action action = Action::start;
-    QStringList files; // open_files: absolute paths
+    QStringList files;                                        // open_files: absolute paths
+    capture::CaptureMode mode = capture::CaptureMode::region; // capture
+    int delay_s = 0; // capture: seconds of countdown before the grab
 };
 
 struct CommandLine {

@@ -78,12 +78,11 @@ QString open_files(Glimbrel& controller, const Command& command) {
 }
 
 const ServedCommand SERVED_COMMANDS[] = {
-    {Action::capture_region, false, started<&Glimbrel::capture_region>},
-    {Action::capture_fullscreen, false, started<&Glimbrel::capture_fullscreen>},
-    {Action::capture_upload_region, false, started<&Glimbrel::capture_upload_region>},
-    {Action::capture_previous, false, started<&Glimbrel::_capture_previous_area>},
-    {Action::capture_scrolling, false, started<&Glimbrel::capture_scrolling>},
-    {Action::capture_text, false, started<&Glimbrel::capture_text>},
+    {Action::capture, false,
+     [](Glimbrel& controller, const Command& command) {
+         controller.capture(command.mode, command.delay_s);
+         return QString();
+     }},
     {Action::open_files, true, open_files},
     {Action::open_clipboard, true,
      [](Glimbrel& controller, const Command&) { return controller.open_from_clipboard(); }},

@@ -22,17 +22,14 @@
 namespace glimbrel::app {
 namespace {
 
-// The tray entries that show the combination of a global hotkey.
+// The tray entries that show the combination of a global hotkey, besides the capture modes'.
 struct HotkeyLabel {
     int id;
     const char* label;
 };
 constexpr HotkeyLabel HOTKEY_LABELS[] = {
-    {hotkeys::HOTKEY_REGION, "Capture area"},
-    {hotkeys::HOTKEY_FULLSCREEN, "Capture fullscreen"},
     {hotkeys::HOTKEY_OPEN_CLIPBOARD, "Open from clipboard"},
     {hotkeys::HOTKEY_OPEN_LATEST, "Open latest image"},
-    {hotkeys::HOTKEY_SCROLLING, "Scrolling capture"},
 };
 
 // How long the tray tells where the program went after the splash.
@@ -66,7 +63,7 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
     });
 
     _tray_menu = new TrayMenu(
-        _menu_entries(), [this] { capture_region(); }, this);
+        _menu_entries(), [this] { capture(capture::CaptureMode::region); }, this);
     tray = _tray_menu->icon();
     connect(_tray_menu, &TrayMenu::balloon_shown, this, &Glimbrel::balloon_shown);
     _capture.close_before_grab(_tray_menu->menu());
@@ -115,6 +112,9 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
                 _hotkeys_in_force = in_force;
                 for (const auto& [id, label] : HOTKEY_LABELS)
                     _tray_menu->set_shortcut(label, in_force.value(id));
+                for (const capture::ModeRow& mode : capture::capture_modes())
+                    if (mode.tray_label)
+                        _tray_menu->set_shortcut(mode.tray_label, in_force.value(mode.hotkey_id));
                 QStringList keys;
                 for (const int id : CAPTURE_HOTKEYS)
                     keys << in_force.value(id);
@@ -154,12 +154,16 @@ std::vector<MenuEntry> Glimbrel::_menu_entries() {
     const auto help = [this](const char* path) {
         return [this, path] { _dialogs.open_help_page(path); };
     };
-    return {
-        {"Capture area", [this] { capture_region(); }},
-        {"Capture fullscreen", [this] { capture_fullscreen(); }},
-        {"Capture previous area", [this] { _capture_previous_area(); }},
-        {"Scrolling capture", [this] { capture_scrolling(); }},
-        {"Capture text", [this] { capture_text(); }},
+    std::vector<MenuEntry> entries;
+    for (const capture::ModeRow& mode : capture::capture_modes())
+        if (mode.tray_label)
+            entries.push_back({mode.tray_label, [this, mode = mode.mode] { capture(mode); }});
+    std::vector<MenuEntry> delayed;
+    for (const int seconds : {3, 5, 10})
+        delayed.push_back({QString("Capture in %1 s").arg(seconds),
+                           [this, seconds] { capture(capture::CaptureMode::region, seconds); }});
+    std::vector<MenuEntry> rest = {
+        {"Delayed capture", {}, true, delayed},
         {},
         {"Open image...", [this] { _editor_launcher.open_image(); }},
         {"Open from clipboard", [this] { open_from_clipboard(); }},
@@ -190,30 +194,13 @@ std::vector<MenuEntry> Glimbrel::_menu_entries() {
         {},
         {"Quit", [] { QCoreApplication::quit(); }},
     };
+    entries.insert(entries.end(), rest.begin(), rest.end());
+    return entries;
 }
 
-void Glimbrel::capture_region() {
-    _capture.start({capture::CaptureMode::region, false, {}});
-}
-
-void Glimbrel::capture_fullscreen() {
-    _capture.start({capture::CaptureMode::fullscreen, false, {}});
-}
-
-void Glimbrel::capture_upload_region() {
-    _capture.start({capture::CaptureMode::region, true, {}});
-}
-
-void Glimbrel::capture_scrolling() {
-    _capture.start({capture::CaptureMode::scrolling, false, {}});
-}
-
-void Glimbrel::capture_text() {
-    _capture.start({capture::CaptureMode::region, false, {}, true});
-}
-
-void Glimbrel::_capture_previous_area() {
-    _capture.start({capture::CaptureMode::previous_area, false, {}});
+void Glimbrel::capture(capture::CaptureMode mode, int delay_s) {
+    const capture::ModeRow& row = capture::mode_row(mode);
+    _capture.start({mode, row.uploads, {}, row.reads_text, delay_s});
 }
 
 void Glimbrel::_hand_over(const QImage& image, const capture::CaptureRequest& request) {
@@ -257,17 +244,15 @@ void Glimbrel::_on_hotkey(int id) {
         void (*run)(Glimbrel&);
     };
     static constexpr Action ACTIONS[] = {
-        {hotkeys::HOTKEY_REGION, [](Glimbrel& g) { g.capture_region(); }},
-        {hotkeys::HOTKEY_FULLSCREEN, [](Glimbrel& g) { g.capture_fullscreen(); }},
-        {hotkeys::HOTKEY_UPLOAD_REGION, [](Glimbrel& g) { g.capture_upload_region(); }},
-        {hotkeys::HOTKEY_CAPTURE_TEXT, [](Glimbrel& g) { g.capture_text(); }},
         {hotkeys::HOTKEY_OPEN_CLIPBOARD, [](Glimbrel& g) { g.open_from_clipboard(); }},
         {hotkeys::HOTKEY_OPEN_LATEST, [](Glimbrel& g) { g.open_latest_image(); }},
-        {hotkeys::HOTKEY_SCROLLING, [](Glimbrel& g) { g.capture_scrolling(); }},
     };
     for (const Action& action : ACTIONS)
         if (action.id == id)
             action.run(*this);
+    for (const capture::ModeRow& mode : capture::capture_modes())
+        if (mode.hotkey_id == id)
+            capture(mode.mode);
 }
 
 QString Glimbrel::open_from_clipboard() {

@@ -45,14 +45,8 @@ class Glimbrel : public QObject {
     explicit Glimbrel(QApplication* app);
     ~Glimbrel() override;
 
-    // Capture modes.
-    void capture_region();
-    void capture_fullscreen();
-    void capture_scrolling();
-    void capture_upload_region();
-    // Select an area; its text goes to the clipboard.
-    void capture_text();
-    void _capture_previous_area();
+    // Starts a capture of `mode`, after a countdown of `delay_s` seconds.
+    void capture(capture::CaptureMode mode, int delay_s = 0);
 
     // Global hotkeys. The hotkey recorder suspends and restores them.
     Q_INVOKABLE void _register_hotkeys();

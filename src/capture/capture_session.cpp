@@ -1,12 +1,14 @@
 #include "capture/capture_session.h"
 
 #include "capture/capture_screen.h"
+#include "capture/countdown.h"
 #include "capture/desktop_layout.h"
 #include "capture/region_selector.h"
 #include "capture/scrolling_capture.h"
 #include "core/logging.h"
 #include "core/settings_keys.h"
 #include "platform/capture_exclusion.h"
+#include "platform/desktop_windows.h"
 #include "platform/heap.h"
 #include "platform/native_window.h"
 #include "platform/screen_grab.h"
@@ -20,22 +22,16 @@
 namespace glimbrel::capture {
 namespace {
 
-struct ModeRow {
-    CaptureMode mode;
-    const char* capture_type;
-    bool selects_region;
-};
+QRect to_qrect(const platform::PixelRect& r) {
+    return QRect(r.x, r.y, r.width, r.height);
+}
 
-constexpr std::array<ModeRow, 4> MODES = {{
-    {CaptureMode::region, "region", true},
-    {CaptureMode::fullscreen, "fullscreen", false},
-    {CaptureMode::previous_area, "previous_area", false},
-    {CaptureMode::scrolling, "scrolling", true},
-}};
-
-const ModeRow& row(CaptureMode mode) {
-    return *std::find_if(MODES.begin(), MODES.end(),
-                         [mode](const ModeRow& r) { return r.mode == mode; });
+// The focused window's frame on the picture, whose (0, 0) is the desktop's top-left corner.
+std::optional<QRect> focused_window_area() {
+    const auto window = platform::active_window();
+    if (!window)
+        return std::nullopt;
+    return to_qrect(window->frame).translated(-desktop_layout().bounds.topLeft());
 }
 
 settings::Record loaded_settings() {
@@ -84,11 +80,7 @@ void show_again(const Hidden& hidden) {
 } // namespace
 
 const char* capture_type(CaptureMode mode) {
-    return row(mode).capture_type;
-}
-
-bool selects_region(CaptureMode mode) {
-    return row(mode).selects_region;
+    return mode_row(mode).capture_type;
 }
 
 CaptureSession::CaptureSession(QObject* parent) : QObject(parent) {
@@ -105,36 +97,65 @@ void CaptureSession::close_before_grab(QWidget* menu) {
 }
 
 bool CaptureSession::_refuse_capture() const {
-    if (!_capture_in_progress && !_scrolling)
+    if (!_capture_in_progress && !_countdown && !_scrolling)
         return false;
     log::get("glimbrel")->info("Capture already in progress — ignoring re-entrant request");
     return true;
 }
 
 void CaptureSession::start(CaptureRequest request) {
-    if (request.mode == CaptureMode::previous_area && !_last_region) {
+    const Take take = mode_row(request.mode).take;
+    if (take == Take::last_region && !_last_region) {
         emit no_previous_area();
         return;
     }
     if (_refuse_capture())
         return;
-    request.settings = loaded_settings();
-    const settings::Record settings = request.settings;
-    _perform_capture(
-        [this, request = std::move(request)](const QImage& image) { _on_picture(image, request); },
-        settings);
+    if (request.delay_s > 0) {
+        auto* countdown = new Countdown(request.delay_s);
+        _countdown.reset(countdown);
+        connect(countdown, &Countdown::finished, this, [this, request]() mutable {
+            // Off the screen before the grab, which waits until the desktop is drawn again.
+            _settle.leaving(_countdown.get(), ScreenSettle::MENU_WAIT_MS);
+            _countdown->hide();
+            _countdown.release()->deleteLater();
+            request.delay_s = 0;
+            _capture_now(std::move(request));
+        });
+        return;
+    }
+    _capture_now(std::move(request));
 }
 
-void CaptureSession::_on_picture(const QImage& image, CaptureRequest request) {
+void CaptureSession::_capture_now(CaptureRequest request) {
+    const Take take = mode_row(request.mode).take;
+    // The focus is read before the grab: hiding the program's own windows may move it.
+    std::optional<QRect> area = take == Take::last_region ? _last_region : std::nullopt;
+    if (take == Take::focused_window && !(area = focused_window_area())) {
+        emit capture_failed("No window has the keyboard focus: click the window to capture, "
+                            "then try again, or use \"Capture window\".");
+        return;
+    }
+    request.settings = loaded_settings();
+    const settings::Record settings = request.settings;
+    _perform_capture([this, request = std::move(request),
+                      area](const QImage& image) { _on_picture(image, request, area); },
+                     settings);
+}
+
+void CaptureSession::_on_picture(const QImage& image, CaptureRequest request,
+                                 const std::optional<QRect>& area) {
     if (selects_region(request.mode)) {
         _show_region_selector(image, std::move(request));
-    } else if (request.mode != CaptureMode::previous_area) {
+    } else if (!area) {
         emit captured(image, request);
-    } else if (const QRect area = _last_region->intersected(image.rect()); !area.isEmpty()) {
+    } else if (const QRect on_picture = area->intersected(image.rect()); !on_picture.isEmpty()) {
         // A smaller desktop keeps what of the rectangle lies on it.
-        emit captured(image.copy(area), request);
-    } else {
+        emit captured(image.copy(on_picture), request);
+    } else if (mode_row(request.mode).take == Take::last_region) {
         emit no_previous_area();
+    } else {
+        emit capture_failed("The focused window lies outside the desktop.");
     }
 }
 
@@ -194,6 +215,10 @@ void CaptureSession::_perform_capture(std::function<void(const QImage&)> on_comp
         QString failure;
         try {
             image = capture_screen();
+            // The windows as they are on this picture, before the program's own come back.
+            _windows.clear();
+            for (const platform::DesktopWindow& window : platform::desktop_windows())
+                _windows.push_back(to_qrect(window.frame));
         } catch (const platform::GrabCancelled&) {
         } catch (const std::exception& e) {
             log::get("glimbrel")->error("capture_screen failed\n{}", log::describe(e));
@@ -236,6 +261,9 @@ void CaptureSession::_show_region_selector(const QImage& image, CaptureRequest r
         connect(_selector.get(), &RegionSelector::cancelled, this, &CaptureSession::_on_cancel);
         _settle.watch_hiding(_selector.get());
     }
+    _selector->set_windows(_windows, mode_row(request.mode).take == Take::window_or_region);
+    _selector->set_take_on_release(
+        settings::get_bool(request.settings, settings::Key::take_selection_on_release));
     _selecting = std::move(request);
     _selector->present();
     emit selector_shown(*_selecting);
@@ -245,7 +273,7 @@ void CaptureSession::_on_region_selected(const QImage& image, const std::optiona
     if (rect)
         _last_region = *rect;
     auto request = std::exchange(_selecting, std::nullopt);
-    if (request && request->mode == CaptureMode::scrolling) {
+    if (request && mode_row(request->mode).take == Take::scrolled_region) {
         // A click scrolls the whole desktop.
         _scroll(rect.value_or(image.rect()), std::move(*request));
         return;

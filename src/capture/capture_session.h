@@ -4,6 +4,7 @@
 // area". Everything runs on the GUI thread.
 #pragma once
 
+#include "capture/capture_modes.h"
 #include "capture/screen_settle.h"
 #include "core/settings.h"
 
@@ -18,14 +19,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace glimbrel::capture {
 
 class RegionSelector;
 class ScrollingCapture;
-
-// Each mode is a row of the table of modes in capture_session.cpp.
-enum class CaptureMode { region, fullscreen, previous_area, scrolling };
 
 // What one capture was asked for; it travels with the capture up to its picture, so that
 // nothing of it outlives a cancelled or refused request.
@@ -37,12 +36,12 @@ struct CaptureRequest {
     settings::Record settings;
     // The picture's text goes to the clipboard instead of an editor.
     bool read_text = false;
+    // Seconds of countdown before the grab.
+    int delay_s = 0;
 };
 
 // "capture_type" of the usage event of `mode`.
 const char* capture_type(CaptureMode mode);
-// Whether `mode` shows the region selector before its picture is ready.
-bool selects_region(CaptureMode mode);
 
 class CaptureSession : public QObject {
     Q_OBJECT
@@ -52,8 +51,8 @@ class CaptureSession : public QObject {
     ~CaptureSession() override;
 
     // Runs `request` unless a capture is in progress (logged; nothing changes then) or it
-    // asks for the previous area before there is one (no_previous_area). Its settings are
-    // loaded here.
+    // asks for the previous area before there is one (no_previous_area) or for the focused
+    // window while none has the focus (capture_failed). Its settings are loaded here.
     void start(CaptureRequest request);
     // The capture procedure: hides or excludes the program's windows as `settings` say,
     // waits until the desktop is drawn again where any window left it, grabs, restores;
@@ -89,7 +88,9 @@ class CaptureSession : public QObject {
   private:
     // Logs and says yes while a capture is in progress.
     bool _refuse_capture() const;
-    void _on_picture(const QImage& image, CaptureRequest request);
+    // Grabs for `request`, its focused-window or previous area found before the grab.
+    void _capture_now(CaptureRequest request);
+    void _on_picture(const QImage& image, CaptureRequest request, const std::optional<QRect>& area);
     void _show_region_selector(const QImage& image, CaptureRequest request);
     void _on_region_selected(const QImage& image, const std::optional<QRect>& rect);
     void _on_cancel();
@@ -106,7 +107,11 @@ class CaptureSession : public QObject {
     // The request whose selector is on screen.
     std::optional<CaptureRequest> _selecting;
     std::optional<QRect> _last_region;
+    // The other windows on the last grab, in the desktop's device pixels, topmost first.
+    std::vector<QRect> _windows;
     QList<QPointer<QWidget>> _menus;
+    // The countdown of a delayed request, on screen until its grab.
+    std::unique_ptr<QWidget> _countdown;
     bool _capture_in_progress = false;
 };
 

@@ -1,9 +1,12 @@
 #include "capture/region_selector.h"
 
+#include "capture/window_snap.h"
 #include "platform/native_window.h"
 #include "widgets/frame_threads.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -23,6 +26,11 @@ namespace {
 
 constexpr int INPUT_DELAY_MS = 30;
 constexpr int DIM_ALPHA = 100;
+
+// A press that moved this little is a click, not a drag.
+bool is_click(const QRect& drag) {
+    return drag.width() <= 5 || drag.height() <= 5;
+}
 
 QFont label_font() {
     return QFont(QStringLiteral("Segoe UI"), 9);
@@ -48,6 +56,8 @@ RegionSelector::RegionSelector(const QImage& image, QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
     setCursor(Qt::CrossCursor);
+    // The magnifier follows the pointer before any button is down.
+    setMouseTracking(true);
     set_image(image);
 }
 
@@ -57,6 +67,14 @@ void RegionSelector::set_image(const QImage& image) {
     current_.reset();
     selecting_ = false;
     last_selected_rect_.reset();
+    windows_.clear();
+    click_takes_window_ = false;
+    hovered_.reset();
+    pointer_.reset();
+    take_on_release_ = true;
+    adjusted_.reset();
+    grip_.reset();
+    space_held_ = false;
     lay_out();
 
     // The picture in screen pixels is made once; painting copies it and dims what lies
@@ -69,6 +87,21 @@ void RegionSelector::set_image(const QImage& image) {
     if (display_.format() != QImage::Format_RGB32 && display_.format() != QImage::Format_ARGB32)
         display_ = display_.convertToFormat(QImage::Format_RGB32);
     update();
+}
+
+void RegionSelector::set_windows(const std::vector<QRect>& windows, bool click_takes_window) {
+    const QRect desktop(QPoint(), desktop_.bounds.size());
+    windows_.clear();
+    for (const QRect& window : windows)
+        if (const QRect on = window.translated(-desktop_.bounds.topLeft()).intersected(desktop);
+            !on.isEmpty())
+            windows_.push_back(on);
+    click_takes_window_ = click_takes_window;
+    hovered_.reset();
+}
+
+void RegionSelector::set_take_on_release(bool take) {
+    take_on_release_ = take;
 }
 
 void RegionSelector::closeEvent(QCloseEvent* event) {
@@ -151,7 +184,10 @@ QRect RegionSelector::device_rect(const QRect& r) const {
 }
 
 QRect RegionSelector::to_full_res(const QRect& r) const {
-    const QRect d = device_rect(r);
+    return full_res_rect(device_rect(r));
+}
+
+QRect RegionSelector::full_res_rect(const QRect& d) const {
     if (full_res_.size() == desktop_.bounds.size())
         return d;
     // The screenshot is not of the whole desktop (the primary screen alone): stretch.
@@ -162,19 +198,117 @@ QRect RegionSelector::to_full_res(const QRect& r) const {
                  int((d.top() + d.height()) * ky) - top);
 }
 
+QString RegionSelector::size_text(const QRect& selection) const {
+    const QRect picture = full_res_rect(selection);
+    return QStringLiteral("%1 × %2").arg(picture.width()).arg(picture.height());
+}
+
 QString RegionSelector::label_text(const QRect& drag) const {
-    const QRect device = to_full_res(drag);
-    return QStringLiteral("%1 × %2").arg(device.width()).arg(device.height());
+    return size_text(device_rect(drag));
+}
+
+QRect RegionSelector::label_box_at(const QRect& widget, const QString& text) const {
+    const QFontMetrics metrics(label_font());
+    const int w = metrics.horizontalAdvance(text) + 12;
+    const int h = metrics.height() + 6;
+    int y = widget.top() - h - 4;
+    if (y < 1)
+        y = widget.top() + 4;
+    return QRect(widget.left() + 4, y, w, h);
 }
 
 QRect RegionSelector::label_box(const QRect& drag) const {
+    return label_box_at(drag, label_text(drag));
+}
+
+std::optional<QRect> RegionSelector::selection() const {
+    if (adjusted_)
+        return adjusted_;
+    const auto drag = drag_rect();
+    if (drag && !is_click(*drag)) {
+        const QRect device = device_rect(*drag);
+        return snapping_ ? snapped(device, windows_) : device;
+    }
+    if (click_takes_window_ && hovered_)
+        return hovered_;
+    if (drag)
+        return device_rect(*drag);
+    return std::nullopt;
+}
+
+QRect RegionSelector::widget_rect(const QRect& selection) const {
+    const double f = devicePixelRatioF();
+    const QRectF device(selection.translated(native_offset_));
+    return QRectF(device.topLeft() / f, device.size() / f).toAlignedRect();
+}
+
+void RegionSelector::hover(const QPointF& position) {
+    const double f = devicePixelRatioF();
+    const QPoint device(int(std::floor(position.x() * f)), int(std::floor(position.y() * f)));
+    const QRect desktop(QPoint(), desktop_.bounds.size());
+    pointer_ = position.toPoint();
+    pointer_pixel_ = QPoint(qBound(0, device.x() - native_offset_.x(), desktop.width() - 1),
+                            qBound(0, device.y() - native_offset_.y(), desktop.height() - 1));
+    if (click_takes_window_ && !selecting_)
+        hovered_ = window_at(pointer_pixel_, windows_);
+}
+
+std::optional<QRect> RegionSelector::loupe_rect() const {
+    if (!pointer_)
+        return std::nullopt;
     const QFontMetrics metrics(label_font());
-    const int w = metrics.horizontalAdvance(label_text(drag)) + 12;
-    const int h = metrics.height() + 6;
-    int y = drag.top() - h - 4;
-    if (y < 1)
-        y = drag.top() + 4;
-    return QRect(drag.left() + 4, y, w, h);
+    const int side = LOUPE_ZOOM * LOUPE_PIXELS;
+    const int text = metrics.horizontalAdvance(QStringLiteral("#000000  (C copies)")) + 12;
+    const QSize size(qMax(side, text), side + 2 * metrics.height() + 8);
+    // Beside the pointer, away from the corner it drags; turned back at the screen's edges.
+    constexpr int gap = 24;
+    QPoint at = *pointer_ + QPoint(gap, gap);
+    if (at.x() + size.width() > width() - 1)
+        at.setX(pointer_->x() - gap - size.width());
+    if (at.y() + size.height() > height() - 1)
+        at.setY(pointer_->y() - gap - size.height());
+    return QRect(at, size);
+}
+
+QString RegionSelector::colour_under_pointer() const {
+    const QPoint pixel = full_res_rect(QRect(pointer_pixel_, QSize(1, 1))).topLeft();
+    return QColor(full_res_.pixel(pixel)).name();
+}
+
+void RegionSelector::paint_loupe(QPainter& painter) const {
+    const auto box = loupe_rect();
+    if (!box)
+        return;
+    const int side = LOUPE_ZOOM * LOUPE_PIXELS;
+    const QRect view(box->topLeft() + QPoint((box->width() - side) / 2, 0), QSize(side, side));
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.fillRect(*box, QColor(20, 20, 20));
+    const int half = LOUPE_PIXELS / 2;
+    painter.drawImage(
+        QRectF(view), display_,
+        QRectF(pointer_pixel_.x() - half, pointer_pixel_.y() - half, LOUPE_PIXELS, LOUPE_PIXELS));
+    // The crosshair: the row and column through the pixel under the pointer, that pixel framed.
+    const QRect centre(view.topLeft() + QPoint(half, half) * LOUPE_ZOOM,
+                       QSize(LOUPE_ZOOM, LOUPE_ZOOM));
+    painter.setPen(QColor(255, 255, 255, 90));
+    painter.drawLine(view.left(), centre.center().y(), centre.left() - 1, centre.center().y());
+    painter.drawLine(centre.right() + 1, centre.center().y(), view.right(), centre.center().y());
+    painter.drawLine(centre.center().x(), view.top(), centre.center().x(), centre.top() - 1);
+    painter.drawLine(centre.center().x(), centre.bottom() + 1, centre.center().x(), view.bottom());
+    painter.setPen(Qt::white);
+    painter.drawRect(centre.adjusted(-1, -1, 0, 0));
+    painter.setPen(QColor(0, 120, 212));
+    painter.drawRect(box->adjusted(0, 0, -1, -1));
+    painter.setFont(label_font());
+    painter.setPen(Qt::white);
+    const QFontMetrics metrics(label_font());
+    const QPoint text(box->left() + 6, view.bottom() + 4 + metrics.ascent());
+    painter.drawText(text,
+                     QStringLiteral("%1, %2").arg(pointer_pixel_.x()).arg(pointer_pixel_.y()));
+    painter.drawText(text + QPoint(0, metrics.height()),
+                     colour_under_pointer() + QStringLiteral("  (C copies)"));
+    painter.restore();
 }
 
 QPoint RegionSelector::clamped(const QPointF& position) const {
@@ -188,13 +322,20 @@ QPoint RegionSelector::clamped(const QPointF& position) const {
 // so a large selection on a large desktop still repaints only a little.
 QRegion RegionSelector::changed_region(const std::optional<QRect>& before,
                                        const std::optional<QRect>& after) const {
-    const auto inside = [](const std::optional<QRect>& r) { return r ? QRegion(*r) : QRegion(); };
+    const auto inside = [this](const std::optional<QRect>& r) {
+        return r ? QRegion(widget_rect(*r)) : QRegion();
+    };
     QRegion changed = inside(before).xored(inside(after));
-    for (const auto& drag : {before, after})
-        if (drag)
-            changed += QRegion(drag->adjusted(-3, -3, 3, 3))
-                           .subtracted(QRegion(drag->adjusted(3, 3, -3, -3)))
-                           .united(label_box(*drag).adjusted(-2, -2, 2, 2));
+    // The outline's band, wide enough for the grips' dots.
+    constexpr int band = GRIP_RADIUS + 3;
+    for (const auto& selection : {before, after})
+        if (selection) {
+            const QRect widget = widget_rect(*selection);
+            changed +=
+                QRegion(widget.adjusted(-band, -band, band, band))
+                    .subtracted(QRegion(widget.adjusted(band, band, -band, -band)))
+                    .united(label_box_at(widget, size_text(*selection)).adjusted(-2, -2, 2, 2));
+        }
     return changed;
 }
 
@@ -205,8 +346,8 @@ void RegionSelector::paintEvent(QPaintEvent* event) {
         frame.emplace();
     QPainter painter(this);
     const double f = devicePixelRatioF();
-    const auto drag = drag_rect();
-    const QRect bright = drag ? device_rect(*drag).translated(native_offset_) : QRect();
+    const auto shown = selection();
+    const QRect bright = shown ? shown->translated(native_offset_) : QRect();
 
     // Pixels are copied in device space, one screenshot pixel to one screen pixel.
     painter.save();
@@ -226,22 +367,30 @@ void RegionSelector::paintEvent(QPaintEvent* event) {
         for (const QRect& dim : QRegion(visible).subtracted(bright))
             painter.fillRect(dim, QColor(0, 0, 0, DIM_ALPHA));
     }
-    if (drag) {
+    if (shown) {
         painter.setPen(QPen(QColor(0, 120, 255), 2 * f));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(bright);
     }
     painter.restore();
 
-    if (drag) {
-        const QRect box = label_box(*drag);
+    if (shown) {
+        const QString text = size_text(*shown);
+        const QRect box = label_box_at(widget_rect(*shown), text);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(box), 3, 3);
         painter.fillPath(path, QColor(0, 0, 0, 160));
         painter.setFont(label_font());
         painter.setPen(Qt::white);
-        painter.drawText(QPoint(box.x() + 6, box.y() + box.height() - 5), label_text(*drag));
+        painter.drawText(QPoint(box.x() + 6, box.y() + box.height() - 5), text);
+    }
+    paint_loupe(painter);
+    if (adjusted_) {
+        painter.setPen(QPen(QColor(0, 120, 212), 2.0));
+        painter.setBrush(Qt::white);
+        for (const QPoint& centre : grip_centres(widget_rect(*adjusted_)))
+            painter.drawEllipse(centre, GRIP_RADIUS, GRIP_RADIUS);
     }
 }
 
@@ -262,6 +411,10 @@ void RegionSelector::take_input() {
     // Escape must reach the overlay even where the window manager keeps the focus elsewhere.
     grabKeyboard();
     mouse_grabbed_ = true;
+    if (!selecting_) {
+        hover(mapFromGlobal(QCursor::pos()));
+        update();
+    }
     const QPoint before = native_offset_;
     read_native_offset();
     if (native_offset_ != before)
@@ -279,28 +432,88 @@ void RegionSelector::release_input() {
 void RegionSelector::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    const auto before = drag_rect();
+    if (adjusted_) {
+        const QPoint at = event->position().toPoint();
+        if (const auto grip = grip_at(widget_rect(*adjusted_), at)) {
+            grip_ = grip;
+            grip_press_ = at;
+            grip_start_ = *adjusted_;
+            return;
+        }
+        // A press outside starts a new selection.
+        const auto before = selection();
+        adjusted_.reset();
+        update(changed_region(before, std::nullopt));
+    }
+    const auto before = selection();
+    hover(event->position());
     origin_ = current_ = clamped(event->position());
     selecting_ = true;
-    update(changed_region(before, drag_rect()));
+    snapping_ = !(event->modifiers() & Qt::AltModifier);
+    update(changed_region(before, selection()));
+}
+
+void RegionSelector::adjust(const QRect& start, const Grip& grip, const QPoint& delta) {
+    const auto before = selection();
+    adjusted_ = gripped(start, grip, delta, QRect(QPoint(), desktop_.bounds.size()));
+    update(changed_region(before, selection()));
 }
 
 void RegionSelector::mouseMoveEvent(QMouseEvent* event) {
-    if (!selecting_)
+    const auto before = selection();
+    const auto loupe_before = loupe_rect();
+    hover(event->position());
+    for (const auto& loupe : {loupe_before, loupe_rect()})
+        if (loupe)
+            update(loupe->adjusted(-1, -1, 1, 1));
+    if (grip_) {
+        const QPointF moved = (event->position() - QPointF(grip_press_)) * devicePixelRatioF();
+        adjust(grip_start_, *grip_, moved.toPoint());
         return;
-    const auto before = drag_rect();
-    current_ = clamped(event->position());
-    update(changed_region(before, drag_rect()));
+    }
+    if (selecting_) {
+        const QPoint at = clamped(event->position());
+        // Space held: the whole selection follows the pointer.
+        if (space_held_)
+            origin_ = clamped(QPointF(*origin_ + (at - *current_)));
+        current_ = at;
+        snapping_ = !(event->modifiers() & Qt::AltModifier);
+    }
+    if (const auto after = selection(); after != before)
+        update(changed_region(before, after));
 }
 
 void RegionSelector::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !selecting_)
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (grip_) {
+        grip_.reset();
+        return;
+    }
+    if (!selecting_)
         return;
     selecting_ = false;
-    const QRect drag = *drag_rect();
+    snapping_ = !(event->modifiers() & Qt::AltModifier);
+    const bool click = is_click(*drag_rect());
+    if (!click && !take_on_release_) {
+        adjusted_ = selection();
+        update(changed_region(std::nullopt, adjusted_));
+        return;
+    }
+    finish(!click || (click_takes_window_ && hovered_) ? selection() : std::nullopt);
+}
+
+void RegionSelector::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Not a second press: the first one of the pair already took hold.
+    if (event->button() == Qt::LeftButton && adjusted_ &&
+        widget_rect(*adjusted_).contains(event->position().toPoint()))
+        finish(adjusted_);
+}
+
+void RegionSelector::finish(const std::optional<QRect>& selection) {
     QImage picture;
-    if (drag.width() > 5 && drag.height() > 5) {
-        const QRect rect = to_full_res(drag);
+    if (selection) {
+        const QRect rect = full_res_rect(*selection);
         last_selected_rect_ = rect;
         picture = full_res_.copy(rect);
     } else {
@@ -313,11 +526,50 @@ void RegionSelector::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void RegionSelector::keyPressEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Escape)
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
+        release_input();
+        emit cancelled();
+        close();
         return;
-    release_input();
-    emit cancelled();
-    close();
+    }
+    if (key == Qt::Key_C && !(event->modifiers() & ~Qt::KeypadModifier) && pointer_) {
+        QGuiApplication::clipboard()->setText(colour_under_pointer());
+        release_input();
+        emit cancelled();
+        close();
+        return;
+    }
+    if (key == Qt::Key_Space && !event->isAutoRepeat()) {
+        space_held_ = true;
+        return;
+    }
+    if (!adjusted_)
+        return;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        finish(adjusted_);
+        return;
+    }
+    struct Arrow {
+        int key;
+        QPoint direction;
+    };
+    constexpr Arrow ARROWS[] = {{Qt::Key_Left, {-1, 0}},
+                                {Qt::Key_Right, {1, 0}},
+                                {Qt::Key_Up, {0, -1}},
+                                {Qt::Key_Down, {0, 1}}};
+    const int step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
+    // Alt moves the right and bottom edges, which resizes; otherwise the whole selection moves.
+    const Grip grip = event->modifiers() & Qt::AltModifier ? Grip{false, false, true, true}
+                                                           : Grip{true, true, true, true};
+    for (const Arrow& arrow : ARROWS)
+        if (arrow.key == key)
+            adjust(*adjusted_, grip, arrow.direction * step);
+}
+
+void RegionSelector::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
+        space_held_ = false;
 }
 
 } // namespace glimbrel::capture

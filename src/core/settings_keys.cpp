@@ -71,6 +71,10 @@ Json desktop_folder() {
     return std::string(text.begin(), text.end());
 }
 
+Json default_file_name() {
+    return "Glimbrel {date} {time}";
+}
+
 Json png() {
     return "png";
 }
@@ -128,6 +132,9 @@ constexpr KeySpec TABLE[] = {
      is_positive_number},
     {Key::recent_captures_max_mb, "recent_captures_max_mb", Type::whole_number, five_hundred,
      is_positive_number},
+    {Key::take_selection_on_release, "take_selection_on_release", Type::boolean, yes, is_boolean},
+    {Key::save_without_asking, "save_without_asking", Type::boolean, no, is_boolean},
+    {Key::file_name_pattern, "file_name_pattern", Type::text, default_file_name, is_text},
     {Key::scrolling_max_height, "scrolling_max_height", Type::whole_number, height_30000,
      is_scrolling_height},
     // A Tesseract language name; one that is not installed reads as English.

@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "core/settings_keys.h"
 #include "editor/canvas.h"
+#include "editor/file_name_pattern.h"
 #include "editor/guard.h"
 #include "upload/notification.h"
 
@@ -81,17 +82,21 @@ void paste_clipboard_text(AnnotationCanvas& canvas) {
         canvas.paste_text_annotation(text);
 }
 
-std::optional<QString> save_with_dialog(QWidget* parent, AnnotationCanvas& canvas) {
+std::optional<SavedFile> save_screenshot(QWidget* parent, AnnotationCanvas& canvas,
+                                         bool always_ask) {
     const settings::Record record = settings::load_settings();
-    const QString folder =
-        QString::fromStdString(settings::get_text(record, settings::Key::save_dir));
+    const QDir folder(QString::fromStdString(settings::get_text(record, settings::Key::save_dir)));
     const QString extension =
-        QString::fromStdString(settings::get_text(record, settings::Key::image_format));
-    const QString name = "Glimbrel " +
-                         QDateTime::currentDateTime().toString("yyyy-MM-dd HH.mm.ss") + "." +
-                         extension;
-    const QString path = QFileDialog::getSaveFileName(
-        parent, "Save Screenshot", QDir(folder).filePath(name), "PNG (*.png);;JPEG (*.jpg)");
+        "." + QString::fromStdString(settings::get_text(record, settings::Key::image_format));
+    const QString name = file_name_from_pattern(
+        QString::fromStdString(settings::get_text(record, settings::Key::file_name_pattern)),
+        QDateTime::currentDateTime(), {}, extension,
+        [&](const QString& file) { return QFileInfo::exists(folder.filePath(file)); });
+    const bool ask = always_ask || !settings::get_bool(record, settings::Key::save_without_asking);
+    const QString path =
+        ask ? QFileDialog::getSaveFileName(parent, "Save Screenshot", folder.filePath(name),
+                                           "PNG (*.png);;JPEG (*.jpg)")
+            : folder.filePath(name);
     if (path.isEmpty())
         return std::nullopt;
     const QString lower = path.toLower();
@@ -103,7 +108,7 @@ std::optional<QString> save_with_dialog(QWidget* parent, AnnotationCanvas& canva
         tell_save_failed(parent, path, write.error);
         return std::nullopt;
     }
-    return path;
+    return SavedFile{path, ask};
 }
 
 std::optional<QImage> pick_image(QWidget* parent) {
@@ -172,6 +177,17 @@ void tell_drop_failed(const QString& path, const QString& error) {
     run_logged(editor_log(), "Could not show the toast", [&] {
         auto* toast =
             new upload::ToastNotification(QFileInfo(path).fileName(), text, "error", 6000);
+        toast->show_animated();
+    });
+}
+
+void tell_saved_at_once(const QString& path) {
+    const QFileInfo file(path);
+    run_logged(editor_log(), "Could not show the toast", [&] {
+        auto* toast = new upload::ToastNotification(
+            "Saved to " + file.fileName(),
+            "Open folder: " + QDir::toNativeSeparators(file.absolutePath()), "success", 6000);
+        toast->set_click_url(QUrl::fromLocalFile(file.absolutePath()).toString());
         toast->show_animated();
     });
 }

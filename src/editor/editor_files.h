@@ -24,9 +24,15 @@ class AnnotationCanvas;
 TitleMessage copy_to_clipboard(AnnotationCanvas& canvas);
 // The clipboard's text, trimmed, as a text annotation; nothing when it is blank.
 void paste_clipboard_text(AnnotationCanvas& canvas);
-// The save dialog on the folder and format of the settings, then the file. The path written,
-// or nothing after a cancelled dialog or a failed write, which a warning box reports.
-std::optional<QString> save_with_dialog(QWidget* parent, AnnotationCanvas& canvas);
+struct SavedFile {
+    QString path;
+    bool asked = true; // through the save dialog
+};
+// Saves into the folder, format and file-name pattern of the settings: through the save
+// dialog, or at once when "save_without_asking" says so and `always_ask` does not. The file
+// written, or nothing after a cancelled dialog or a failed write, which a warning box reports.
+std::optional<SavedFile> save_screenshot(QWidget* parent, AnnotationCanvas& canvas,
+                                         bool always_ask);
 // The image of a file the user picks in the open dialog; nothing when cancelled or when it
 // does not load.
 std::optional<QImage> pick_image(QWidget* parent);
@@ -41,6 +47,8 @@ struct ReadImage {
 };
 ReadImage read_image_file(const QString& path);
 ReadImage read_clipboard_image();
+// Tells in a toast that a save without the dialog wrote `path`; a click opens its folder.
+void tell_saved_at_once(const QString& path);
 // Tells in a toast (and the log) that the dropped file at `path` did not load, and why.
 void tell_drop_failed(const QString& path, const QString& error);
 

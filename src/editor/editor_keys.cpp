@@ -24,8 +24,9 @@ void bind_shortcuts(EditorWindow& w) {
     };
     std::vector<Binding> bindings = {
         {QKeySequence("Ctrl+C"), [window] { window->_copy(); }, false},
+        {QKeySequence("Ctrl+Shift+C"), [window] { window->_copy_and_close(); }, false},
         {QKeySequence("Ctrl+V"), [window] { window->_paste_text(); }, true},
-        {QKeySequence("Ctrl+S"), [window] { window->_save(); }, false},
+        {QKeySequence("Ctrl+S"), [window] { window->_save(false); }, false},
         {QKeySequence("Ctrl+Z"), [window] { window->canvas->undo(); }, false},
         {QKeySequence("Ctrl+Y"), [window] { window->canvas->redo(); }, false},
         {QKeySequence("Ctrl+Shift+Z"), [window] { window->canvas->redo(); }, false},

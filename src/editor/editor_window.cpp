@@ -139,7 +139,7 @@ EditorWindow::EditorWindow(const QPixmap& screenshot, const recent::Capture* kep
     layout->addWidget(toolbar);
     setCentralWidget(central);
 
-    connect(toolbar, &AnnotationToolbar::save_clicked, this, &EditorWindow::_save);
+    connect(toolbar, &AnnotationToolbar::save_clicked, this, [this] { _save(true); });
     connect(toolbar, &AnnotationToolbar::upload_clicked, this, &EditorWindow::_upload);
     connect(toolbar, &AnnotationToolbar::copy_clicked, this, &EditorWindow::_copy);
     connect(toolbar, &AnnotationToolbar::settings_clicked, this, &EditorWindow::_open_settings);
@@ -398,11 +398,23 @@ void EditorWindow::_paste_text() {
     paste_clipboard_text(*canvas);
 }
 
-void EditorWindow::_save() {
-    if (const auto path = save_with_dialog(this, *canvas)) {
-        _keeper->saved(*path);
-        _title.show(TitleMessage::saved, QFileInfo(*path).fileName());
-    }
+void EditorWindow::_copy_and_close() {
+    const TitleMessage outcome = copy_to_clipboard(*canvas);
+    if (outcome == TitleMessage::copy_failed)
+        _title.show(outcome);
+    else
+        close();
+}
+
+void EditorWindow::_save(bool always_ask) {
+    const auto saved = save_screenshot(this, *canvas, always_ask);
+    if (!saved)
+        return;
+    _keeper->saved(saved->path);
+    _title.show(saved->asked ? TitleMessage::saved : TitleMessage::saved_at_once,
+                QFileInfo(saved->path).fileName());
+    if (!saved->asked)
+        tell_saved_at_once(saved->path);
 }
 
 void EditorWindow::_add_image() {

@@ -68,8 +68,11 @@ class EditorWindow : public QMainWindow {
 
   public slots:
     void _copy();
+    // Copies, then closes the window; stays open when the copy failed.
+    void _copy_and_close();
     void _paste_text();
-    void _save();
+    // Ctrl+S saves as the settings say; the menu's "Save As..." always asks.
+    void _save(bool always_ask);
     void _add_image();
     void _upload();
     void _open_settings();

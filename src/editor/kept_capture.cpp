@@ -44,13 +44,13 @@ std::optional<QString> save_kept_capture(const std::string& id, QWidget* parent)
     auto kept = recent::load_capture(id);
     if (!kept)
         return std::nullopt;
-    const auto path = save_with_dialog(parent, *canvas_of(*kept));
-    if (path) {
-        kept->record.saved_path = *path;
-        kept->record.saved = QDateTime::currentMSecsSinceEpoch();
-        recent::keep(kept->record);
-    }
-    return path;
+    const auto saved = save_screenshot(parent, *canvas_of(*kept), true);
+    if (!saved)
+        return std::nullopt;
+    kept->record.saved_path = saved->path;
+    kept->record.saved = QDateTime::currentMSecsSinceEpoch();
+    recent::keep(kept->record);
+    return saved->path;
 }
 
 } // namespace glimbrel::editor

@@ -21,7 +21,7 @@ struct Row {
     bool done;
 };
 
-constexpr std::array<Row, 5> MESSAGES = {{
+constexpr std::array<Row, 6> MESSAGES = {{
     {TitleMessage::text_copied, "✓ Text copied! — ", 1500, "Text copied",
      "The annotation's text is on the clipboard.", true},
     {TitleMessage::copied, "✓ Copied! — ", 1500, "Copied", "The screenshot is on the clipboard.",
@@ -30,6 +30,8 @@ constexpr std::array<Row, 5> MESSAGES = {{
      "The clipboard did not take the screenshot. Try again, or save it instead.", false},
     {TitleMessage::uploaded, "↑ Uploaded! — ", 2000, nullptr, nullptr, true},
     {TitleMessage::saved, "✓ Saved %1 — ", 1500, "Saved", "%1", true},
+    // Its toast names the folder and opens it (tell_saved_at_once).
+    {TitleMessage::saved_at_once, "✓ Saved %1 — ", 1500, nullptr, nullptr, true},
 }};
 
 } // namespace

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace glimbrel::editor {
 
-enum class TitleMessage { text_copied, copied, copy_failed, uploaded, saved };
+enum class TitleMessage { text_copied, copied, copy_failed, uploaded, saved, saved_at_once };
 
 class TitleMessages {
   public:

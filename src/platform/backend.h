@@ -4,6 +4,7 @@
 // the loader picks one at start-up. Plain C++ only, so a backend builds without the toolkit.
 #pragma once
 
+#include "platform/desktop_windows.h"
 #include "platform/hotkeys.h"
 #include "platform/native_window.h"
 #include "platform/repaint_watch.h"
@@ -43,6 +44,9 @@ class Backend {
     }
     // Where the window's top-left corner lies on the desktop, in device pixels.
     virtual std::optional<PixelPoint> window_origin(std::uintptr_t window) const = 0;
+    // See desktop_windows.h; a backend that cannot see other programs' windows keeps these.
+    virtual std::vector<DesktopWindow> desktop_windows() const { return {}; }
+    virtual std::optional<DesktopWindow> active_window() const { return std::nullopt; }
 
     // See synthetic_scroll.h; a backend that may not move other programs' windows keeps these.
     virtual bool synthetic_scroll_available() const { return false; }

@@ -38,6 +38,14 @@ std::optional<PixelPoint> native_window_origin(std::uintptr_t window) {
     return current_backend().backend->window_origin(window);
 }
 
+std::vector<DesktopWindow> desktop_windows() {
+    return current_backend().backend->desktop_windows();
+}
+
+std::optional<DesktopWindow> active_window() {
+    return current_backend().backend->active_window();
+}
+
 void force_foreground(std::uintptr_t window) {
     current_backend().backend->force_foreground(window);
 }

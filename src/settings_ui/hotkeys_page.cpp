@@ -27,9 +27,9 @@ struct Row {
 };
 
 constexpr Row ROWS[] = {
-    {hotkeys::HOTKEY_REGION, "Region Capture:"},
-    {hotkeys::HOTKEY_FULLSCREEN, "Full Screen:"},
-    {hotkeys::HOTKEY_UPLOAD_REGION, "Quick Upload:"},
+    {hotkeys::HOTKEY_REGION, "Region Capture:"},       {hotkeys::HOTKEY_FULLSCREEN, "Full Screen:"},
+    {hotkeys::HOTKEY_UPLOAD_REGION, "Quick Upload:"},  {hotkeys::HOTKEY_WINDOW, "Window Capture:"},
+    {hotkeys::HOTKEY_ACTIVE_WINDOW, "Active Window:"},
 };
 
 const hotkeys::HotkeyDefinition& definition(int id) {
@@ -152,8 +152,12 @@ void HotkeysPage::_save() {
     auto& map = record["hotkeys"];
     if (!map.is_object())
         map = settings::Record::object();
+    // An empty row stands for the id's default (none for the newer ids): nothing to store.
     for (const hotkeys::HotkeyRow* row : _rows)
-        map[row->action_name().toStdString()] = row->hotkey().toStdString();
+        if (row->hotkey().isEmpty())
+            map.erase(row->action_name().toStdString());
+        else
+            map[row->action_name().toStdString()] = row->hotkey().toStdString();
     if (!store_or_warn(this, "hotkeys", [&] { settings::save_settings(record); }))
         return;
     _shown = _values();

@@ -27,7 +27,7 @@ struct Switch {
     const char* key;
     const char* label;
     const char* note = nullptr; // a muted line under the box
-    bool default_on = true;
+    bool on_by_default = true;
 };
 
 constexpr Switch SWITCHES[] = {
@@ -38,10 +38,16 @@ constexpr Switch SWITCHES[] = {
     {"auto_install_updates", "Silently download and install updates when available"},
     {"capture_include_own_windows", "Include Glimbrel windows in screenshots",
      "So you can capture your own editor or settings."},
+    {"take_selection_on_release", "Take the selection on release",
+     "Off: adjust it first, then Enter or a double-click takes it."},
+    {"save_without_asking", "Save without asking",
+     "Ctrl+S writes into the folder above under the file name above.", false},
     {"telemetry_enabled", "Send anonymous usage statistics"},
     {"redact_before_upload", "Redact before every upload",
      "Covers e-mail addresses, tokens and other secrets found before anything is sent.", false},
 };
+
+constexpr const char* DEFAULT_FILE_NAME = "Glimbrel {date} {time}";
 
 constexpr int QUALITY_MIN = 50;
 constexpr int QUALITY_MAX = 100;
@@ -50,7 +56,8 @@ constexpr int QUALITY_MAX = 100;
 
 PreferencesPage::PreferencesPage(const settings::Record& record, QWidget* parent)
     : QWidget(parent), _save_dir(new QLineEdit(this)), _format(new QComboBox(this)),
-      _quality(new QSpinBox(this)), _language(new QComboBox(this)) {
+      _quality(new QSpinBox(this)), _language(new QComboBox(this)),
+      _file_name(new QLineEdit(this)) {
     QVBoxLayout* layout =
         frame_page(this, "Preferences", "Screenshot saving, capture behavior, and app preferences");
 
@@ -75,6 +82,13 @@ PreferencesPage::PreferencesPage(const settings::Record& record, QWidget* parent
     _quality->setRange(QUALITY_MIN, QUALITY_MAX);
     _quality->setSuffix("%");
     rows->addRow("JPEG quality:", _quality);
+
+    _file_name->setObjectName("file_name_pattern");
+    _file_name->setPlaceholderText(DEFAULT_FILE_NAME);
+    _file_name->setToolTip("{date}, {time}, {counter} and {title} (the window's title) are "
+                           "filled in when a screenshot is saved");
+    _file_name->setAccessibleName("File name");
+    rows->addRow("File name:", _file_name);
     layout->addWidget(shots);
 
     auto* reading = new QGroupBox("Text in pictures", this);
@@ -129,8 +143,11 @@ void PreferencesPage::reload(const settings::Record& record) {
     _format->setCurrentIndex(std::max(0, _format->findData(QString::fromStdString(
                                              upload::text_or(record, "image_format", "png")))));
     _quality->setValue(clamped_number(record, "jpeg_quality", 92, QUALITY_MIN, QUALITY_MAX));
+    _file_name->setText(
+        QString::fromStdString(upload::text_or(record, "file_name_pattern", DEFAULT_FILE_NAME)));
     for (std::size_t i = 0; i < _switches.size(); ++i)
-        _switches[i]->setChecked(upload::flag_or(record, SWITCHES[i].key, SWITCHES[i].default_on));
+        _switches[i]->setChecked(
+            upload::flag_or(record, SWITCHES[i].key, SWITCHES[i].on_by_default));
     const QString language =
         QString::fromStdString(upload::text_or(record, "ocr_language", textscan::DEFAULT_LANGUAGE));
     if (_language->findData(language) < 0)
@@ -148,6 +165,9 @@ settings::Record PreferencesPage::_values() const {
     values["save_dir"] = _save_dir->text().toStdString();
     values["image_format"] = _format->currentData().toString().toStdString();
     values["jpeg_quality"] = _quality->value();
+    const QString file_name = _file_name->text().trimmed();
+    values["file_name_pattern"] =
+        (file_name.isEmpty() ? QString(DEFAULT_FILE_NAME) : file_name).toStdString();
     for (const QCheckBox* box : _switches)
         values[box->objectName().toStdString()] = box->isChecked();
     values["ocr_language"] = _language->currentData().toString().toStdString();

@@ -36,6 +36,7 @@ class PreferencesPage : public QWidget, public SettingsPage {
     QSpinBox* _quality;
     // The installed Tesseract languages, each with its name as data.
     QComboBox* _language;
+    QLineEdit* _file_name;
     // In the order of the behaviour table, each with its settings key as object name.
     std::vector<QCheckBox*> _switches;
     // _values() when the page last showed or saved them.

@@ -26,6 +26,12 @@ class X11Backend final : public Backend {
     std::optional<PixelPoint> window_origin(std::uintptr_t window) const override {
         return x11::window_origin(connection_, static_cast<xcb_window_t>(window));
     }
+    std::vector<DesktopWindow> desktop_windows() const override {
+        return x11::desktop_windows(connection_);
+    }
+    std::optional<DesktopWindow> active_window() const override {
+        return x11::active_window(connection_);
+    }
     bool synthetic_scroll_available() const override { return x11::xtest_available(connection_); }
     bool scroll_down(PixelPoint at, int notches) const override {
         return x11::scroll_down(connection_, at, notches);

@@ -1,10 +1,19 @@
 // The real glimbrel under the test session's X server: its global hotkeys, pressed by
-// xdotool from another process, bring up the frozen full-desktop overlay.
+// xdotool from another process, bring up the frozen full-desktop overlay; a delayed capture
+// counts down on screen and grabs after it, without it.
+#include "clipboard_paste.h"
 #include "e2e_process.h"
 #include "test_profile.h"
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
+
+#include <optional>
 
 using glimbrel::test::overlay_shown;
 using glimbrel::test::poll;
@@ -42,6 +51,51 @@ class TestE2eCapture : public QObject {
         QVERIFY(poll(3000, overlay_shown));
         run("xdotool", {"key", "Escape"});
         QVERIFY(poll(3000, [] { return !overlay_shown(); }));
+    }
+
+    void delayed_capture_grabs_after_the_countdown_without_it() {
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        glimbrel::test::skip_first_run_welcome();
+        app.start(GLIMBREL_BINARY, {});
+        QVERIFY(app.waitForStarted());
+        QVERIFY2(poll(15000, glimbrel::test::docked_icon), "the program never docked");
+        const QByteArray before = glimbrel::test::paste("image/png");
+        QElapsedTimer since;
+        since.start();
+        const auto sent =
+            glimbrel::test::run_to_end(GLIMBREL_BINARY, {"capture", "fullscreen", "--delay", "2"});
+        QCOMPARE(sent.code, 0);
+        const auto countdown = poll(3000, [] {
+            const QString id =
+                run("xdotool", {"search", "--onlyvisible", "--name", "^Glimbrel countdown$"})
+                    .trimmed();
+            return id.isEmpty() ? std::nullopt : glimbrel::test::describe(id);
+        });
+        QVERIFY2(countdown, "no countdown on screen");
+        // Its border's blue, as the screen shows it now.
+        const QColor blue(0, 120, 212);
+        const auto blue_pixels = [&](const QImage& image) {
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += image.pixelColor(x, y) == blue;
+            return count;
+        };
+        const QImage shown =
+            QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(countdown->geometry);
+        QVERIFY(blue_pixels(shown) > 0);
+
+        const auto png = poll(10000, [&]() -> std::optional<QByteArray> {
+            const QByteArray now = glimbrel::test::paste("image/png");
+            if (now.isEmpty() || now == before)
+                return std::nullopt;
+            return now;
+        });
+        QVERIFY2(png, "no picture reached the clipboard");
+        QVERIFY2(since.elapsed() >= 2000, qPrintable(QString::number(since.elapsed())));
+        const QImage picture = QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(picture.size(), QSize(1920, 1080));
+        QCOMPARE(blue_pixels(picture.copy(countdown->geometry)), 0);
     }
 };
 

@@ -278,8 +278,8 @@ class TestE2eCommands : public QObject {
             << "glimbrel: cannot open " + notes + ": not an image (Unsupported image format)\n";
         QTest::newRow("wrong command line")
             << QStringList{"capture", "sideways"} << nothing << 2
-            << "glimbrel: 'capture' needs one of: region, "
-               "fullscreen, upload-region, previous, scrolling, text.\n"
+            << "glimbrel: 'capture' needs one of: region, fullscreen, window, active-window, "
+               "previous, scrolling, text, upload-region.\n"
                "Try 'glimbrel --help' for more information.\n";
         const QString folder = socket_folder;
         QTest::newRow("folder others can enter")

@@ -78,9 +78,10 @@ class TestE2eScrolling : public QObject {
         return {words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt()};
     }
 
-    // `glimbrel capture scrolling`, a drag over `area` less its outermost device pixels,
-    // and the saved picture. The overlay takes whole logical pixels; at scale 2 its edges fall
-    // on odd device pixels, and the inset is one the drag can reach at every scale.
+    // `glimbrel capture scrolling`, a drag over `area` less its outermost device pixels
+    // (with Alt held, so that its edges do not snap onto the window's), and the saved picture. The
+    // overlay takes whole logical pixels; at scale 2 its edges fall on odd device pixels, and the
+    // inset is one the drag can reach at every scale.
     QImage capture(const QRect& area, const std::function<void()>& meanwhile = {}) {
         app.setProcessChannelMode(QProcess::ForwardedChannels);
         app.start(GLIMBREL_BINARY, {"capture", "scrolling"});
@@ -88,14 +89,14 @@ class TestE2eScrolling : public QObject {
             return {};
         const QPoint first = area.topLeft() + QPoint(scale, scale);
         const QPoint last = area.bottomRight() - QPoint(1, 1);
-        xdotool(QString("mousemove %1 %2 mousedown 1 mousemove %3 %4 mousemove %5 %6")
+        xdotool(QString("keydown alt mousemove %1 %2 mousedown 1 mousemove %3 %4 mousemove %5 %6")
                     .arg(first.x())
                     .arg(first.y())
                     .arg(area.center().x())
                     .arg(area.center().y())
                     .arg(last.x())
                     .arg(last.y()));
-        xdotool("mouseup 1");
+        xdotool("mouseup 1 keyup alt");
         if (meanwhile)
             meanwhile();
         if (!poll(60000, [] {

@@ -130,8 +130,9 @@ class TestE2eSelfHost : public QObject {
         app_.start(GLIMBREL_BINARY, {});
         QVERIFY(app_.waitForStarted());
         QVERIFY2(press_until_overlay("ctrl+alt+7"), "Ctrl+Alt+7 never showed the overlay");
-        xdotool("mousemove 300 200 mousedown 1 mousemove 450 300 mousemove 619 439");
-        xdotool("mouseup 1");
+        // Alt held: the exact rectangle, not snapped to the edges of a window nearby.
+        xdotool("keydown alt mousemove 300 200 mousedown 1 mousemove 450 300 mousemove 619 439");
+        xdotool("mouseup 1 keyup alt");
 
         const std::string upload = "/dashboard/api/upload.php";
         QVERIFY2(poll(15000, [&] { return !service_->requests(upload).empty(); }),

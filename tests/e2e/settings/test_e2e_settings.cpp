@@ -196,7 +196,9 @@ class TestE2eSettings : public QObject {
         click_at(dialog, {541, 166});
         xdotool("key ctrl+alt+8");
         QTest::qWait(200);
-        click_at(dialog, {661, 557});
+        // "Save Hotkeys" lies below the fold of the page: reached by keyboard past the other
+        // four rows and "Reset to Defaults".
+        xdotool("key Tab Tab Tab Tab Tab Tab space");
         QVERIFY2(confirm_box("Saved"), "\"Save Hotkeys\" showed no \"Saved\" box");
         close_window(dialog);
         QCOMPARE(q(stored_settings()["hotkeys"]["region"]), QString("Ctrl+Alt+8"));

@@ -16,7 +16,6 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <algorithm>
 
 using namespace glimbrel;
 
@@ -73,18 +72,15 @@ class TestPortalShortcuts : public QObject {
         portal.waitForFinished(5000);
     }
 
-    // Every hotkey with a combination is bound with it as preferred trigger (one without a
-    // default stays unbound until the user sets one); the labels show what the desktop
-    // assigned once it answers.
+    // Every hotkey is offered to the desktop, with its combination as preferred trigger (one
+    // without a default goes without one); the labels show what the desktop assigned once it
+    // answers.
     void binds_and_shows_what_the_desktop_assigned() {
         QSignalSpy registered(registrar.get(), &app::HotkeyRegistrar::registered);
         registrar->register_hotkeys();
         QVERIFY(registrar->available());
         const QStringList bound = lines_starting("bind ");
-        const auto with_combination =
-            std::count_if(hotkeys::HOTKEYS.begin(), hotkeys::HOTKEYS.end(),
-                          [](const hotkeys::HotkeyDefinition& h) { return *h.default_text; });
-        QCOMPARE(bound.size(), int(with_combination));
+        QCOMPARE(bound.size(), int(hotkeys::HOTKEYS.size()));
         QVERIFY(bound.filter(" 1 CTRL+ALT+5").size() == 1);
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -151,7 +147,7 @@ class TestPortalShortcuts : public QObject {
         for (const QLabel* label : page.findChildren<QLabel*>())
             if (label->text().startsWith("The desktop assigned"))
                 notes << label->text();
-        QCOMPARE(notes.size(), 3);
+        QCOMPARE(notes.size(), 5);
         QCOMPARE(notes[0], "The desktop assigned: Desk+CTRL+ALT+5");
         qApp->setProperty(widgets::CONTROLLER_PROPERTY, QVariant());
     }

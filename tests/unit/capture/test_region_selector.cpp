@@ -1,6 +1,7 @@
 // The overlay's maths and painting on one 800 x 600 screen at scale 1.
 #include "selector_support.h"
 
+#include <QClipboard>
 #include <QSignalSpy>
 
 using glimbrel::capture::RegionSelector;
@@ -68,6 +69,143 @@ class TestRegionSelector : public QObject {
             QCOMPARE(picture, image.copy(expected));
         }
         QVERIFY(!selector->isVisible());
+    }
+
+    // Against one window at (100, 100) of 200 x 150 on the picture.
+    void windows_on_the_picture_data() {
+        QTest::addColumn<bool>("click_takes_window");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QPoint>("press");
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<QRect>("expected"); // null: the whole screenshot
+        const QRect window(100, 100, 200, 150);
+        const Qt::KeyboardModifiers none;
+        QTest::newRow("a drag near its edges lands on them")
+            << false << none << QPoint(97, 96) << QPoint(306, 247) << window;
+        QTest::newRow("with Alt a drag stays where the pointer went")
+            << false << Qt::KeyboardModifiers(Qt::AltModifier) << QPoint(97, 96) << QPoint(306, 247)
+            << QRect(96, 95, 210, 152);
+        QTest::newRow("a click on it in the region mode takes all")
+            << false << none << QPoint(151, 151) << QPoint(151, 151) << QRect();
+        QTest::newRow("a click on it in the window mode takes it")
+            << true << none << QPoint(151, 151) << QPoint(152, 151) << window;
+        QTest::newRow("a click beside it in the window mode takes all")
+            << true << none << QPoint(501, 501) << QPoint(501, 501) << QRect();
+        QTest::newRow("a drag in the window mode takes a region")
+            << true << none << QPoint(11, 11) << QPoint(60, 60) << QRect(10, 10, 50, 50);
+    }
+    void windows_on_the_picture() {
+        QFETCH(bool, click_takes_window);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QPoint, press);
+        QFETCH(QPoint, release);
+        QFETCH(QRect, expected);
+        RegionSelector selector(coordinate_image({800, 600}));
+        selector.set_windows({QRect(100, 100, 200, 150)}, click_takes_window);
+        QSignalSpy selected(&selector, &RegionSelector::region_selected);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        QTest::mousePress(&selector, Qt::LeftButton, modifiers, press);
+        QTest::mouseMove(&selector, release);
+        QTest::mouseRelease(&selector, Qt::LeftButton, modifiers, release);
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected.at(0).at(1).value<std::optional<QRect>>().value_or(QRect()), expected);
+    }
+
+    // With "take on release" off the drag (10, 10) to (110, 60) stays on the overlay; what the
+    // steps do to it, and what Enter or a double-click then takes.
+    void adjusting_before_taking_data() {
+        QTest::addColumn<QList<QKeySequence>>("keys");
+        QTest::addColumn<QPoint>("grab"); // a press there dragged by 20, 10; none at (0, 0)
+        QTest::addColumn<bool>("double_click");
+        QTest::addColumn<QRect>("expected");
+        const QRect dragged(10, 10, 100, 50);
+        QTest::newRow("Enter takes it as dragged")
+            << QList<QKeySequence>{} << QPoint() << false << dragged;
+        QTest::newRow("arrows move 1, Shift+arrows 10")
+            << QList<QKeySequence>{Qt::Key_Right, Qt::Key_Down, Qt::SHIFT | Qt::Key_Right}
+            << QPoint() << false << dragged.translated(11, 1);
+        QTest::newRow("Alt+arrows resize")
+            << QList<QKeySequence>{Qt::ALT | Qt::Key_Left, Qt::ALT | Qt::SHIFT | Qt::Key_Down}
+            << QPoint() << false << dragged.adjusted(0, 0, -1, 10);
+        QTest::newRow("a move never leaves the desktop")
+            << QList<QKeySequence>(80, Qt::SHIFT | Qt::Key_Left) << QPoint() << false
+            << QRect(0, 10, 100, 50);
+        QTest::newRow("the inside dragged moves it")
+            << QList<QKeySequence>{} << QPoint(61, 31) << false << dragged.translated(20, 10);
+        QTest::newRow("the bottom-right handle resizes")
+            << QList<QKeySequence>{} << QPoint(111, 61) << false << dragged.adjusted(0, 0, 20, 10);
+        QTest::newRow("the top handle moves the top edge only")
+            << QList<QKeySequence>{} << QPoint(61, 11) << false << dragged.adjusted(0, 10, 0, 0);
+        QTest::newRow("a double-click inside takes it")
+            << QList<QKeySequence>{} << QPoint() << true << dragged;
+    }
+    void adjusting_before_taking() {
+        QFETCH(QList<QKeySequence>, keys);
+        QFETCH(QPoint, grab);
+        QFETCH(bool, double_click);
+        RegionSelector selector(coordinate_image({800, 600}));
+        selector.set_take_on_release(false);
+        QSignalSpy selected(&selector, &RegionSelector::region_selected);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        drag(&selector, QPoint(11, 11), QPoint(110, 60));
+        QCOMPARE(selected.count(), 0);
+        QVERIFY(selector.isVisible());
+        for (const QKeySequence& key : keys)
+            QTest::keyClick(&selector, Qt::Key(key[0].key()), key[0].keyboardModifiers());
+        if (!grab.isNull())
+            drag(&selector, grab, grab + QPoint(20, 10));
+        QCOMPARE(selected.count(), 0);
+        if (double_click)
+            QTest::mouseDClick(&selector, Qt::LeftButton, {}, QPoint(50, 30));
+        else
+            QTest::keyClick(&selector, Qt::Key_Return);
+        QCOMPARE(selected.count(), 1);
+        QTEST(selected.at(0).at(1).value<std::optional<QRect>>().value_or(QRect()), "expected");
+        QVERIFY(!selector.isVisible());
+    }
+
+    // Space held while dragging carries the selection along instead of growing it.
+    void space_moves_while_dragging() {
+        RegionSelector selector(coordinate_image({800, 600}));
+        QSignalSpy selected(&selector, &RegionSelector::region_selected);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        QTest::mousePress(&selector, Qt::LeftButton, {}, QPoint(11, 11));
+        QTest::mouseMove(&selector, QPoint(60, 40));
+        QTest::keyPress(&selector, Qt::Key_Space);
+        QTest::mouseMove(&selector, QPoint(160, 140));
+        QTest::keyRelease(&selector, Qt::Key_Space);
+        QTest::mouseMove(&selector, QPoint(170, 140));
+        QTest::mouseRelease(&selector, Qt::LeftButton, {}, QPoint(170, 140));
+        QCOMPARE(selected.count(), 1);
+        QCOMPARE(selected.at(0).at(1).value<std::optional<QRect>>().value_or(QRect()),
+                 QRect(110, 110, 60, 30));
+    }
+
+    // Beside the pointer the loupe shows the pixel under it 8 times over, turned back at
+    // the screen's edges; C copies that pixel's colour and closes the overlay.
+    void loupe_shows_and_copies_the_colour_under_the_pointer() {
+        const QImage image = coordinate_image({800, 600});
+        RegionSelector selector(image);
+        QSignalSpy cancelled(&selector, &RegionSelector::cancelled);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        for (const QPoint at : {QPoint(201, 101), QPoint(790, 590)}) {
+            QTest::mouseMove(&selector, at);
+            const auto loupe = selector.loupe_rect();
+            QVERIFY(loupe && selector.rect().contains(*loupe));
+            QVERIFY(!loupe->contains(at));
+            const QPoint centre(loupe->center().x(), loupe->top() + 7 * 8 + 4);
+            QTRY_COMPARE(selector.grab().toImage().pixel(centre), image.pixel(at - QPoint(1, 1)));
+        }
+        QTest::mouseMove(&selector, QPoint(201, 101));
+        QTest::keyClick(&selector, Qt::Key_C);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QColor(image.pixel(200, 100)).name());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("#c86400"));
+        QCOMPARE(cancelled.count(), 1);
+        QVERIFY(!selector.isVisible());
     }
 
     // A closed selector starts over on the next screenshot: nothing of the last drag stays.

@@ -71,6 +71,11 @@ class TestRegionSelectorHidpi : public QObject {
         QTest::mouseMove(&selector, QPoint(200, 150));
         const QImage shown = selector.grab().toImage();
         QCOMPARE(shown.devicePixelRatio(), 1.5);
+        // The magnifier beside the pointer, in device pixels.
+        const QRect box = selector.loupe_rect().value_or(QRect());
+        const QRect loupe = QRectF(QRectF(box).topLeft() * 1.5, QSizeF(box.size()) * 1.5)
+                                .toAlignedRect()
+                                .adjusted(-4, -4, 4, 4);
         const QRect selection(150, 150, 150, 75);
         // Where the window's corner lands decides the offset: 1.5 device pixels rounded.
         const int offset = 1 + (shown.pixel(1, 1) == qRgb(0, 0, 0) ? 1 : 0);
@@ -81,6 +86,7 @@ class TestRegionSelectorHidpi : public QObject {
                 if (inner.contains(x, y))
                     QCOMPARE(s, image.pixel(x, y));
                 else if (!selection.adjusted(-2, -2, 2, 2).contains(x, y) &&
+                         !loupe.contains(x, y) &&
                          !QRect(150, 100, 120, 50).contains(x, y)) // the label
                     QVERIFY2(dimmed_from(s, image.pixel(x, y)),
                              qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));

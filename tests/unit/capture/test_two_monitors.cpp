@@ -142,7 +142,7 @@ class TestTwoMonitors : public QObject {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->inherits("QMessageBox"))
                 w->close();
-        controller.capture_region();
+        controller.capture(glimbrel::capture::CaptureMode::region);
         QVERIFY(QTest::qWaitFor(
             [] {
                 for (QWidget* w : QApplication::topLevelWidgets())

@@ -118,9 +118,11 @@ class TestX11Capture : public QObject {
         QVERIFY(xdotool({"mouseup", "1"}));
         QCOMPARE(shown.pixel(350, 250), shot.pixel(350, 250));
         QCOMPARE(shown.pixel(319, 250), qRgb(0, 120, 255));
+        // The magnifier beside the pointer covers what lies under it.
+        const QRect loupe = selector.loupe_rect().value_or(QRect()).translated(-1, -1);
         for (QPoint p : {QPoint(0, 0), QPoint(310, 210), QPoint(460, 290), QPoint(590, 390),
                          QPoint(500, 250), QPoint(350, 350), QPoint(1919, 1079)})
-            QVERIFY2(dimmed_from(shown.pixel(p), shot.pixel(p)),
+            QVERIFY2(loupe.contains(p) || dimmed_from(shown.pixel(p), shot.pixel(p)),
                      qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
         window_.show();
     }

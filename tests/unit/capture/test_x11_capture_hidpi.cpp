@@ -47,6 +47,7 @@ class TestX11CaptureHidpi : public QObject {
         QTest::qWait(100);
         const QImage shown = capture_screen();
         const QString label_shown = selector.label_text(*selector.drag_rect());
+        const QRect loupe_shown = selector.loupe_rect().value_or(QRect());
         QVERIFY(xdotool({"mouseup", "1"}));
         QTRY_COMPARE(selected.count(), 1);
 
@@ -69,9 +70,14 @@ class TestX11CaptureHidpi : public QObject {
                 QCOMPARE(shown.pixel(x, y), shot.pixel(x, y));
         const QRect around = rect.adjusted(-3, -3, 3, 3);
         const QRect label(rect.left(), rect.top() - 40, 140, 40);
+        // The magnifier beside the pointer, in device pixels.
+        const QRect loupe = QRectF(QRectF(loupe_shown).translated(-1, -1).topLeft() * 1.5,
+                                   QSizeF(loupe_shown.size()) * 1.5)
+                                .toAlignedRect()
+                                .adjusted(-3, -3, 3, 3);
         for (int y = 0; y < 1080; y += 3)
             for (int x = 0; x < 1920; x += 5)
-                if (!around.contains(x, y) && !label.contains(x, y))
+                if (!around.contains(x, y) && !label.contains(x, y) && !loupe.contains(x, y))
                     QVERIFY2(dimmed_from(shown.pixel(x, y), shot.pixel(x, y)),
                              qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
     }

@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -531,6 +532,38 @@ class TestEditorWindow : public QObject {
         QCOMPARE(editor->windowTitle(), QString::fromUtf8("✓ Saved shot.png — ") + editor->_ts);
         QTRY_COMPARE_WITH_TIMEOUT(editor->windowTitle(), "Glimbrel " + editor->_ts, 3000);
         QVERIFY2(shown.elapsed() >= 1400, qPrintable(QString::number(shown.elapsed())));
+    }
+
+    // With "Save without asking" Ctrl+S writes the pattern's next name at once and says where;
+    // the menu's "Save As..." still asks.
+    void quick_save_writes_the_named_file_at_once() {
+        const auto folder = glimbrel::test::scratch_dir("quick");
+        auto record = glimbrel::settings::load_settings();
+        record["save_dir"] = folder.string();
+        record["save_without_asking"] = true;
+        record["file_name_pattern"] = "shot {counter}";
+        glimbrel::settings::save_settings(record);
+        auto editor = shown_editor(landmark_pixmap(120, 80));
+        const auto toasts = glimbrel::upload::ToastNotification::active_toasts().size();
+        QTest::keyClick(editor.get(), Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(editor.get(), Qt::Key_S, Qt::ControlModifier);
+        for (const char* name : {"shot 1.png", "shot 2.png"})
+            QCOMPARE(QImage(QString::fromStdString((folder / name).string())).size(),
+                     QSize(120, 80));
+        QCOMPARE(glimbrel::upload::ToastNotification::active_toasts().size(), toasts + 2);
+
+        answer_file_dialog("asked.png");
+        menu_entry(*editor, "Save As...")->trigger();
+        QVERIFY(QFileInfo::exists(QString::fromStdString((folder / "asked.png").string())));
+    }
+
+    // Ctrl+Shift+C copies the picture and closes the editor.
+    void copy_and_close() {
+        auto editor = shown_editor(landmark_pixmap(240, 160));
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(editor.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(240, 160));
+        QTRY_VERIFY(!editor->isVisible());
     }
 
     // A message that comes while another shows stays its own time; then the plain title.

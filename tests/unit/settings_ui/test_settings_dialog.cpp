@@ -34,9 +34,14 @@ namespace settings = glimbrel::settings;
 
 namespace {
 
-const QStringList SWITCH_KEYS = {
-    "auto_copy_url",        "show_notifications",          "auto_copy_screenshot", "check_updates",
-    "auto_install_updates", "capture_include_own_windows", "telemetry_enabled"};
+const QStringList SWITCH_KEYS = {"auto_copy_url",
+                                 "show_notifications",
+                                 "auto_copy_screenshot",
+                                 "check_updates",
+                                 "auto_install_updates",
+                                 "capture_include_own_windows",
+                                 "take_selection_on_release",
+                                 "telemetry_enabled"};
 
 // Changes the stored record with `change` and saves it.
 template <typename Change> void store(Change&& change) {
@@ -294,7 +299,7 @@ class TestSettingsDialog : public QObject {
         });
         auto dialog = open_dialog(SettingsDialog::HOTKEYS);
         QCOMPARE(shown_hotkeys(dialog.get()),
-                 QStringList({"Ctrl+Shift+R", "Ctrl+Alt+6", "Ctrl+Alt+7"}));
+                 QStringList({"Ctrl+Shift+R", "Ctrl+Alt+6", "Ctrl+Alt+7", "(none)", "(none)"}));
         record_hotkey(hotkey_rows(dialog.get())[0], Qt::Key_K,
                       Qt::ControlModifier | Qt::AltModifier);
         // Recording held the global hotkeys back and gave them back.
@@ -331,7 +336,7 @@ class TestSettingsDialog : public QObject {
         auto dialog = open_dialog(SettingsDialog::HOTKEYS);
         click(dialog.get(), "Reset to Defaults");
         QCOMPARE(shown_hotkeys(dialog.get()),
-                 QStringList({"Ctrl+Alt+5", "Ctrl+Alt+6", "Ctrl+Alt+7"}));
+                 QStringList({"Ctrl+Alt+5", "Ctrl+Alt+6", "Ctrl+Alt+7", "(none)", "(none)"}));
         dialog->close();
         QCOMPARE(settings_file(), before);
     }
