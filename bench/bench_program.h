@@ -32,15 +32,20 @@ class ProgramProfile {
     QTemporaryDir scratch_;
 };
 
-// VmRSS of a process in MB (shared-memory pages it touched included), or -1.
-inline double resident_mb(const QString& pid = QStringLiteral("self")) {
+// A size line of /proc/PID/status in MB, or -1: VmRSS is the resident size (shared-memory
+// pages it touched included), RssAnon the private heap and stacks.
+inline double status_mb(const char* field, const QString& pid = QStringLiteral("self")) {
     QFile file("/proc/" + pid + "/status");
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("VmRSS"))
+        if (line.startsWith(field))
             return line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toDouble() / 1024;
     return -1;
+}
+
+inline double resident_mb(const QString& pid = QStringLiteral("self")) {
+    return status_mb("VmRSS", pid);
 }
 
 } // namespace bench

@@ -6,7 +6,11 @@
 //     Idle, after one region capture with its editor closed, and after 20 captures each
 //     saved from the editor. Nothing here trims the heap: what is resident after a flow is
 //     what the program itself kept (overlay pictures, grab buffers, the clipboard's image).
+//   - a long session: the private heap (anonymous resident memory) after 10 region captures
+//     with their editors opened and closed, and after `cycles` of them (default 200), which
+//     should stay within half a MB: a tray program runs for weeks.
 // Sizes in MB, the kept-for-a-while time of the capture included in the waits.
+//   bench_memory_after_use [cycles]
 #include "app/glimbrel.h"
 #include "bench_program.h"
 #include "bench_session.h"
@@ -27,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -132,5 +137,23 @@ int main(int argc, char** argv) {
     std::printf("controller idle %.1f MB; after one region capture, editor closed, %.1f MB "
                 "(+%.1f); after 20 more captures saved from the editor %.1f MB (+%.1f)\n",
                 idle, after_one, after_one - idle, after_twenty, after_twenty - idle);
+
+    const int cycles = argc > 1 ? std::max(10, std::atoi(argv[1])) : 200;
+    double after_ten = 0;
+    for (int i = 0; i < cycles; ++i) {
+        if (!capture_and_close(controller, {})) {
+            std::fprintf(stderr, "long session: capture %d did not reach its editor\n", i + 1);
+            return 1;
+        }
+        if (i == 9) {
+            wait_ms(settle);
+            after_ten = bench::status_mb("RssAnon");
+        }
+    }
+    wait_ms(settle);
+    const double after_all = bench::status_mb("RssAnon");
+    std::printf("private heap after 10 captures with the editor closed %.2f MB, after %d %.2f MB "
+                "(%+.2f)\n",
+                after_ten, cycles, after_all, after_all - after_ten);
     return 0;
 }

@@ -1,8 +1,10 @@
-// PNG of a real 4K desktop (bench/fixtures/desktop-3840x2160.png) by our writer, as the
-// editor's save and upload call it, against Qt's default writer on the same picture:
-// median time with its spread, bytes, and whether the file decodes to the same pixels.
-// Run it pinned (taskset -c 6,7) and on all cores; Qt's writer uses one either way.
+// PNG of a real 4K desktop (bench/fixtures/desktop-3840x2160.png) and of the synthetic busy
+// desktop of the editor benchmarks by our writer, as the editor's save and upload call it,
+// against Qt's default writer on the same picture: median time with its spread, bytes, and
+// whether the file decodes to the same pixels. Run it pinned (taskset -c 6,7) and on all
+// cores; Qt's writer uses one either way.
 //   bench_png_export [runs] [picture.png]
+#include "bench_scene.h"
 #include "editor/image_encoder.h"
 
 #include <QBuffer>
@@ -66,23 +68,8 @@ bool same_pixels(const QByteArray& png, const QImage& picture) {
     return QImage::fromData(png, "PNG").convertToFormat(picture.format()) == picture;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-    const QString path =
-        argc > 2 ? QString::fromLocal8Bit(argv[2])
-                 : QStringLiteral(GLIMBREL_SOURCE_DIR "/bench/fixtures/desktop-3840x2160.png");
-    const QImage picture = QImage(path).convertToFormat(QImage::Format_RGB32);
-    if (picture.isNull()) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
-        return 1;
-    }
-    std::printf("%s: %dx%d, %d runs, %d CPUs usable\n", qPrintable(path), picture.width(),
-                picture.height(), runs, QThread::idealThreadCount());
-
+// Our writer and its variants against Qt's on `picture`; false when a file decodes wrong.
+bool compare(const QImage& picture, int runs) {
     QByteArray qt_bytes;
     const Timing qt = timed(runs, [&] {
         qt_bytes.clear();
@@ -97,7 +84,7 @@ int main(int argc, char** argv) {
     report("encode_image(\"PNG\")", our, ours.size(), qt, qt_bytes.size());
     if (!same_pixels(ours, picture)) {
         std::printf("  MISMATCH: decoded pixels differ from the picture\n");
-        return 1;
+        return false;
     }
 
     // Other settings, to show what each costs and saves.
@@ -107,11 +94,9 @@ int main(int argc, char** argv) {
     };
     const Variant variants[] = {
         {"level 3, up", {3, PngFilter::Up, 0}},
-        {"level 3, paeth", {3, PngFilter::Paeth, 0}},
-        {"level 3, adaptive", {3, PngFilter::Adaptive, 0}},
-        {"level 4, paeth", {4, PngFilter::Paeth, 0}},
         {"level 4, adaptive", {4, PngFilter::Adaptive, 0}},
         {"level 5, up", {5, PngFilter::Up, 0}},
+        {"level 5, adaptive", {5, PngFilter::Adaptive, 0}},
         {"level 6, up", {6, PngFilter::Up, 0}},
         {"level 6, adaptive", {6, PngFilter::Adaptive, 0}},
         {"default, 1 thread", {PngOptions().zlib_level, PngOptions().filter, 1}},
@@ -124,5 +109,28 @@ int main(int argc, char** argv) {
         if (!same_pixels(bytes, picture))
             std::printf("  MISMATCH: decoded pixels differ from the picture\n");
     }
-    return 0;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const QString path =
+        argc > 2 ? QString::fromLocal8Bit(argv[2])
+                 : QStringLiteral(GLIMBREL_SOURCE_DIR "/bench/fixtures/desktop-3840x2160.png");
+    const QImage picture = QImage(path).convertToFormat(QImage::Format_RGB32);
+    if (picture.isNull()) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return 1;
+    }
+    std::printf("%d runs, %d CPUs usable\n", runs, QThread::idealThreadCount());
+    std::printf("\n%s: %dx%d\n", qPrintable(path), picture.width(), picture.height());
+    bool ok = compare(picture, runs);
+    const QImage busy = bench::desktop();
+    std::printf("\nsynthetic busy desktop: %dx%d\n", busy.width(), busy.height());
+    ok = compare(busy, runs) && ok;
+    return ok ? 0 : 1;
 }

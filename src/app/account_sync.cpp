@@ -1,5 +1,6 @@
 #include "app/account_sync.h"
 
+#include "account/account_cache.h"
 #include "account/auth_client.h"
 #include "core/build_info.h"
 #include "core/settings.h"
@@ -23,6 +24,10 @@ void record_running_version() {
 
 void sync_account_tier() {
     try {
+        // Signing in writes the account cache: without one nobody is signed in, and the
+        // credential store (the token's home) stays unloaded until it is needed.
+        if (!account::load_account())
+            return;
         const auto account = account::refresh_account_cache();
         if (!account)
             return;

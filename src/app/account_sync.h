@@ -6,8 +6,9 @@
 
 namespace glimbrel::app {
 
-// Refreshes the cached account through the service client and, when the service gives an
-// account, stores its tier ("free" when it names none). Blocks until the service answers.
+// With an account cached, refreshes it through the service client and, when the service
+// gives an account, stores its tier ("free" when it names none). Blocks until the service
+// answers. Without a cached account it asks neither the service nor the credential store.
 void sync_account_tier();
 
 // On a worker thread: the running version saved, then sync_account_tier. One after the

@@ -2,7 +2,9 @@
 
 #include "editor/annotation_kinds.h"
 
+#include <QCoreApplication>
 #include <QFont>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -100,7 +102,9 @@ void icon_step_marker(QPainter& p, const QColor& c) {
     draw_centred_text(p, WHOLE, "1", 9, true, QColor(40, 40, 40));
 }
 
-QIcon _make_tool_icon(const QString& kind, int size, const QColor& color) {
+namespace {
+
+QIcon paint_tool_icon(const QString& kind, int size, const QColor& color) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -111,6 +115,24 @@ QIcon _make_tool_icon(const QString& kind, int size, const QColor& color) {
         icon(p, color);
     p.end();
     return QIcon(pixmap);
+}
+
+} // namespace
+
+// Made once for all editors: Qt's pixmap cache keeps the drawn sizes of every new icon, so
+// fresh icons for each editor would pile up there for as long as the program runs.
+QIcon _make_tool_icon(const QString& kind, int size, const QColor& color) {
+    static QHash<QString, QIcon> made;
+    static const bool cleared_on_exit = [] {
+        qAddPostRoutine([] { made.clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleared_on_exit);
+    const QString key = kind + '/' + QString::number(size) + '/' + QString::number(color.rgba());
+    auto found = made.constFind(key);
+    if (found == made.cend())
+        found = made.insert(key, paint_tool_icon(kind, size, color));
+    return *found;
 }
 
 } // namespace glimbrel::editor

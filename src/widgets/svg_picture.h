@@ -17,6 +17,9 @@ inline constexpr int PRERENDERED_SCALE = 4;
 
 // Where the rendering of the SVG at `svg_path` lies: the same name with ".png" added.
 QString prerendered_path(const QString& svg_path);
+// The file to name where the toolkit loads a picture by its name (a style sheet's url): the
+// SVG itself, or its rendering where the toolkit has no SVG module.
+QString drawn_path(const QString& svg_path);
 
 class SvgPicture {
   public:

@@ -6,6 +6,10 @@
 
 namespace glimbrel::widgets {
 
+QString drawn_path(const QString& svg_path) {
+    return prerendered_path(svg_path);
+}
+
 struct SvgPicture::Data {
     QImage image;
 };

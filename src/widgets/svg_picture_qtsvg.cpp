@@ -5,6 +5,10 @@
 
 namespace glimbrel::widgets {
 
+QString drawn_path(const QString& svg_path) {
+    return svg_path;
+}
+
 struct SvgPicture::Data {
     QSvgRenderer renderer;
 };

@@ -1,11 +1,12 @@
-// The Windows program as a user meets it, under Wine: its installer installs it silently,
-// the installed program docks in the tray and takes its hotkeys, a hotkey opens the overlay
-// and a drag the editor, Ctrl+C puts a PNG on the Windows clipboard, the upload hotkey sends
-// the picture to an HTTP server on loopback, settings land under %APPDATA% with the secrets
-// in the Credential Manager, the six switches of the update upgrade it in place and start it
-// again, and the uninstaller removes it. scripts/test-windows.sh gives it the display with a
-// tray host, a fresh Wine prefix, the installers and the probe (tests/win32/win32_probe).
-// The slots run in order on one installation.
+// The Windows program as a user meets it, under Wine: its installer installs it silently, the
+// installed program docks in the tray and takes its hotkeys, its settings show the ticks of
+// ticked check boxes, a hotkey opens the overlay and a drag the editor, Ctrl+C puts a PNG on
+// the Windows clipboard, the upload hotkey sends the picture to an HTTP server on loopback,
+// settings land under %APPDATA% with the secrets in the Credential Manager, the six switches
+// of the update upgrade it in place and start it again, and the uninstaller removes it.
+// scripts/test-windows.sh gives it the display with a tray host, a fresh Wine prefix, the
+// installers and the probe (tests/win32/win32_probe). The slots run in order on one
+// installation.
 #include "e2e_process.h"
 #include "service_stand_in.h"
 
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 using glimbrel::test::describe;
 using glimbrel::test::Finished;
@@ -57,6 +59,51 @@ std::optional<XWindow> docked_icon() {
     static const QRegularExpression icon("(0x[0-9a-f]+) [^\\n]*\\(\"explorer.exe\"");
     const QString icon_id = icon.match(run("xwininfo", {"-id", panel_id, "-tree"})).captured(1);
     return icon_id.isEmpty() ? std::nullopt : describe(icon_id);
+}
+
+QString settings_window() {
+    return run("xdotool", {"search", "--onlyvisible", "--name", "Glimbrel Settings"})
+        .section('\n', 0, 0);
+}
+
+// Ticked check boxes: patches of the accent colour about 16 pixels square with a tick
+// drawn in white across them. Larger patches (a selected page, a main button) are not boxes.
+int ticked_boxes(const QImage& image) {
+    const QColor accent(0x00, 0x78, 0xd4);
+    std::vector<bool> seen(std::size_t(image.width()) * image.height());
+    const auto fresh_accent = [&](QPoint p) {
+        return image.rect().contains(p) && !seen[std::size_t(p.y()) * image.width() + p.x()] &&
+               image.pixelColor(p) == accent;
+    };
+    int ticked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (!fresh_accent({x, y}))
+                continue;
+            QRect patch(x, y, 1, 1);
+            std::vector<QPoint> todo{{x, y}};
+            seen[std::size_t(y) * image.width() + x] = true;
+            while (!todo.empty()) {
+                const QPoint p = todo.back();
+                todo.pop_back();
+                patch |= QRect(p, QSize(1, 1));
+                for (const QPoint next :
+                     {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)})
+                    if (fresh_accent(next)) {
+                        seen[std::size_t(next.y()) * image.width() + next.x()] = true;
+                        todo.push_back(next);
+                    }
+            }
+            if (patch.width() < 14 || patch.width() > 20 || patch.height() < 14 ||
+                patch.height() > 20)
+                continue;
+            int white = 0;
+            for (int py = patch.top(); py <= patch.bottom(); ++py)
+                for (int px = patch.left(); px <= patch.right(); ++px)
+                    white += qGray(image.pixel(px, py)) > 200;
+            ticked += white >= 6;
+        }
+    return ticked;
 }
 
 bool covers_desktop(const XWindow& window) {
@@ -179,6 +226,22 @@ class TestWindowsApp : public QObject {
         start_program();
         QVERIFY2(poll(60000, docked_icon), "no icon in the tray");
         QTRY_VERIFY_WITH_TIMEOUT(running(), 20000);
+    }
+
+    void settings_show_the_ticks_of_ticked_check_boxes() {
+        const Finished opened = windows(install_dir + "/glimbrel.exe", {"activate", "settings"});
+        QCOMPARE(opened.code, 0);
+        QString id;
+        QTRY_VERIFY_WITH_TIMEOUT(!(id = settings_window()).isEmpty(), 20000);
+        // The first page, Preferences, has its switches ticked by default.
+        const QString shot = QDir::temp().filePath("settings.png");
+        QImage image;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (run("import", {"-window", id, shot}), image = QImage(shot), ticked_boxes(image) > 0),
+            20000);
+        run("xdotool", {"windowfocus", "--sync", id});
+        run("xdotool", {"key", "Escape"});
+        QTRY_VERIFY_WITH_TIMEOUT(settings_window().isEmpty(), 20000);
     }
 
     void a_hotkey_opens_the_overlay_and_a_drag_the_editor() {

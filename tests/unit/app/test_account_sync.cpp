@@ -6,6 +6,7 @@
 #include "service_stand_in.h"
 #include "test_profile.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <cstdlib>
@@ -28,6 +29,18 @@ class TestAccountSync : public QObject {
         service = std::make_unique<test::ServiceStandIn>();
         // Read once per process, so before the first call.
         qputenv("GLIMBREL_API_BASE", service->base_url().c_str());
+    }
+
+    // A signed-out start (no token, no account cached) keeps the credential store's library
+    // out of the process; it runs first, before any sign-in here loads it.
+    void signed_out_start_leaves_the_credential_store_unloaded() {
+        app::sync_account_tier();
+        QFile maps("/proc/self/maps");
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(mapped.contains("libqt6keychain"));
+        QVERIFY2(!mapped.contains("libsecret"), "the credential store was asked");
+        QVERIFY(service->requests("/api/auth/me").empty());
     }
 
     // Each row answers /api/auth/me with `answer` (a body, or a failing status) after the

@@ -232,6 +232,20 @@ class TestToolbar : public QObject {
             seen.insert(bytes);
         }
     }
+
+    // Qt's pixmap cache keeps what each new icon drew; a long-running program that built fresh
+    // icons for every editor would keep a little more with each one.
+    void toolbars_share_their_icons() {
+        QHash<QString, qint64> first;
+        {
+            AnnotationToolbar bar;
+            for (const auto& tool : glimbrel::editor::TOOLS)
+                first[tool.kind] = tool_button(bar, tool.kind)->icon().cacheKey();
+        }
+        AnnotationToolbar again;
+        for (const auto& tool : glimbrel::editor::TOOLS)
+            QCOMPARE(tool_button(again, tool.kind)->icon().cacheKey(), first[tool.kind]);
+    }
 };
 
 QTEST_MAIN(TestToolbar)
