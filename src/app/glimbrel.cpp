@@ -44,6 +44,10 @@ constexpr int CAPTURE_HOTKEYS[] = {hotkeys::HOTKEY_REGION, hotkeys::HOTKEY_FULLS
 Glimbrel::Glimbrel(QApplication* application) : app(application) {
     // Nothing here needs a secret, and the credential store is slow to answer at first.
     _settings = settings::load_settings_without_secrets();
+    connect(_text_scan, &editor::PictureScan::text_read, this, &editor::copy_read_text);
+    connect(_text_scan, &editor::PictureScan::failed, this, [](const QString& message) {
+        QMessageBox::warning(nullptr, QStringLiteral("Capture text"), message);
+    });
     _init_telemetry();
     _start_update_check();
     editor::set_dialog_makers({
@@ -195,13 +199,17 @@ std::vector<MenuEntry> Glimbrel::_menu_entries() {
 }
 
 void Glimbrel::capture(capture::CaptureMode mode, int delay_s) {
-    _capture.start({mode, capture::mode_row(mode).uploads, {}, delay_s});
+    const capture::ModeRow& row = capture::mode_row(mode);
+    _capture.start({mode, row.uploads, {}, row.reads_text, delay_s});
 }
 
 void Glimbrel::_hand_over(const QImage& image, const capture::CaptureRequest& request) {
     support::mark_event("captures");
     emit capture_completed(image);
-    _editor_launcher.open_editor(image, request.auto_upload, request.settings);
+    if (request.read_text)
+        _text_scan->read_text(image, editor::ocr_language());
+    else
+        _editor_launcher.open_editor(image, request.auto_upload, request.settings);
     if (!capture::selects_region(request.mode))
         _send_usage_event("capture", {{"capture_type", capture_type(request.mode)}});
 }

@@ -12,6 +12,7 @@
 #include "app/tray_menu.h"
 #include "capture/capture_session.h"
 #include "core/settings.h"
+#include "editor/picture_scan.h"
 #include "support/telemetry.h"
 #include "update/startup_update_check.h"
 
@@ -119,6 +120,8 @@ class Glimbrel : public QObject {
     // The start-up update check; present only while it runs.
     std::unique_ptr<update::StartupUpdateCheck> _updater;
     capture::CaptureSession _capture;
+    // Reads the pictures of "Capture text".
+    editor::PictureScan* _text_scan = new editor::PictureScan(this);
     HotkeyRegistrar _hotkeys;
     ControllerDialogs _dialogs;
     TrayMenu* _tray_menu = nullptr;

@@ -77,6 +77,8 @@ void HotkeyRegistrar::register_hotkeys() {
             continue;
         }
         if (key == 0) {
+            if (hotkey.default_virtual_key == 0)
+                continue;
             modifiers = platform::MODIFIER_CONTROL | platform::MODIFIER_ALT;
             key = hotkey.default_virtual_key;
         }

@@ -14,6 +14,7 @@ enum class CaptureMode {
     window,
     active_window,
     scrolling,
+    text,
 };
 
 // What a mode takes from the picture.
@@ -34,7 +35,8 @@ struct ModeRow {
     const char* tray_label;   // null: no tray entry
     const char* capture_type; // "capture_type" of the usage event
     Take take;
-    bool uploads; // the editor on its picture starts an upload by itself
+    bool uploads;    // the editor on its picture starts an upload by itself
+    bool reads_text; // the picture's text goes to the clipboard instead of an editor
 };
 
 std::span<const ModeRow> capture_modes();

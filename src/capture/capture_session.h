@@ -34,6 +34,8 @@ struct CaptureRequest {
     bool auto_upload = false;
     // The settings in force for the request, loaded once when the session accepts it.
     settings::Record settings;
+    // The picture's text goes to the clipboard instead of an editor.
+    bool read_text = false;
     // Seconds of countdown before the grab.
     int delay_s = 0;
 };

@@ -94,6 +94,10 @@ Json free_tier() {
     return "free";
 }
 
+Json english() {
+    return "eng";
+}
+
 Json default_dashboard() {
     return Json::object({{"url", ""}, {"api_key", ""}, {"share_url_base", ""}});
 }
@@ -133,6 +137,9 @@ constexpr KeySpec TABLE[] = {
     {Key::file_name_pattern, "file_name_pattern", Type::text, default_file_name, is_text},
     {Key::scrolling_max_height, "scrolling_max_height", Type::whole_number, height_30000,
      is_scrolling_height},
+    // A Tesseract language name; one that is not installed reads as English.
+    {Key::ocr_language, "ocr_language", Type::text, english, is_filled_text},
+    {Key::redact_before_upload, "redact_before_upload", Type::boolean, no, is_boolean},
 };
 
 // The table is indexed by Key.
@@ -143,7 +150,7 @@ constexpr bool in_key_order() {
     return true;
 }
 static_assert(in_key_order());
-static_assert(std::size(TABLE) == static_cast<std::size_t>(Key::scrolling_max_height) + 1);
+static_assert(std::size(TABLE) == static_cast<std::size_t>(Key::redact_before_upload) + 1);
 
 const KeySpec& typed(Key key, std::initializer_list<Type> types) {
     const KeySpec& row = spec(key);

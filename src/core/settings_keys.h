@@ -42,6 +42,8 @@ enum class Key {
     save_without_asking,
     file_name_pattern,
     scrolling_max_height,
+    ocr_language,
+    redact_before_upload,
 };
 
 enum class Type { boolean, whole_number, text, text_or_null, list, map };

@@ -53,8 +53,14 @@ const std::array<KindInfo, 12> TOOLS{{
      paint_step_marker, hit_marker, marker_bounds, icon_step_marker},
 }};
 
+const KindInfo REDACTION{
+    Kind::redaction, "redaction",    Family::box, "Redaction", "", "Hides what lies below it.",
+    paint_redaction, hit_inside_box, box_bounds,  nullptr};
+
 const KindInfo& kind_info(Kind kind) {
     const auto index = static_cast<std::size_t>(kind);
+    if (kind == Kind::redaction)
+        return REDACTION;
     return index < TOOLS.size() ? TOOLS[index] : NO_KIND;
 }
 
@@ -62,7 +68,7 @@ Kind kind_from_name(const QString& name) {
     for (const KindInfo& row : TOOLS)
         if (name == QLatin1String(row.kind))
             return row.id;
-    return Kind::none;
+    return name == QLatin1String(REDACTION.kind) ? Kind::redaction : Kind::none;
 }
 
 QString kind_name(Kind kind) {

@@ -35,6 +35,8 @@ enum class Kind {
     blur,
     crop,
     number,
+    // Opaque boxes over found secrets: placed by the editor, never a tool of the bar.
+    redaction,
     none
 };
 
@@ -83,6 +85,9 @@ struct KindInfo {
 };
 
 extern const std::array<KindInfo, 12> TOOLS;
+
+// The row of the boxes that hide secrets; it lies outside TOOLS, which are the bar's tools.
+extern const KindInfo REDACTION;
 
 // The row of `kind`; `Kind::none` has a row that paints, picks and bounds nothing.
 const KindInfo& kind_info(Kind kind);

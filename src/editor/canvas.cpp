@@ -147,6 +147,16 @@ int AnnotationCanvas::add_annotation(Annotation ann) {
     return static_cast<int>(annotations.size()) - 1;
 }
 
+void AnnotationCanvas::add_annotations(std::vector<Annotation> batch) {
+    if (batch.empty())
+        return;
+    _save_undo();
+    for (Annotation& ann : batch)
+        annotations.push_back(std::move(ann));
+    _view.invalidate();
+    emit annotation_added();
+}
+
 void AnnotationCanvas::restore_annotations(std::vector<Annotation> kept, int next_number) {
     _deselect();
     _restore(Snapshot{std::move(kept), next_number});

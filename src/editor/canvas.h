@@ -57,6 +57,8 @@ class AnnotationCanvas : public QWidget {
     // Records an undo step, appends `ann`, invalidates the backing image and announces it.
     // Returns its index.
     int add_annotation(Annotation ann);
+    // All of `batch` as one undo step; nothing happens for an empty batch.
+    void add_annotations(std::vector<Annotation> batch);
 
     // Exports of the finished image (no selection frame, nothing being dragged out), all
     // composited over black. `copy_to_clipboard` and `save_to_file` report success, the

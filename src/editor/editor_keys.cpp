@@ -49,6 +49,9 @@ void bind_shortcuts(EditorWindow& w) {
         {QKeySequence("Shift+Right"), nudge(10, 0), true},
         {QKeySequence("Ctrl+A"), [window] { window->_select_last(); }, true},
         {QKeySequence("Ctrl+D"), [window] { window->_duplicate_selected(); }, true},
+        {QKeySequence("Shift+R"), [window] { window->_redact(); }, true},
+        {QKeySequence("Ctrl+Shift+O"), [window] { window->_text_from_picture(); }, false},
+        {QKeySequence("Shift+Q"), [window] { window->_read_code(); }, true},
     };
     for (const KindInfo& tool : TOOLS)
         bindings.push_back(

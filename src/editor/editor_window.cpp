@@ -1,10 +1,13 @@
 #include "editor/editor_window.h"
 
+#include "core/settings_keys.h"
 #include "editor/editor_dialogs.h"
 #include "editor/editor_files.h"
 #include "editor/editor_keys.h"
+#include "editor/found_panel.h"
 #include "editor/guard.h"
 #include "editor/kept_capture.h"
+#include "editor/picture_scan.h"
 #include "editor/tip_button.h"
 #include "editor/upload_flow.h"
 #include "upload/notification.h"
@@ -18,6 +21,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -107,7 +111,7 @@ EditorWindow::EditorWindow(const recent::KeptCapture& kept, QWidget* parent)
 
 EditorWindow::EditorWindow(const QPixmap& screenshot, const recent::Capture* kept, QWidget* parent)
     : QMainWindow(parent), _ts(QDateTime::currentDateTime().toString("HH:mm:ss")),
-      _title(*this, _ts), _upload_flow(new UploadFlow(this)) {
+      _title(*this, _ts), _scan(new PictureScan(this, this)), _upload_flow(new UploadFlow(this)) {
     setWindowTitle("Glimbrel " + _ts);
     setAttribute(Qt::WA_DeleteOnClose);
     setAcceptDrops(true);
@@ -143,6 +147,7 @@ EditorWindow::EditorWindow(const QPixmap& screenshot, const recent::Capture* kep
             [this] { _open_master_settings(0); });
     connect(toolbar, &AnnotationToolbar::tutorial_clicked, this, &EditorWindow::_open_tutorial);
     connect(toolbar, &AnnotationToolbar::shortcuts_clicked, this, &EditorWindow::_open_shortcuts);
+    _connect_scan();
     connect(_upload_flow, &UploadFlow::finished, this, &EditorWindow::upload_finished);
     connect(this, &EditorWindow::upload_finished, this, &EditorWindow::_on_upload_result);
 
@@ -189,7 +194,32 @@ QWidget* EditorWindow::_build_top_bar() {
     layout->addWidget(redo);
     layout->addSpacing(8);
     layout->addWidget(add);
+    // Readings of the picture, up here so that the toolbar keeps its width.
+    struct Reading {
+        const char* label;
+        const char* shortcut;
+        const char* description;
+        void (EditorWindow::*run)();
+    };
+    static constexpr Reading READINGS[] = {
+        {"Redact", "Shift+R", "Cover the secrets found in the picture with opaque boxes",
+         &EditorWindow::_redact},
+        {"Text from picture", "Ctrl+Shift+O",
+         "Copy the text of the picture or of the selected rectangle",
+         &EditorWindow::_text_from_picture},
+        {"Read Code", "Shift+Q", "Copy the QR or bar code of the picture or the selected rectangle",
+         &EditorWindow::_read_code},
+    };
+    layout->addSpacing(8);
+    for (const Reading& reading : READINGS) {
+        auto* button = top_button(reading.label, 12, reading.label, reading.shortcut,
+                                  reading.description, bar);
+        connect(button, &QPushButton::clicked, this, reading.run);
+        layout->addWidget(button);
+    }
     layout->addStretch();
+    _found = new FoundPanel(bar);
+    layout->addWidget(_found);
     return bar;
 }
 
@@ -443,6 +473,26 @@ void EditorWindow::_upload() {
 }
 
 void EditorWindow::start_upload(const settings::Record& settings) {
+    if (settings::get_bool(settings, settings::Key::redact_before_upload) &&
+        _redacted_canvas != canvas) {
+        // Uploads once the boxes are placed; a reading that fails or is cancelled uploads
+        // nothing.
+        _upload_after_redact = settings;
+        _redact();
+        return;
+    }
+    // Boxes that "Redact" placed and nobody looked at yet: asked once, then trusted.
+    if (const int unreviewed = _found->unreviewed(); unreviewed > 0) {
+        _found->mark_reviewed();
+        const auto answer = QMessageBox::question(
+            this, QStringLiteral("Upload"),
+            QStringLiteral("Boxes cover the secrets found (%1), but they have not been "
+                           "reviewed. Upload anyway?")
+                .arg(unreviewed),
+            QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer != QMessageBox::Yes)
+            return;
+    }
     // The image as the user sees it now; the flow encodes it off the GUI thread.
     if (!_upload_flow->start(canvas->render_image(), settings))
         _open_settings();

@@ -11,12 +11,15 @@
 #include "editor/title_messages.h"
 #include "editor/toolbar.h"
 #include "recent/capture_store.h"
+#include "textscan/secrets.h"
 #include "upload/upload_result.h"
 
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+
+#include <optional>
 
 class QDragEnterEvent;
 class QDropEvent;
@@ -33,6 +36,8 @@ inline constexpr double EDITOR_SCREEN_SHARE = 0.92;
 inline constexpr int TOP_BAR_HEIGHT = 28;
 
 class UploadFlow;
+class PictureScan;
+class FoundPanel;
 
 class EditorWindow : public QMainWindow {
     Q_OBJECT
@@ -86,6 +91,13 @@ class EditorWindow : public QMainWindow {
     void _escape();
     void _try_tool(const QString& kind);
     void _reopen_last_closed();
+    // Readings of the picture (picture_text.cpp): opaque boxes over every secret found as
+    // one undo step, its text or its code to the clipboard. The selected rectangle-like
+    // annotation, when there is one, is the area that text and codes are read from.
+    void _redact();
+    void _text_from_picture();
+    void _read_code();
+    void _on_secrets_found(const std::vector<glimbrel::textscan::Secret>& secrets);
 
     void _on_crop(const QPixmap& cropped);
     void _on_upload_result(const glimbrel::upload::UploadResult& result);
@@ -106,6 +118,8 @@ class EditorWindow : public QMainWindow {
     QString upload_backend() const;
     // The id of the capture in recent captures.
     const std::string& capture_id() const { return _keeper->record().id; }
+    PictureScan* picture_scan() const { return _scan; }
+    FoundPanel* found_panel() const { return _found; }
 
   signals:
     // The same outcome in its first four fields, emitted as it is handled.
@@ -137,7 +151,16 @@ class EditorWindow : public QMainWindow {
     void _open_in_new_editor(const QImage& image);
 
     QWidget* _top_bar = nullptr;
+    void _connect_scan();
+
     TitleMessages _title;
+    PictureScan* _scan = nullptr;
+    FoundPanel* _found = nullptr;
+    // The canvas a reading started on; its boxes fit no other.
+    QPointer<AnnotationCanvas> _scan_canvas;
+    // The canvas "Redact" last finished on, and an upload waiting for it to finish.
+    QPointer<AnnotationCanvas> _redacted_canvas;
+    std::optional<settings::Record> _upload_after_redact;
     UploadFlow* _upload_flow = nullptr;
     CaptureKeeper* _keeper = nullptr;
     // Set once the window closes: a late upload result is dropped.

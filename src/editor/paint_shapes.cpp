@@ -152,6 +152,17 @@ void paint_rect(QPainter& painter, const Annotation& ann, const PaintScene&) {
                [&](const QRectF& box) { painter.drawRect(box); });
 }
 
+void paint_redaction(QPainter& painter, const Annotation& ann, const PaintScene&) {
+    if (ann.points.size() < 2)
+        return;
+    QColor fill = ann.color;
+    fill.setAlpha(255);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(spanned_rect(ann).toAlignedRect(), fill);
+    painter.restore();
+}
+
 void paint_ellipse(QPainter& painter, const Annotation& ann, const PaintScene&) {
     draw_boxed(painter, ann, Qt::RoundCap, Qt::RoundJoin,
                [&](const QRectF& box) { painter.drawEllipse(box); });

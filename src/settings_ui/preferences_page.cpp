@@ -4,6 +4,7 @@
 #include "settings_ui/page_frame.h"
 #include "settings_ui/record_values.h"
 #include "settings_ui/saving.h"
+#include "textscan/ocr.h"
 #include "upload/server_entry.h"
 #include "widgets/running_controller.h"
 
@@ -42,6 +43,8 @@ constexpr Switch SWITCHES[] = {
     {"save_without_asking", "Save without asking",
      "Ctrl+S writes into the folder above under the file name above.", false},
     {"telemetry_enabled", "Send anonymous usage statistics"},
+    {"redact_before_upload", "Redact before every upload",
+     "Covers e-mail addresses, tokens and other secrets found before anything is sent.", false},
 };
 
 constexpr const char* DEFAULT_FILE_NAME = "Glimbrel {date} {time}";
@@ -53,7 +56,8 @@ constexpr int QUALITY_MAX = 100;
 
 PreferencesPage::PreferencesPage(const settings::Record& record, QWidget* parent)
     : QWidget(parent), _save_dir(new QLineEdit(this)), _format(new QComboBox(this)),
-      _quality(new QSpinBox(this)), _file_name(new QLineEdit(this)) {
+      _quality(new QSpinBox(this)), _language(new QComboBox(this)),
+      _file_name(new QLineEdit(this)) {
     QVBoxLayout* layout =
         frame_page(this, "Preferences", "Screenshot saving, capture behavior, and app preferences");
 
@@ -86,6 +90,22 @@ PreferencesPage::PreferencesPage(const settings::Record& record, QWidget* parent
     _file_name->setAccessibleName("File name");
     rows->addRow("File name:", _file_name);
     layout->addWidget(shots);
+
+    auto* reading = new QGroupBox("Text in pictures", this);
+    auto* reading_rows = new QFormLayout(reading);
+    _language->setObjectName("ocr_language");
+    _language->setAccessibleName("Text recognition language");
+    for (const QString& installed : textscan::installed_languages())
+        _language->addItem(installed, installed);
+    reading_rows->addRow("Language:", _language);
+    if (_language->count() == 0) {
+        auto* missing = new QLabel("No language is installed for reading text: install the "
+                                   "package tesseract-ocr-eng (or another tesseract-ocr-*).",
+                                   reading);
+        missing->setWordWrap(true);
+        reading_rows->addRow(missing);
+    }
+    layout->addWidget(reading);
 
     auto* behavior = new QGroupBox("Behavior", this);
     auto* checks = new QVBoxLayout(behavior);
@@ -128,6 +148,11 @@ void PreferencesPage::reload(const settings::Record& record) {
     for (std::size_t i = 0; i < _switches.size(); ++i)
         _switches[i]->setChecked(
             upload::flag_or(record, SWITCHES[i].key, SWITCHES[i].on_by_default));
+    const QString language =
+        QString::fromStdString(upload::text_or(record, "ocr_language", textscan::DEFAULT_LANGUAGE));
+    if (_language->findData(language) < 0)
+        _language->addItem(language + " (not installed)", language);
+    _language->setCurrentIndex(_language->findData(language));
     _shown = _values();
 }
 
@@ -145,6 +170,7 @@ settings::Record PreferencesPage::_values() const {
         (file_name.isEmpty() ? QString(DEFAULT_FILE_NAME) : file_name).toStdString();
     for (const QCheckBox* box : _switches)
         values[box->objectName().toStdString()] = box->isChecked();
+    values["ocr_language"] = _language->currentData().toString().toStdString();
     return values;
 }
 

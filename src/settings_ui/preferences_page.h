@@ -1,4 +1,5 @@
-// Preferences: where and how screenshots are saved, and the behaviour switches.
+// Preferences: where and how screenshots are saved, the behaviour switches and the language
+// text is read in.
 #pragma once
 
 #include "core/settings.h"
@@ -33,6 +34,8 @@ class PreferencesPage : public QWidget, public SettingsPage {
     QLineEdit* _save_dir;
     QComboBox* _format;
     QSpinBox* _quality;
+    // The installed Tesseract languages, each with its name as data.
+    QComboBox* _language;
     QLineEdit* _file_name;
     // In the order of the behaviour table, each with its settings key as object name.
     std::vector<QCheckBox*> _switches;

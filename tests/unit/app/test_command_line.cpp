@@ -57,6 +57,8 @@ class TestCommandLine : public QObject {
         QTest::newRow("capture scrolling")
             << QStringList{"capture", "scrolling"} << Action::capture << none
             << Route::running_copy_or_new << CaptureMode::scrolling;
+        QTest::newRow("capture text") << QStringList{"capture", "text"} << Action::capture << none
+                                      << Route::running_copy_or_new << CaptureMode::text;
         QTest::newRow("open relative and absolute")
             << QStringList{"open", "shot.png", "../b.png", "/abs/c.png"} << Action::open_files
             << QStringList{"/work/dir/shot.png", "/work/b.png", "/abs/c.png"}
@@ -103,15 +105,15 @@ class TestCommandLine : public QObject {
         QTest::newRow("capture alone")
             << QStringList{"capture"}
             << "'capture' needs one of: region, fullscreen, window, active-window, previous, "
-               "scrolling, upload-region.";
+               "scrolling, text, upload-region.";
         QTest::newRow("capture sideways")
             << QStringList{"capture", "sideways"}
             << "'capture' needs one of: region, fullscreen, window, active-window, previous, "
-               "scrolling, upload-region.";
+               "scrolling, text, upload-region.";
         QTest::newRow("capture with extra")
             << QStringList{"capture", "region", "now"}
             << "'capture' needs one of: region, fullscreen, window, active-window, previous, "
-               "scrolling, upload-region.";
+               "scrolling, text, upload-region.";
         QTest::newRow("quit with extra")
             << QStringList{"quit", "now"} << "'quit' takes no arguments.";
         QTest::newRow("autostart alone")

@@ -72,8 +72,9 @@ class TestPortalShortcuts : public QObject {
         portal.waitForFinished(5000);
     }
 
-    // Every hotkey is bound with its combination as preferred trigger; the labels show what
-    // the desktop assigned once it answers.
+    // Every hotkey is offered to the desktop, with its combination as preferred trigger (one
+    // without a default goes without one); the labels show what the desktop assigned once it
+    // answers.
     void binds_and_shows_what_the_desktop_assigned() {
         QSignalSpy registered(registrar.get(), &app::HotkeyRegistrar::registered);
         registrar->register_hotkeys();

@@ -6,6 +6,7 @@
 #include "hotkeys/hotkey_row.h"
 #include "settings_ui/account_section.h"
 #include "settings_ui/nav_button.h"
+#include "settings_ui/preferences_page.h"
 #include "settings_ui/settings_dialog.h"
 #include "widgets/running_controller.h"
 
@@ -174,6 +175,31 @@ class TestSettingsDialog : public QObject {
         QCOMPARE(again->findChild<QSpinBox*>("jpeg_quality")->value(), 75);
         for (const QString& key : SWITCH_KEYS)
             QVERIFY(!again->findChild<QCheckBox*>(key)->isChecked());
+    }
+
+    // Redacting before uploads starts off; the language list holds the installed ones, and a
+    // language set in the file that is not installed stays chosen until the user picks another.
+    void text_in_pictures_preferences() {
+        auto dialog = open_dialog();
+        auto* redact = dialog->findChild<QCheckBox*>("redact_before_upload");
+        QVERIFY(!redact->isChecked());
+        auto* language = dialog->findChild<QComboBox*>("ocr_language");
+        QCOMPARE(language->currentData().toString(), QString("eng"));
+        redact->setChecked(true);
+        BoxCatcher boxes;
+        click(dialog.get(), "Save Changes");
+        QCOMPARE(dumped(stored()["redact_before_upload"]), QString("true"));
+
+        store([](settings::Record& record) { record["ocr_language"] = "klingon"; });
+        auto again = open_dialog();
+        auto* chosen = again->findChild<QComboBox*>("ocr_language");
+        QCOMPARE(chosen->currentText(), QString("klingon (not installed)"));
+        QVERIFY(chosen->findData("eng") >= 0);
+        QVERIFY(again->findChild<QCheckBox*>("redact_before_upload")->isChecked());
+
+        // A record without the key shows the switch off as well.
+        const glimbrel::settings_ui::PreferencesPage page(settings::Record::object());
+        QVERIFY(!page.findChild<QCheckBox*>("redact_before_upload")->isChecked());
     }
 
     // A save that fails on a full disk says so and leaves the file as it was; once there is

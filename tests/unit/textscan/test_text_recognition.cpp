@@ -1,0 +1,91 @@
+// Text read from pictures the test draws: the words, their lines and the errors a user meets.
+#include "text_pictures.h"
+#include "textscan/ocr.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace glimbrel;
+using namespace glimbrel::textscan;
+
+namespace {
+
+const QStringList PROSE = {
+    QStringLiteral("The quick brown fox jumps over the lazy dog."),
+    QStringLiteral("Build 4127 finished in 38 seconds, 2 warnings."),
+    QStringLiteral("Open Settings and choose the upload server."),
+};
+
+// Screen text drawn without noise: more than one wrong character in fifty is a fault.
+constexpr double MAX_ERROR_RATE = 0.02;
+
+} // namespace
+
+class TestTextRecognition : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void reads_lines_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("pixel_size");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("sans 13 light") << "DejaVu Sans" << 13 << false;
+        QTest::newRow("sans 13 dark") << "DejaVu Sans" << 13 << true;
+        QTest::newRow("mono 14 dark") << "DejaVu Sans Mono" << 14 << true;
+        QTest::newRow("serif 16 light") << "Liberation Serif" << 16 << false;
+        QTest::newRow("sans 24 light") << "Liberation Sans" << 24 << false;
+        QTest::newRow("mono 11 light") << "Liberation Mono" << 11 << false;
+    }
+
+    // The words come back in their lines, with boxes on the words drawn there.
+    void reads_lines() {
+        QFETCH(QString, family);
+        QFETCH(int, pixel_size);
+        QFETCH(bool, dark);
+        const test::TextPicture picture =
+            test::draw_text(PROSE, family, pixel_size, dark ? test::DARK : test::LIGHT);
+        const Recognition read = recognize(picture.image, QStringLiteral("eng"));
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        const QString expected = PROSE.join(QLatin1Char('\n'));
+        const double rate = test::character_error_rate(expected, read.text);
+        QVERIFY2(rate <= MAX_ERROR_RATE,
+                 qPrintable(QStringLiteral("error rate %1 in:\n%2").arg(rate).arg(read.text)));
+        QCOMPARE(read.text.count(QLatin1Char('\n')), PROSE.size() - 1);
+        for (const Word& word : read.words) {
+            const QRect line = picture.line_boxes[word.line].adjusted(-2, -2, 2, 2);
+            QVERIFY2(line.contains(word.box), qPrintable(word.text));
+        }
+    }
+
+    void without_language_data_the_message_names_the_package() {
+        QTemporaryDir empty;
+        qputenv("TESSDATA_PREFIX", empty.path().toUtf8());
+        const Recognition read =
+            recognize(test::draw_text(PROSE, "DejaVu Sans", 16, test::LIGHT).image, "eng");
+        qunsetenv("TESSDATA_PREFIX");
+        QVERIFY(read.words.empty());
+        QVERIFY2(read.error.contains(QLatin1String("tesseract-ocr-eng")), qPrintable(read.error));
+        QVERIFY(read.error.contains(empty.path()));
+    }
+
+    void languages_are_the_installed_ones() {
+        QVERIFY(installed_languages().contains(QLatin1String("eng")));
+        QVERIFY(!installed_languages().contains(QLatin1String("osd")));
+        QCOMPARE(usable_language(QStringLiteral("xx-not-installed")), QStringLiteral("eng"));
+    }
+
+    void a_cancelled_read_returns_nothing() {
+        OcrControl control;
+        control.cancel = true;
+        const Recognition read = recognize(
+            test::draw_text(PROSE, "DejaVu Sans", 16, test::LIGHT).image, "eng", &control);
+        QVERIFY(read.cancelled);
+        QVERIFY(read.words.empty());
+        // Stopped before any text was read.
+        QCOMPARE(control.percent.load(), 0);
+        QVERIFY(read.error.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestTextRecognition)
+#include "test_text_recognition.moc"
