@@ -13,10 +13,5 @@ unset APPDATA XDG_CONFIG_HOME
 
 source "$root/scripts/wine-session.sh"
 wine_session "$build/wine-bench-prefix" "${1:-1920x1080x24}"
-trayer --edge top --align right --widthtype request --height 32 --transparent false \
-  >"$session/trayer.log" 2>&1 &
-for _ in $(seq 100); do
-  xwininfo -root -tree | grep -q '"panel"' && break
-  sleep 0.1
-done
+wine_tray_host
 "$build/bench/bench_wine_program" "$installer"
