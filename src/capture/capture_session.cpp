@@ -43,6 +43,22 @@ settings::Record loaded_settings() {
     }
 }
 
+// The hint shows on this many overlays, then never again.
+constexpr long long HINT_USES = 3;
+
+// Counts one more overlay that showed the hint, in the file, so that a restart goes on
+// counting.
+void count_hint_shown() {
+    try {
+        settings::Record record = settings::load_settings_without_secrets();
+        settings::set(record, settings::Key::overlay_hints_shown,
+                      settings::get_int(record, settings::Key::overlay_hints_shown) + 1);
+        settings::save_settings(record);
+    } catch (const std::exception& e) {
+        log::get("glimbrel")->warn("overlay hint count not saved: {}", log::describe(e));
+    }
+}
+
 bool shown(const QWidget* w) {
     return w->isVisible() && !w->isMinimized();
 }
@@ -264,8 +280,13 @@ void CaptureSession::_show_region_selector(const QImage& image, CaptureRequest r
     _selector->set_windows(_windows, mode_row(request.mode).take == Take::window_or_region);
     _selector->set_take_on_release(
         settings::get_bool(request.settings, settings::Key::take_selection_on_release));
+    const bool hint =
+        settings::get_int(request.settings, settings::Key::overlay_hints_shown) < HINT_USES;
+    _selector->show_hint(hint);
     _selecting = std::move(request);
     _selector->present();
+    if (hint)
+        count_hint_shown();
     emit selector_shown(*_selecting);
 }
 
