@@ -203,13 +203,14 @@ void Glimbrel::capture(capture::CaptureMode mode, int delay_s) {
     _capture.start({mode, row.uploads, {}, row.reads_text, delay_s});
 }
 
-void Glimbrel::_hand_over(const QImage& image, const capture::CaptureRequest& request) {
+void Glimbrel::_hand_over(const QImage& image, const capture::CaptureRequest& request,
+                          const QString& window_title) {
     support::mark_event("captures");
     emit capture_completed(image);
     if (request.read_text)
         _text_scan->read_text(image, editor::ocr_language());
     else
-        _editor_launcher.open_editor(image, request.auto_upload, request.settings);
+        _editor_launcher.open_editor(image, request.auto_upload, request.settings, window_title);
     if (!capture::selects_region(request.mode))
         _send_usage_event("capture", {{"capture_type", capture_type(request.mode)}});
 }

@@ -109,12 +109,10 @@ void RegionSelector::set_image(const QImage& image) {
 }
 
 void RegionSelector::set_windows(const std::vector<QRect>& windows, bool click_takes_window) {
-    const QRect desktop(QPoint(), desktop_.bounds.size());
     windows_.clear();
     for (const QRect& window : windows)
-        if (const QRect on = window.translated(-desktop_.bounds.topLeft()).intersected(desktop);
-            !on.isEmpty())
-            windows_.push_back(on);
+        if (!window.isEmpty())
+            windows_.push_back(window);
     click_takes_window_ = click_takes_window;
     hovered_.reset();
 }

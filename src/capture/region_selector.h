@@ -26,7 +26,7 @@ class RegionSelector : public QWidget {
     // Starts over on a new screenshot. A closed selector is kept for the next capture and
     // given the new picture here: its window's buffers are then already in memory.
     void set_image(const QImage& image);
-    // The windows on the picture (desktop coordinates, device pixels, topmost first): a drag's
+    // The windows on the picture (device pixels from the desktop's corner, topmost first): a drag's
     // edges snap to theirs (not while Alt is held) and, when `click_takes_window`, the window
     // under the pointer is outlined and a click takes it. Given after set_image, which
     // forgets them.
