@@ -208,20 +208,43 @@ class TestE2eWindowCapture : public QObject {
         QCOMPARE(quick_saved_name(), QString("Glimbrel _.._x Grüße 1.png"));
     }
 
-    // Corners dragged 5 and 4 pixels off blue's frame land on its edges.
+    // Corners dragged 5 and 4 pixels off blue's frame land on its edges, unless Alt is held,
+    // which openbox also binds to moving windows with a drag.
+    void region_drag_snaps_onto_window_edges_data() {
+        QTest::addColumn<QString>("alt_down"); // before the press, during the drag, or never
+        QTest::addColumn<bool>("snaps");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("snapped") << "" << true << "Glimbrel known-blue 1.png";
+        QTest::newRow("Alt held from the press") << "press" << false << "Glimbrel known-blue 2.png";
+        QTest::newRow("Alt pressed while dragging")
+            << "drag" << false << "Glimbrel known-blue 3.png";
+    }
     void region_drag_snaps_onto_window_edges() {
+        QFETCH(QString, alt_down);
         QVERIFY(press_until_overlay("ctrl+alt+5"));
         const QRect frame = blue_->frame;
-        xdotool(QString("mousemove %1 %2 mousedown 1 mousemove %3 %4 mousemove %5 %6 mouseup 1")
-                    .arg(frame.left() - 5)
-                    .arg(frame.top() + 6)
+        const QPoint from = frame.topLeft() + QPoint(-5, 6);
+        const QPoint to = frame.bottomRight() + QPoint(4, -3);
+        const QString alt = QStringLiteral(" keydown alt ");
+        xdotool(QString("mousemove %1 %2 %3 mousedown 1 mousemove %4 %5 %6 mousemove %7 %8 "
+                        "mouseup 1 keyup alt")
+                    .arg(from.x())
+                    .arg(from.y())
+                    .arg(alt_down == "press" ? alt : "")
                     .arg(frame.center().x())
                     .arg(frame.center().y())
-                    .arg(frame.right() + 4)
-                    .arg(frame.bottom() - 3));
-        const QString wrong = differs_from_frame(next_picture(), *blue_);
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
-        QCOMPARE(quick_saved_name(), QString("Glimbrel known-blue 1.png"));
+                    .arg(alt_down == "drag" ? alt : "")
+                    .arg(to.x())
+                    .arg(to.y()));
+        const QImage picture = next_picture();
+        QFETCH(bool, snaps);
+        if (snaps) {
+            const QString wrong = differs_from_frame(picture, *blue_);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        } else {
+            QCOMPARE(picture.size(), QRect(from, to).size());
+        }
+        QTEST(quick_saved_name(), "saved");
     }
 
     void region_click_still_takes_the_whole_desktop() {
