@@ -1,9 +1,9 @@
 #include "app/glimbrel.h"
 
+#include "capture/desktop_shortcuts.h"
 #include "core/logging.h"
 #include "editor/editor_dialogs.h"
 #include "editor/tooltip_manager.h"
-#include "hotkeys/desktop_shortcuts.h"
 #include "hotkeys/hotkey_ids.h"
 #include "hotkeys/hotkey_settings.h"
 #include "onboarding/shortcuts_dialog.h"
@@ -363,12 +363,12 @@ void Glimbrel::_tell_tray_unavailable() {
                            "area, Ctrl+Alt+6 the full screen, Ctrl+Alt+7 an area to upload, "
                            "Ctrl+Alt+1 opens the clipboard's image and Ctrl+Alt+0 the latest "
                            "saved image).")
-                     : hotkeys::desktop_shortcut_instructions()) +
+                     : capture::desktop_shortcut_instructions()) +
             "\n\nOn GNOME, the AppIndicator extension gives the desktop a tray; start Glimbrel "
             "again after enabling it.");
     box->setAttribute(Qt::WA_DeleteOnClose);
     if (!hotkeys)
-        hotkeys::add_copy_command_button(box);
+        capture::add_copy_command_button(box);
     box->addButton(QMessageBox::Ok);
     auto* quit = box->addButton("Quit Glimbrel", QMessageBox::RejectRole);
     connect(quit, &QPushButton::clicked, app, &QCoreApplication::quit, Qt::QueuedConnection);
