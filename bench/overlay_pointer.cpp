@@ -1,5 +1,5 @@
 // The overlay following the pointer before any button is down, on the current X display;
-// run it on a 4K one, on 2 cores (taskset -c 0,1 before the program) and on all of them:
+// run it on a 4K one, on 2 cores (taskset -c 0,1 before the session) and on all of them:
 //   GLIMBREL_TEST_SCREEN=3840x2160x24 scripts/test-session.sh build/bench/bench_overlay_pointer
 // The overlay takes a window with a click and has six windows on its picture. Every step is
 // a real pointer move sent through the X server (xdotool); its clock starts when the motion
