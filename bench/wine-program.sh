@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs bench_wine_program (bench/wine_program.cpp) on the installed Windows program: a fresh
-# Wine prefix in the build folder on an X display of its own (SCREEN, default
-# 1920x1080x24) with the trayer tray host, and the installer of scripts/package-windows.sh.
+# Runs bench_program_from_outside (bench/program_from_outside.cpp) on the installed Windows
+# program: a fresh Wine prefix in the build folder on an X display of its own (SCREEN,
+# default 1920x1080x24) with the trayer tray host, and the installer of
+# scripts/package-windows.sh.
 #   bench/wine-program.sh [SCREEN]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,4 +15,4 @@ unset APPDATA XDG_CONFIG_HOME
 source "$root/scripts/wine-session.sh"
 wine_session "$build/wine-bench-prefix" "${1:-1920x1080x24}"
 wine_tray_host
-"$build/bench/bench_wine_program" "$installer"
+"$build/bench/bench_program_from_outside" "$installer"
