@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -22,7 +23,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 // zlib's window: each band is primed with this much of the filtered data before it.
 constexpr std::size_t WINDOW = 32768;
-constexpr int MIN_ROWS_PER_BAND = 64;
+// Big enough that priming costs little, small enough that two cores share a 4K picture's
+// bands evenly even when some are much slower to compress than others.
+constexpr std::size_t BAND_BYTES = 1 << 20;
 
 bool is_opaque(const QImage& image) {
     const int width = image.width();
@@ -43,9 +46,14 @@ struct Predict {
     static int sub(int a, int, int) { return a; }
     static int up(int, int b, int) { return b; }
     static int average(int a, int b, int) { return (a + b) >> 1; }
+    // In 16-bit lanes, without branches, so that the compiler vectorises it.
     static int paeth(int a, int b, int c) {
-        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-        return pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+        const auto p = static_cast<std::int16_t>(b - c), q = static_cast<std::int16_t>(a - c);
+        const auto r = static_cast<std::int16_t>(p + q);
+        const std::int16_t pa = p < 0 ? -p : p, pb = q < 0 ? -q : q, pc = r < 0 ? -r : r;
+        const std::int16_t b_or_c =
+            pb <= pc ? static_cast<std::int16_t>(b) : static_cast<std::int16_t>(c);
+        return pa <= pb && pa <= pc ? static_cast<std::int16_t>(a) : b_or_c;
     }
 };
 
@@ -112,14 +120,19 @@ class RowFilter {
         const auto* pixels = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
         std::uint8_t* p = into.data();
         const int width = image_.width();
-        for (int x = 0; x < width; ++x) {
-            const QRgb c = pixels[x];
+        const auto put_rgb = [&](QRgb c) {
             *p++ = static_cast<std::uint8_t>(qRed(c));
             *p++ = static_cast<std::uint8_t>(qGreen(c));
             *p++ = static_cast<std::uint8_t>(qBlue(c));
-            if (channels_ == 4)
-                *p++ = static_cast<std::uint8_t>(qAlpha(c));
-        }
+        };
+        if (channels_ == 3)
+            for (int x = 0; x < width; ++x)
+                put_rgb(pixels[x]);
+        else
+            for (int x = 0; x < width; ++x) {
+                put_rgb(pixels[x]);
+                *p++ = static_cast<std::uint8_t>(qAlpha(pixels[x]));
+            }
     }
 
     // Adaptive takes the filter whose residues are smallest.
@@ -179,6 +192,11 @@ void compress_band(const QImage& image, bool alpha, const PngOptions& options, b
     z_stream zs{};
     if (deflateInit2(&zs, options.zlib_level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return;
+    // Matches of any length hash all their strings; a chain found this long is good enough.
+    if (options.max_chain > 0 && deflateTune(&zs, 4, 258, 128, options.max_chain) != Z_OK) {
+        deflateEnd(&zs);
+        return;
+    }
     Bytes chunk(1 << 16);
     bool ok = true;
     if (band.first > 0) {
@@ -222,9 +240,19 @@ void put_chunk(QByteArray& out, const char* type, const std::uint8_t* data, std:
     put_u32(out, static_cast<std::uint32_t>(crc));
 }
 
-int band_count(const QImage& image, const PngOptions& options) {
-    const int cores = options.threads > 0 ? options.threads : QThread::idealThreadCount();
-    return std::clamp(std::min(cores, image.height() / MIN_ROWS_PER_BAND), 1, 32);
+// The bands depend on the picture alone, so the file does not depend on the machine.
+std::vector<Band> bands_of(const QImage& image, bool alpha, const PngOptions& options) {
+    const std::size_t row_bytes = static_cast<std::size_t>(image.width()) * (alpha ? 4 : 3) + 1;
+    const int rows = options.band_rows > 0
+                         ? options.band_rows
+                         : static_cast<int>(std::max<std::size_t>(1, BAND_BYTES / row_bytes));
+    std::vector<Band> bands;
+    for (int first = 0; first < image.height(); first += rows) {
+        Band& band = bands.emplace_back();
+        band.first = first;
+        band.last = std::min(image.height(), first + rows);
+    }
+    return bands;
 }
 
 } // namespace
@@ -246,22 +274,23 @@ QByteArray encode_png(const QImage& image, const PngOptions& options) {
     if (pixels.isNull())
         return {};
 
-    const int count = band_count(pixels, options);
-    std::vector<Band> bands(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        bands[i].first = static_cast<int>(static_cast<long long>(pixels.height()) * i / count);
-        bands[i].last = static_cast<int>(static_cast<long long>(pixels.height()) * (i + 1) / count);
-    }
+    std::vector<Band> bands = bands_of(pixels, alpha, options);
+    const int count = static_cast<int>(bands.size());
+    // Each thread takes the next band left, so slow bands do not hold the others up.
+    std::atomic<int> next{0};
+    const auto take_bands = [&] {
+        for (int i = next++; i < count; i = next++)
+            compress_band(pixels, alpha, options, i == count - 1, bands[i]);
+    };
     {
+        const int cores = options.threads > 0 ? options.threads : QThread::idealThreadCount();
         std::vector<std::jthread> workers;
-        for (int i = 1; i < count; ++i)
-            workers.emplace_back([&, i] {
+        for (int t = 1; t < std::min(cores, count); ++t)
+            workers.emplace_back([&] {
                 set_up_current_thread("png-encoder");
-                run_guarded("png-encoder", [&] {
-                    compress_band(pixels, alpha, options, i == count - 1, bands[i]);
-                });
+                run_guarded("png-encoder", take_bands);
             });
-        compress_band(pixels, alpha, options, count == 1, bands[0]);
+        take_bands();
     }
     if (!std::all_of(bands.begin(), bands.end(), [](const Band& b) { return b.ok; }))
         return {};
