@@ -1,6 +1,7 @@
 #include "editor/image_encoder.h"
 
 #include "core/worker_thread.h"
+#include "editor/adler32.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -167,62 +168,80 @@ class RowFilter {
 struct Band {
     int first = 0, last = 0; // rows [first, last)
     Bytes deflated;
-    uLong adler = 1;
+    std::uint32_t adler = 1;
     uLong length = 0;
     bool ok = false;
 };
 
-bool drain(z_stream& zs, Bytes& out, Bytes& chunk, int flush) {
-    do {
-        zs.next_out = chunk.data();
-        zs.avail_out = static_cast<uInt>(chunk.size());
-        const int rc = deflate(&zs, flush);
-        if (rc == Z_STREAM_ERROR)
-            return false;
-        out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - zs.avail_out));
-    } while (zs.avail_out == 0);
-    return true;
-}
+// Compresses bands one after another, each into a raw deflate stream of its filtered rows
+// that ends on a byte boundary (sync flush) so that the bands join into one zlib stream; the
+// last band finishes the stream. One per thread: its stream and buffers are made once.
+class BandCompressor {
+  public:
+    BandCompressor(const QImage& image, bool alpha, const PngOptions& options)
+        : filter_(image, alpha, options.filter), options_(options) {
+        ready_ =
+            deflateInit2(&zs_, options.zlib_level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~BandCompressor() {
+        if (ready_)
+            deflateEnd(&zs_);
+    }
+    BandCompressor(const BandCompressor&) = delete;
+    BandCompressor& operator=(const BandCompressor&) = delete;
 
-// A raw deflate stream of the band's filtered rows, ending on a byte boundary (sync flush)
-// so that the bands join into one zlib stream; the last band finishes the stream.
-void compress_band(const QImage& image, bool alpha, const PngOptions& options, bool final_band,
-                   Band& band) {
-    RowFilter filter(image, alpha, options.filter);
-    z_stream zs{};
-    if (deflateInit2(&zs, options.zlib_level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return;
-    // Matches of any length hash all their strings; a chain found this long is good enough.
-    if (options.max_chain > 0 && deflateTune(&zs, 4, 258, 128, options.max_chain) != Z_OK) {
-        deflateEnd(&zs);
-        return;
-    }
-    Bytes chunk(1 << 16);
-    bool ok = true;
-    if (band.first > 0) {
-        const int rows_back =
-            static_cast<int>((WINDOW + filter.filtered_size() - 1) / filter.filtered_size());
-        Bytes history;
-        for (int y = std::max(0, band.first - rows_back); y < band.first; ++y) {
-            const Bytes& row = filter.row(y);
-            history.insert(history.end(), row.begin(), row.end());
+    void compress(Band& band, bool final_band) {
+        // A reset restores the level's search, so the tuning comes after it: matches of any
+        // length hash all their strings, and a chain found this long is good enough.
+        bool ok =
+            ready_ && deflateReset(&zs_) == Z_OK &&
+            (options_.max_chain <= 0 || deflateTune(&zs_, 4, 258, 128, options_.max_chain) == Z_OK);
+        if (ok && band.first > 0)
+            ok = prime(band.first);
+        for (int y = band.first; ok && y < band.last; ++y) {
+            const Bytes& row = filter_.row(y);
+            band.adler = adler32_update(band.adler, row.data(), row.size());
+            band.length += row.size();
+            zs_.next_in = const_cast<Bytef*>(row.data());
+            zs_.avail_in = static_cast<uInt>(row.size());
+            ok = drain(band.deflated, Z_NO_FLUSH);
         }
-        const std::size_t keep = std::min(history.size(), WINDOW);
-        ok = deflateSetDictionary(&zs, history.data() + history.size() - keep,
-                                  static_cast<uInt>(keep)) == Z_OK;
+        band.ok = ok && drain(band.deflated, final_band ? Z_FINISH : Z_SYNC_FLUSH);
     }
-    for (int y = band.first; ok && y < band.last; ++y) {
-        const Bytes& row = filter.row(y);
-        band.adler = adler32(band.adler, row.data(), static_cast<uInt>(row.size()));
-        band.length += row.size();
-        zs.next_in = const_cast<Bytef*>(row.data());
-        zs.avail_in = static_cast<uInt>(row.size());
-        ok = drain(zs, band.deflated, chunk, Z_NO_FLUSH);
+
+  private:
+    // The window's worth of filtered rows before `first`, as the stream before it saw them.
+    bool prime(int first) {
+        const std::size_t row_size = filter_.filtered_size();
+        const int rows_back = static_cast<int>((WINDOW + row_size - 1) / row_size);
+        history_.clear();
+        for (int y = std::max(0, first - rows_back); y < first; ++y) {
+            const Bytes& row = filter_.row(y);
+            history_.insert(history_.end(), row.begin(), row.end());
+        }
+        const std::size_t keep = std::min(history_.size(), WINDOW);
+        return deflateSetDictionary(&zs_, history_.data() + history_.size() - keep,
+                                    static_cast<uInt>(keep)) == Z_OK;
     }
-    ok = ok && drain(zs, band.deflated, chunk, final_band ? Z_FINISH : Z_SYNC_FLUSH);
-    deflateEnd(&zs);
-    band.ok = ok;
-}
+
+    bool drain(Bytes& out, int flush) {
+        do {
+            zs_.next_out = chunk_.data();
+            zs_.avail_out = static_cast<uInt>(chunk_.size());
+            if (deflate(&zs_, flush) == Z_STREAM_ERROR)
+                return false;
+            out.insert(out.end(), chunk_.data(), chunk_.data() + (chunk_.size() - zs_.avail_out));
+        } while (zs_.avail_out == 0);
+        return true;
+    }
+
+    RowFilter filter_;
+    const PngOptions& options_;
+    z_stream zs_{};
+    bool ready_ = false;
+    Bytes chunk_ = Bytes(1 << 16);
+    Bytes history_;
+};
 
 void put_u32(QByteArray& out, std::uint32_t v) {
     const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
@@ -279,8 +298,9 @@ QByteArray encode_png(const QImage& image, const PngOptions& options) {
     // Each thread takes the next band left, so slow bands do not hold the others up.
     std::atomic<int> next{0};
     const auto take_bands = [&] {
+        BandCompressor compressor(pixels, alpha, options);
         for (int i = next++; i < count; i = next++)
-            compress_band(pixels, alpha, options, i == count - 1, bands[i]);
+            compressor.compress(bands[i], i == count - 1);
     };
     {
         const int cores = options.threads > 0 ? options.threads : QThread::idealThreadCount();

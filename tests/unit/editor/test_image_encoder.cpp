@@ -1,6 +1,7 @@
 // The PNG writer keeps every pixel of pictures that stress each row filter, writes an alpha
 // channel only when needed, and its bands compressed apart join into one valid stream whose
 // bytes do not depend on how many threads wrote it.
+#include "editor/adler32.h"
 #include "editor/image_encoder.h"
 
 #include <QBuffer>
@@ -207,6 +208,32 @@ class TestImageEncoder : public QObject {
             options.threads = threads;
             QCOMPARE(glimbrel::editor::encode_png(input, options), alone);
         }
+    }
+
+    // Lengths around the 16-byte steps and the span after which the sums are reduced; bytes of
+    // 255 give the largest sums.
+    void adler32_as_zlib_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("all_255");
+        QTest::addColumn<uint>("start");
+        for (int length : {0, 1, 15, 16, 17, 5551, 5552, 5553, 3 * 5552 + 7, 1 << 20})
+            for (bool all_255 : {false, true})
+                for (uint start : {1u, 0xfff0fff0u})
+                    QTest::addRow("%d bytes%s from %x", length, all_255 ? " of 255" : "", start)
+                        << length << all_255 << start;
+    }
+    void adler32_as_zlib() {
+        QFETCH(int, length);
+        QFETCH(bool, all_255);
+        QFETCH(uint, start);
+        QByteArray bytes(length + 1, '\xff');
+        if (!all_255)
+            QRandomGenerator(length).fillRange(reinterpret_cast<quint32*>(bytes.data()),
+                                               bytes.size() / 4);
+        // One byte in, so that the loads are not aligned.
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData()) + 1;
+        QCOMPARE(glimbrel::editor::adler32_update(start, data, length),
+                 static_cast<std::uint32_t>(adler32(start, data, static_cast<uInt>(length))));
     }
 
     // Save and upload pass every PNG through here; other formats go to Qt's writers.
