@@ -24,9 +24,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 // zlib's window: each band is primed with this much of the filtered data before it.
 constexpr std::size_t WINDOW = 32768;
-// Big enough that priming costs little, small enough that two cores share a 4K picture's
-// bands evenly even when some are much slower to compress than others.
-constexpr std::size_t BAND_BYTES = 1 << 20;
+// Big enough that priming each band costs little, small enough that many cores share a 4K
+// picture's bands evenly even when some are much slower to compress than others (noise).
+constexpr std::size_t BAND_BYTES = 384 << 10;
 
 bool is_opaque(const QImage& image) {
     const int width = image.width();

@@ -24,7 +24,7 @@ struct PngOptions {
     PngFilter filter = PngFilter::Up;
     // Threads compressing bands at once; 0 uses every core.
     int threads = 0;
-    // Rows per band; 0 makes bands of about 1 MiB of pixel bytes.
+    // Rows per band; 0 makes bands of about 384 KiB of pixel bytes.
     int band_rows = 0;
 };
 
