@@ -27,7 +27,7 @@ AnnotationCanvas::AnnotationCanvas(const QPixmap& screenshot, double zoom, QWidg
             [this](const QString& text, QPointF pos, bool bold) {
                 add_annotation(_typed_text(text, pos, bold));
             });
-    connect(&_text, &TextEntry::typed, this, [this] { update(); });
+    connect(&_text, &TextEntry::typed, this, [this] { _repaint_typed(); });
     // An arrow left without its label leaves no trace, not even its undo step.
     connect(&_text, &TextEntry::label_finished, this, [this](int index, const QString& text) {
         if (!_is_valid_index(index))
@@ -482,7 +482,9 @@ bool AnnotationCanvas::_finalize_text() {
         current_color = kept->color;
         current_width = kept->width;
     }
-    update();
+    // The text leaves the live layer, and what it committed shows in the backing image.
+    update(_typed_shown);
+    _repaint_changes();
     return true;
 }
 
@@ -517,6 +519,22 @@ QRect AnnotationCanvas::_on_widget(const QRectF& image_area) const {
     return QRectF(image_area.topLeft() * _zoom, image_area.bottomRight() * _zoom)
         .toAlignedRect()
         .adjusted(-2, -2, 2, 2);
+}
+
+// The entry's box holds the text and its caret; the drawn text's rim may reach past it.
+QRect AnnotationCanvas::_typed_area() const {
+    const std::optional<Annotation> typed = _typed();
+    if (!typed)
+        return {};
+    QRect area = _text.widget()->geometry().adjusted(-8, -8, 8, 8);
+    if (!painted_rect(*typed).isNull())
+        area |= _on_widget(*typed);
+    return area;
+}
+
+// Where the text was drawn and where it is now.
+void AnnotationCanvas::_repaint_typed() {
+    update(QRegion(_typed_shown) + _typed_area());
 }
 
 SceneState AnnotationCanvas::_scene() const {
@@ -556,6 +574,7 @@ void AnnotationCanvas::paintEvent(QPaintEvent* event) {
         _view.paint(painter, event->rect(), size(), _scene());
         const Annotation* selected = _selected();
         _selection_shown = selected ? _on_widget(*selected) : QRect();
+        _typed_shown = _typed_area();
         if (const std::optional<Annotation> typed = _typed()) {
             painter.resetTransform();
             painter.setClipRect(event->rect());

@@ -151,6 +151,8 @@ class AnnotationCanvas : public QWidget {
     // The text an entry with its top-left corner at `corner` commits.
     Annotation _typed_text(const QString& text, QPointF corner, bool bold) const;
     std::optional<Annotation> _typed() const;
+    QRect _typed_area() const;
+    void _repaint_typed();
     // What painting `ann` may touch on the widget, its selection handles included.
     QRect _on_widget(const Annotation& ann) const;
     // An area of the image on the widget.
@@ -166,6 +168,8 @@ class AnnotationCanvas : public QWidget {
     SceneView _view;
     // Where the last paint drew the selection's frame and handles.
     QRect _selection_shown;
+    // Where the last paint drew the text being typed.
+    QRect _typed_shown;
     // The text being typed, as the backing image will hold it.
     SpriteCache _typed_sprites;
 };
