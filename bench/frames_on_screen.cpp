@@ -138,10 +138,10 @@ void bench_editor(const QImage& picture) {
            move_annotation(editor, arrow_grip, QPointF(40, 30), arrow_tip, 6, 60));
 
     const int blur = bench::BLUR_OVER_15;
-    const auto& box = editor.canvas.annotations[blur].points;
+    const QRectF box = spanned(editor.canvas.annotations[blur].points);
     const QPointF blur_grip = bench::inside_of(editor.canvas, blur);
     // Over the annotations it blurs, away from the pointer.
-    const QPointF blurred = spanned(box).center() + QPointF(150, 100);
+    const QPointF blurred = box.center() + QPointF(150, 100);
     report("editor, moving a blur over 15 annotations",
            move_annotation(editor, blur_grip, QPointF(30, 0), blurred, 24, 40));
 
@@ -178,7 +178,7 @@ void bench_editor(const QImage& picture) {
     // The blur's lower right corner dragged to and fro.
     untimed_step(move_to(editor.global(blur_grip)) << "click"
                                                    << "1");
-    const QPointF corner = spanned(box).bottomRight();
+    const QPointF corner = box.bottomRight();
     report("editor, resizing a blur over 15 annotations",
            move_annotation(editor, corner, QPointF(40, 30), corner - QPointF(20, 20), 6, 40));
     untimed_step({"key", "Escape"});
