@@ -1,6 +1,11 @@
 #include "editor/backing_cache.h"
 
 #include <QPainter>
+#include <QSemaphore>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
 
 namespace glimbrel::editor {
 namespace {
@@ -20,6 +25,38 @@ void lay_screenshot(QPainter& painter, const QPixmap& screenshot, const QRect& a
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawPixmap(area.topLeft(), screenshot, area);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+// `source` sampled bilinearly onto all of `target`, in bands of rows on this thread and on
+// whatever threads of the global pool are free: a painter draws on one thread only.
+void sample_in_bands(const QImage& source, QImage& target) {
+    const double sx = double(target.width()) / source.width();
+    const double sy = double(target.height()) / source.height();
+    const int bands = std::clamp(QThreadPool::globalInstance()->maxThreadCount(), 1, 16);
+    uchar* const bits = target.bits();
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int band; (band = next++) < bands;) {
+            const int top = target.height() * band / bands;
+            const int bottom = target.height() * (band + 1) / bands;
+            QImage rows(bits + qsizetype(top) * target.bytesPerLine(), target.width(), bottom - top,
+                        target.bytesPerLine(), target.format());
+            QPainter painter(&rows);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.translate(0, -top);
+            painter.scale(sx, sy);
+            painter.drawImage(QPointF(0, 0), source);
+        }
+    };
+    QSemaphore done;
+    int helpers = 0;
+    while (helpers + 1 < bands && QThreadPool::globalInstance()->tryStart([&] {
+        work();
+        done.release();
+    }))
+        ++helpers;
+    work();
+    done.acquire(helpers);
 }
 
 } // namespace
@@ -140,10 +177,8 @@ void BackingCache::_scale_whole(QSize size) {
     }
     if (_view.isNull())
         _view = QImage(size, QImage::Format_RGB32);
-    QPainter painter(&_view);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.scale(ratio, double(size.height()) / _image.height());
-    painter.drawImage(QPointF(0, 0), _image);
+    if (!_view.isNull())
+        sample_in_bands(_image, _view);
 }
 
 void BackingCache::zoom_changed(double zoom) {
