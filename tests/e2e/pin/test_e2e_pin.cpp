@@ -7,12 +7,10 @@
 #include "clipboard_paste.h"
 #include "core/settings.h"
 #include "e2e_process.h"
+#include "kept_records.h"
 #include "known_pattern.h"
 #include "test_profile.h"
 
-#include <nlohmann/json.hpp>
-
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -21,12 +19,11 @@
 #include <QTest>
 
 #include <filesystem>
-#include <map>
-#include <memory>
 #include <optional>
 
 namespace {
 
+using glimbrel::test::kept_records;
 using glimbrel::test::poll;
 using glimbrel::test::run;
 using glimbrel::test::XWindow;
@@ -90,21 +87,6 @@ std::optional<XWindow> new_editor(const QStringList& before) {
             title.match(run("xdotool", {"getwindowname", id}).trimmed()).hasMatch())
             return glimbrel::test::describe(id);
     return std::nullopt;
-}
-
-std::map<std::string, nlohmann::json> records(const fs::path& dir) {
-    std::map<std::string, nlohmann::json> found;
-    std::error_code error;
-    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error))
-        if (it->path().extension() == ".json") {
-            QFile file(QString::fromStdString(it->path().string()));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const auto json = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
-            if (json.is_object())
-                found[json.value("id", "")] = json;
-        }
-    return found;
 }
 
 // Drags on the overlay from the first to the last pixel of `area`, again while `done` does
@@ -182,7 +164,7 @@ class TestE2ePin : public QObject {
     // The closed captures on disk whose picture is `picture`.
     int kept_closed(const QImage& picture) {
         int count = 0;
-        for (const auto& [id, record] : records(captures()))
+        for (const auto& [id, record] : kept_records(captures()))
             if (record.value("closed", 0) != 0 &&
                 QImage(
                     QString::fromStdString(
@@ -196,14 +178,7 @@ class TestE2ePin : public QObject {
 
   private slots:
     void initTestCase() {
-        openbox_.start("openbox", {});
-        QVERIFY(openbox_.waitForStarted());
-        QVERIFY2(poll(10000,
-                      [] {
-                          return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"})
-                              .contains("window id");
-                      }),
-                 "openbox did not take the display");
+        QVERIFY2(glimbrel::test::start_openbox(openbox_), "openbox did not take the display");
         auto record = glimbrel::settings::load_settings();
         record["splash_completed"] = true;
         glimbrel::settings::save_settings(record);
@@ -217,9 +192,7 @@ class TestE2ePin : public QObject {
             process->kill();
             process->waitForFinished();
         }
-        openbox_.terminate();
-        if (!openbox_.waitForFinished(5000))
-            openbox_.kill();
+        glimbrel::test::stop_openbox(openbox_);
     }
 
     void capture_pin_shows_the_area_where_it_was_and_escape_closes_it() {
@@ -235,7 +208,8 @@ class TestE2ePin : public QObject {
         QVERIFY2(drag(area, [] { return pins().size() == 1; }), "no pin showed");
         QCOMPARE(pins().front(), area);
         QVERIFY(hide_pattern());
-        QVERIFY2(on_screen(area) == pattern_at(area), "the pin does not show its pixels 1:1");
+        QVERIFY2(poll(3000, [&] { return on_screen(area) == pattern_at(area); }),
+                 "the pin does not show its pixels 1:1");
 
         xdotool("key Escape");
         QVERIFY2(poll(3000, [] { return pins().empty(); }), "Escape left the pin open");
@@ -260,7 +234,8 @@ class TestE2ePin : public QObject {
         QVERIFY2(poll(5000, [] { return pins().size() == 1; }), "P pinned nothing");
         QCOMPARE(pins().front(), moved);
         QVERIFY(hide_pattern());
-        QVERIFY2(on_screen(moved) == pattern_at(moved), "the pin does not show its pixels 1:1");
+        QVERIFY2(poll(3000, [&] { return on_screen(moved) == pattern_at(moved); }),
+                 "the pin does not show its pixels 1:1");
         pinned_.push_back(moved);
         set_take_on_release(true);
     }
