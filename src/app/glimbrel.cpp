@@ -1,9 +1,9 @@
 #include "app/glimbrel.h"
 
+#include "capture/desktop_shortcuts.h"
 #include "core/logging.h"
 #include "editor/editor_dialogs.h"
 #include "editor/tooltip_manager.h"
-#include "hotkeys/desktop_shortcuts.h"
 #include "hotkeys/hotkey_ids.h"
 #include "hotkeys/hotkey_settings.h"
 #include "onboarding/shortcuts_dialog.h"
@@ -204,20 +204,21 @@ void Glimbrel::capture(capture::CaptureMode mode, int delay_s) {
     _capture.start({mode, capture::mode_row(mode).outcome, {}, delay_s, {}});
 }
 
-void Glimbrel::_hand_over(const QImage& image, const capture::CaptureRequest& request) {
+void Glimbrel::_hand_over(const QImage& image, const capture::CaptureRequest& request,
+                          const QString& window_title) {
     support::mark_event("captures");
     emit capture_completed(image);
     switch (request.outcome) {
     case capture::Outcome::editor:
     case capture::Outcome::editor_upload:
         _editor_launcher.open_editor(image, request.outcome == capture::Outcome::editor_upload,
-                                     request.settings);
+                                     request.settings, window_title);
         break;
     case capture::Outcome::text:
         _text_scan->read_text(image, editor::ocr_language());
         break;
     case capture::Outcome::pin:
-        _pins.pin_capture(image, request.area);
+        _pins.pin_capture(image, request.area, window_title);
         break;
     }
     if (!capture::selects_region(request.mode))
@@ -372,12 +373,12 @@ void Glimbrel::_tell_tray_unavailable() {
                            "area, Ctrl+Alt+6 the full screen, Ctrl+Alt+7 an area to upload, "
                            "Ctrl+Alt+1 opens the clipboard's image and Ctrl+Alt+0 the latest "
                            "saved image).")
-                     : hotkeys::desktop_shortcut_instructions()) +
+                     : capture::desktop_shortcut_instructions()) +
             "\n\nOn GNOME, the AppIndicator extension gives the desktop a tray; start Glimbrel "
             "again after enabling it.");
     box->setAttribute(Qt::WA_DeleteOnClose);
     if (!hotkeys)
-        hotkeys::add_copy_command_button(box);
+        capture::add_copy_command_button(box);
     box->addButton(QMessageBox::Ok);
     auto* quit = box->addButton("Quit Glimbrel", QMessageBox::RejectRole);
     connect(quit, &QPushButton::clicked, app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -16,15 +16,16 @@ pin::PinWindow* PinLauncher::_connected(pin::PinWindow* pin) {
     return pin;
 }
 
-void PinLauncher::pin_capture(const QImage& image, const std::optional<QRect>& area) {
+void PinLauncher::pin_capture(const QImage& image, const std::optional<QRect>& area,
+                              const QString& window_title) {
     const QPoint desktop = capture::desktop_layout().bounds.topLeft();
-    _connected(new pin::PinWindow(image))
+    _connected(new pin::PinWindow(image, {}, window_title))
         ->show_at_device(desktop + (area ? area->topLeft() : QPoint()));
 }
 
 void PinLauncher::pin_from_editor(const QImage& finished, const QPoint& centre,
-                                  const std::string& capture_id) {
-    _connected(new pin::PinWindow(finished, capture_id))->show_centred(centre);
+                                  const std::string& capture_id, const QString& window_title) {
+    _connected(new pin::PinWindow(finished, capture_id, window_title))->show_centred(centre);
 }
 
 } // namespace glimbrel::app

@@ -25,12 +25,14 @@ class PinLauncher : public QObject {
   public:
     explicit PinLauncher(EditorLauncher& editors, QObject* parent = nullptr);
 
-    // A capture's picture, kept as a new capture, pinned where `area` was on the desktop
-    // (device pixels from its top-left corner); without an area, over the whole desktop.
-    void pin_capture(const QImage& image, const std::optional<QRect>& area);
+    // A capture's picture, kept as a new capture (of the window `window_title`, when it is
+    // one), pinned where `area` was on the desktop (device pixels from its top-left corner);
+    // without an area, over the whole desktop.
+    void pin_capture(const QImage& image, const std::optional<QRect>& area,
+                     const QString& window_title);
     // An editor's finished picture of its capture `capture_id`, centred on `centre`.
     void pin_from_editor(const QImage& finished, const QPoint& centre,
-                         const std::string& capture_id);
+                         const std::string& capture_id, const QString& window_title);
 
   private:
     pin::PinWindow* _connected(pin::PinWindow* pin);

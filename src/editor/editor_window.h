@@ -45,6 +45,8 @@ class EditorWindow : public QMainWindow {
 
   public:
     explicit EditorWindow(const QPixmap& screenshot, QWidget* parent = nullptr);
+    // A picture of the window titled `window_title`, which quick save names files after.
+    EditorWindow(const QPixmap& screenshot, const QString& window_title, QWidget* parent = nullptr);
     // A recent capture again, its annotations editable and the history starting there.
     explicit EditorWindow(const recent::KeptCapture& kept, QWidget* parent = nullptr);
     ~EditorWindow() override;
@@ -116,8 +118,10 @@ class EditorWindow : public QMainWindow {
     // The whole outcome of the upload started last, delivered on the GUI thread.
     void upload_finished(const glimbrel::upload::UploadResult& result);
     // Ctrl+P: `finished` (the picture with its annotations) to pin centred on the logical
-    // point `centre`; the capture is kept as it is now.
-    void pin_requested(const QImage& finished, const QPoint& centre, const std::string& capture_id);
+    // point `centre`; the capture, of the window `window_title` when it is one, is kept as
+    // it is now.
+    void pin_requested(const QImage& finished, const QPoint& centre, const std::string& capture_id,
+                       const QString& window_title);
 
   public:
     // The `type` of the server the upload started last went to.
@@ -146,7 +150,8 @@ class EditorWindow : public QMainWindow {
     QPointer<QWidget> _shortcuts_dlg;
 
   private:
-    EditorWindow(const QPixmap& screenshot, const recent::Capture* kept, QWidget* parent);
+    EditorWindow(const QPixmap& screenshot, const recent::Capture* kept,
+                 const QString& window_title, QWidget* parent);
     QWidget* _build_top_bar();
     QList<QRect> _controls_on_screen() const;
     int _chrome_height() const;

@@ -46,9 +46,11 @@ std::pair<QScreen*, QPointF> logical_point(const QPoint& at) {
 
 } // namespace
 
-PinWindow::PinWindow(const QImage& picture, const std::string& capture_id)
+PinWindow::PinWindow(const QImage& picture, const std::string& capture_id,
+                     const QString& window_title)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      _picture(picture.convertToFormat(QImage::Format_RGB32)), _capture_id(capture_id) {
+      _picture(picture.convertToFormat(QImage::Format_RGB32)), _capture_id(capture_id),
+      _window_title(window_title) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Pinned screenshot");
     setAccessibleName("Pinned screenshot");
@@ -59,7 +61,7 @@ PinWindow::PinWindow(const QImage& picture, const std::string& capture_id)
     _translucent = see_through.translucent();
     _margin = _translucent ? SHADOW : 1;
     if (_capture_id.empty()) {
-        _own.emplace(_picture);
+        _own.emplace(_picture, window_title);
         _capture_id = _own->id();
     }
     _flash_timer.setSingleShot(true);
@@ -229,7 +231,7 @@ void PinWindow::copy() {
 void PinWindow::save() {
     editor::run_logged(pin_log(), "Saving the pin failed", [&] {
         editor::AnnotationCanvas canvas(QPixmap::fromImage(_picture));
-        const auto saved = editor::save_screenshot(this, canvas, false);
+        const auto saved = editor::save_screenshot(this, canvas, false, _window_title);
         if (!saved)
             return;
         if (!saved->asked)

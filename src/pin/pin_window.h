@@ -24,8 +24,10 @@ class PinWindow : public QWidget {
 
   public:
     // A pin of `picture` (device pixels) that belongs to the capture `capture_id` an editor
-    // keeps; without an id the pin keeps its picture as a capture of its own.
-    explicit PinWindow(const QImage& picture, const std::string& capture_id = {});
+    // keeps; without an id the pin keeps its picture as a capture of its own. `window_title`:
+    // the window the picture shows, when it is one.
+    explicit PinWindow(const QImage& picture, const std::string& capture_id = {},
+                       const QString& window_title = {});
     ~PinWindow() override;
 
     // Shows the pin with the picture's top-left pixel on the desktop's device pixel `at`.
@@ -73,6 +75,7 @@ class PinWindow : public QWidget {
 
     QImage _picture;
     std::string _capture_id;
+    QString _window_title;
     std::optional<PinnedCapture> _own;
     // Border or shadow around the picture, logical pixels.
     int _margin = 1;

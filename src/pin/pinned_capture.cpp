@@ -7,10 +7,11 @@
 
 namespace glimbrel::pin {
 
-PinnedCapture::PinnedCapture(const QImage& picture) {
+PinnedCapture::PinnedCapture(const QImage& picture, const QString& window_title) {
     _record.id = recent::new_capture_id();
     _record.created = _record.updated = QDateTime::currentMSecsSinceEpoch();
     _record.size = picture.size();
+    _record.window_title = window_title;
     recent::keep(
         _record, [picture] { return editor::encode_png(picture); }, picture);
 }

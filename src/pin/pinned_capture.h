@@ -12,8 +12,8 @@ namespace glimbrel::pin {
 
 class PinnedCapture {
   public:
-    // Keeps `picture` at once.
-    explicit PinnedCapture(const QImage& picture);
+    // Keeps `picture` (of the window `window_title`, when it is one) at once.
+    PinnedCapture(const QImage& picture, const QString& window_title);
 
     const std::string& id() const { return _record.id; }
     void saved(const QString& path);

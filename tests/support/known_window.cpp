@@ -1,21 +1,20 @@
 // Another program's ordinary window in one colour (or, for RRGGBB "pattern", showing
 // known_pattern.h), placed where asked and titled, for tests that pick or snap to windows
 // under a window manager or read its pixels back.
-//   known_window X Y WIDTH HEIGHT RRGGBB|pattern TITLE
-// Runs until killed.
+//   known_window X Y WIDTH HEIGHT RRGGBB|pattern TITLE [UTF8_TITLE]
+// TITLE is its WM_NAME; UTF8_TITLE, when given, its _NET_WM_NAME. Runs until killed.
 #include "known_pattern.h"
 
 #include <xcb/xcb.h>
-
-#include <vector>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
-    if (argc != 7)
+    if (argc != 7 && argc != 8)
         return 2;
     const auto number = [&](int i) { return std::atoi(argv[i]); };
     const bool pattern = std::strcmp(argv[5], "pattern") == 0;
@@ -56,6 +55,17 @@ int main(int argc, char** argv) {
                       pattern ? XCB_CW_BACK_PIXMAP : XCB_CW_BACK_PIXEL, values);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
                         XCB_ATOM_STRING, 8, std::strlen(argv[6]), argv[6]);
+    if (argc == 8) {
+        const auto atom = [&](const char* name) {
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+            const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(reply);
+            return found;
+        };
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_NAME"),
+                            atom("UTF8_STRING"), 8, std::strlen(argv[7]), argv[7]);
+    }
     // Placed where the user asked, so the window manager keeps the position.
     // WM_NORMAL_HINTS: flags USPosition | USSize, then x, y, width, height; the rest unset.
     std::uint32_t hints[18] = {1 | 2};
