@@ -22,10 +22,5 @@ unset APPDATA XDG_CONFIG_HOME
 
 source "$root/scripts/wine-session.sh"
 wine_session "$build/wine-app-prefix" 1280x800x24
-trayer --edge top --align right --widthtype request --height 32 --transparent false \
-  >"$session/trayer.log" 2>&1 &
-for _ in $(seq 100); do
-  xwininfo -root -tree | grep -q '"panel"' && break
-  sleep 0.1
-done
+wine_tray_host
 "$test_program" "${@:3}"

@@ -1,9 +1,12 @@
 # Sourced by the scripts that run Windows programs under Wine (scripts/test-win32.sh,
-# scripts/test-windows.sh): an X display of their own and a fresh Wine prefix on it.
+# scripts/test-windows.sh, bench/wine-program.sh): an X display of their own and a fresh
+# Wine prefix on it.
 #   wine_session PREFIX SCREEN [REGISTRY_FILE]
 # starts Xvfb with SCREEN (e.g. 1280x800x24) and exports DISPLAY, makes a new prefix in
 # PREFIX (about 18 s; nothing of an earlier run is left in it) that reports Windows 10 22H2
 # and adds REGISTRY_FILE's keys, and starts the Wine server that stays for the session.
+#   wine_tray_host
+# then starts the trayer tray host on that display and waits for its panel.
 # `session` is a scratch folder; everything ends when the sourcing script exits.
 session=$(mktemp -d /tmp/glimbrel-wine.XXXXXX)
 xvfb_pid=""
@@ -54,4 +57,13 @@ REG
   # A server that stays for the whole session, so that the desktop and service processes
   # Wine starts hold none of a test's output (ctest would wait for them).
   wineserver -p
+}
+
+wine_tray_host() {
+  trayer --edge top --align right --widthtype request --height 32 --transparent false \
+    >"$session/trayer.log" 2>&1 &
+  for _ in $(seq 100); do
+    xwininfo -root -tree | grep -q '"panel"' && return
+    sleep 0.1
+  done
 }

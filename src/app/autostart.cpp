@@ -1,5 +1,6 @@
 #include "app/autostart.h"
 
+#include "platform/login_start.h"
 #include "widgets/resource_files.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,8 @@ namespace glimbrel::app {
 namespace {
 
 constexpr const char* SHIPPED_ENTRY = "glimbrel-autostart.desktop";
+// The value the installer's sign-in task writes and its uninstaller removes.
+constexpr const char* LIST_ENTRY = "Glimbrel";
 
 QString entry_path() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -44,9 +47,23 @@ QByteArray shipped_entry() {
     return {};
 }
 
+AutostartChange set_in_system_list(bool on) {
+    const auto failure =
+        on ? platform::add_login_start(
+                 LIST_ENTRY,
+                 QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdString())
+           : platform::remove_login_start(LIST_ENTRY);
+    if (failure)
+        return {false, QString::fromStdString(*failure)};
+    return {true,
+            on ? "Glimbrel will start when you sign in." : "Glimbrel will not start at login."};
+}
+
 } // namespace
 
 AutostartChange set_autostart(bool on) {
+    if (platform::login_start_list_available())
+        return set_in_system_list(on);
     const QString path = entry_path();
     if (!on) {
         if (QFile::exists(path) && !QFile::remove(path))

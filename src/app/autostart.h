@@ -1,5 +1,6 @@
-// Starting at login: the XDG autostart entry in the user's autostart folder, made from the
-// entry the program ships with (share/glimbrel/glimbrel-autostart.desktop).
+// Starting at login: on Windows the per-user Run key under the name the installer uses;
+// elsewhere the XDG autostart entry in the user's autostart folder, made from the entry the
+// program ships with (share/glimbrel/glimbrel-autostart.desktop).
 #pragma once
 
 #include <QString>

@@ -13,6 +13,7 @@
 #include "core/worker_thread.h"
 #include "editor/tooltip_style.h"
 #include "onboarding/start_splash.h"
+#include "platform/clipboard_formats.h"
 #include "platform/current_backend.h"
 #include "platform/data_protection.h"
 #include "platform/heap.h"
@@ -87,6 +88,7 @@ int run(int argc, char** argv) {
         widgets::use_program_look(app);
         app.setWindowIcon(widgets::get_app_icon());
         app.setStyleSheet(editor::TOOLTIP_STYLE);
+        platform::offer_system_clipboard_formats();
         const auto& platform_choice = platform::current_backend();
         log::get("glimbrel")
             ->log(platform_choice.warning ? spdlog::level::warn : spdlog::level::info,

@@ -50,7 +50,10 @@ std::filesystem::path xdg_user_dir(const std::string& key, const std::string& fa
 std::filesystem::path home_dir() {
     if (auto home = env_path("HOME"); !home.empty())
         return home;
-    return QDir::homePath().toStdString();
+    // The toolkit writes "/" on every system; the folders built on it use the system's own
+    // separator. UTF-8 by type: a narrow string would be read in Windows' ANSI code page.
+    const QByteArray home = QDir::toNativeSeparators(QDir::homePath()).toUtf8();
+    return std::u8string(home.begin(), home.end());
 }
 
 std::filesystem::path user_data_root() {

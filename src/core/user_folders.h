@@ -1,4 +1,4 @@
-// Standard folders of the user, as the operating system names them.
+// Standard folders of the user, as the operating system names them (with its own separator).
 #pragma once
 
 #include <filesystem>

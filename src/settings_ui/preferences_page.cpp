@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -139,7 +140,10 @@ PreferencesPage::PreferencesPage(const settings::Record& record, QWidget* parent
 }
 
 void PreferencesPage::reload(const settings::Record& record) {
-    _save_dir->setText(QString::fromStdString(upload::text_or(record, "save_dir", "")));
+    // A folder stored with either separator reads the same; it shows, and is saved again, as
+    // the system writes paths.
+    _save_dir->setText(
+        QDir::toNativeSeparators(QString::fromStdString(upload::text_or(record, "save_dir", ""))));
     _format->setCurrentIndex(std::max(0, _format->findData(QString::fromStdString(
                                              upload::text_or(record, "image_format", "png")))));
     _quality->setValue(clamped_number(record, "jpeg_quality", 92, QUALITY_MIN, QUALITY_MAX));
@@ -178,7 +182,7 @@ void PreferencesPage::_browse() {
     const QString folder =
         QFileDialog::getExistingDirectory(this, "Select Save Directory", _save_dir->text());
     if (!folder.isEmpty())
-        _save_dir->setText(folder);
+        _save_dir->setText(QDir::toNativeSeparators(folder));
 }
 
 void PreferencesPage::_save() {

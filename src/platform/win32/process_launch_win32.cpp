@@ -7,20 +7,8 @@
 namespace glimbrel::platform {
 namespace {
 
-std::string system_message(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring message(text ? text : L"", length);
-    LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r'))
-        message.pop_back();
-    return "error " + std::to_string(code) + (message.empty() ? "" : ": " + win32::narrow(message));
-}
-
 LaunchFailure failure(DWORD code) {
-    return {system_message(code), code == ERROR_ACCESS_DENIED};
+    return {win32::system_message(code), code == ERROR_ACCESS_DENIED};
 }
 
 // The null device as standard input, output and error. It is the one handle the new

@@ -2,7 +2,8 @@
 # cross-built tests (tests/win32), which build it without the toolkit.
 set(PLATFORM_WIN32_SOURCES
   win32/compositor_win32.cpp win32/data_protection_dpapi.cpp win32/heap_win32.cpp
-  win32/hotkeys_win32.cpp win32/native_window_win32.cpp win32/open_file_win32.cpp
+  win32/hotkeys_win32.cpp win32/login_start_win32.cpp win32/native_window_win32.cpp
+  win32/open_file_win32.cpp
   win32/private_socket_win32.cpp
   win32/process_launch_win32.cpp win32/process_signals_win32.cpp win32/running_mark_win32.cpp
   win32/screen_grab_gdi.cpp

@@ -25,4 +25,16 @@ std::string narrow(const std::wstring& text) {
     return utf8;
 }
 
+std::string system_message(unsigned long code) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message(text ? text : L"", length);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r'))
+        message.pop_back();
+    return "error " + std::to_string(code) + (message.empty() ? "" : ": " + narrow(message));
+}
+
 } // namespace glimbrel::platform::win32

@@ -30,5 +30,7 @@ void show_without_activating(std::uintptr_t window);
 // UTF-8 and the UTF-16 of the wide Win32 calls.
 std::wstring widen(const std::string& text);
 std::string narrow(const std::wstring& text);
+// "error N: " and the system's text for the Win32 error `code`.
+std::string system_message(unsigned long code);
 
 } // namespace glimbrel::platform::win32

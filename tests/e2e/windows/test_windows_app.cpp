@@ -1,14 +1,19 @@
 // The Windows program as a user meets it, under Wine: its installer installs it silently, the
 // installed program docks in the tray and takes its hotkeys, its settings show the ticks of
 // ticked check boxes, a hotkey opens the overlay and a drag the editor, Ctrl+C puts a PNG on
-// the Windows clipboard, the upload hotkey sends the picture to an HTTP server on loopback,
-// settings land under %APPDATA% with the secrets in the Credential Manager, the six switches
-// of the update upgrade it in place and start it again, and the uninstaller removes it.
+// the Windows clipboard, the upload hotkey sends the picture to an HTTPS server on loopback,
+// settings land under %APPDATA% with the secrets in the Credential Manager, "Check for
+// Updates" on the About page downloads a newer installer, refuses it when its digest is
+// wrong and otherwise starts it, which upgrades the program in place and starts it again,
+// and the uninstaller removes it. The stand-in service speaks TLS with a test CA that the
+// Windows user trusts in the certificate store, as verification is never turned off.
 // scripts/test-windows.sh gives it the display with a tray host, a fresh Wine prefix, the
 // installers and the probe (tests/win32/win32_probe). The slots run in order on one
 // installation.
 #include "e2e_process.h"
 #include "service_stand_in.h"
+#include "test_certificates.h"
+#include "test_profile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -61,24 +67,41 @@ std::optional<XWindow> docked_icon() {
     return icon_id.isEmpty() ? std::nullopt : describe(icon_id);
 }
 
-QString settings_window() {
-    return run("xdotool", {"search", "--onlyvisible", "--name", "Glimbrel Settings"})
-        .section('\n', 0, 0);
+// The first visible window whose title matches `title`, or empty.
+QString titled_window(const QString& title) {
+    return run("xdotool", {"search", "--onlyvisible", "--name", title}).section('\n', 0, 0);
 }
 
-// Ticked check boxes: patches of the accent colour about 16 pixels square with a tick
-// drawn in white across them. Larger patches (a selected page, a main button) are not boxes.
-int ticked_boxes(const QImage& image) {
-    const QColor accent(0x00, 0x78, 0xd4);
+QString settings_window() {
+    return titled_window("Glimbrel Settings");
+}
+
+QImage grab_window(const QString& id) {
+    const QString shot = QDir::temp().filePath("window.png");
+    run("import", {"-window", id, shot});
+    return QImage(shot);
+}
+
+// Clicks the middle of `area` of the window `id` (window coordinates).
+void click(const QString& id, QRect area) {
+    const auto window = describe(id);
+    if (!window)
+        return;
+    const QPoint at = window->geometry.topLeft() + area.center();
+    run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+
+// The bounding boxes of the areas of one colour in `image`, one per connected area.
+std::vector<QRect> patches(const QImage& image, QColor color) {
     std::vector<bool> seen(std::size_t(image.width()) * image.height());
-    const auto fresh_accent = [&](QPoint p) {
+    const auto fresh = [&](QPoint p) {
         return image.rect().contains(p) && !seen[std::size_t(p.y()) * image.width() + p.x()] &&
-               image.pixelColor(p) == accent;
+               image.pixelColor(p) == color;
     };
-    int ticked = 0;
+    std::vector<QRect> found;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
-            if (!fresh_accent({x, y}))
+            if (!fresh({x, y}))
                 continue;
             QRect patch(x, y, 1, 1);
             std::vector<QPoint> todo{{x, y}};
@@ -89,21 +112,47 @@ int ticked_boxes(const QImage& image) {
                 patch |= QRect(p, QSize(1, 1));
                 for (const QPoint next :
                      {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)})
-                    if (fresh_accent(next)) {
+                    if (fresh(next)) {
                         seen[std::size_t(next.y()) * image.width() + next.x()] = true;
                         todo.push_back(next);
                     }
             }
-            if (patch.width() < 14 || patch.width() > 20 || patch.height() < 14 ||
-                patch.height() > 20)
-                continue;
-            int white = 0;
-            for (int py = patch.top(); py <= patch.bottom(); ++py)
-                for (int px = patch.left(); px <= patch.right(); ++px)
-                    white += qGray(image.pixel(px, py)) > 200;
-            ticked += white >= 6;
+            found.push_back(patch);
         }
+    return found;
+}
+
+const QColor ACCENT(0x00, 0x78, 0xd4);
+const QColor PLAIN_BUTTON(0x3a, 0x3a, 0x3a);
+
+// Ticked check boxes: patches of the accent colour about 16 pixels square with a tick
+// drawn in white across them. Larger patches (a selected page, a main button) are not boxes.
+int ticked_boxes(const QImage& image) {
+    int ticked = 0;
+    for (const QRect& patch : patches(image, ACCENT)) {
+        if (patch.width() < 14 || patch.width() > 20 || patch.height() < 14 || patch.height() > 20)
+            continue;
+        int white = 0;
+        for (int py = patch.top(); py <= patch.bottom(); ++py)
+            for (int px = patch.left(); px <= patch.right(); ++px)
+                white += qGray(image.pixel(px, py)) > 200;
+        ticked += white >= 6;
+    }
     return ticked;
+}
+
+// The topmost patch of `color` shaped like a button, a strip or whatever `shaped` accepts.
+std::optional<QRect> topmost(const QImage& image, QColor color,
+                             const std::function<bool(QSize)>& shaped) {
+    std::optional<QRect> best;
+    for (const QRect& patch : patches(image, color))
+        if (shaped(patch.size()) && (!best || patch.top() < best->top()))
+            best = patch;
+    return best;
+}
+
+bool button_sized(QSize size) {
+    return size.width() > 60 && size.height() >= 18 && size.height() <= 50;
 }
 
 bool covers_desktop(const XWindow& window) {
@@ -115,7 +164,10 @@ bool covers_desktop(const XWindow& window) {
 class TestWindowsApp : public QObject {
     Q_OBJECT
 
-    glimbrel::test::ServiceStandIn service;
+    const glimbrel::test::TestCertificates certificates =
+        glimbrel::test::make_test_certificates(glimbrel::test::scratch_dir("ca"));
+    glimbrel::test::ServiceStandIn service{
+        {certificates.cert, certificates.key, certificates.ca, {}, {}, {}}};
     const QString drive_c = env("WINEPREFIX") + "/drive_c";
     // The Windows user's profile folder, which Wine names after the user of this system.
     QString profile;
@@ -140,6 +192,27 @@ class TestWindowsApp : public QObject {
         QVERIFY(QProcess::startDetached("/usr/lib/wine/wine64", {install_dir + "/glimbrel.exe"}));
     }
     bool running() { return probe({"hotkeys"}).output == "1409\n1409\n1409\n"; }
+    // The process id of the installed program while one runs, else empty. Wine gives a
+    // process the Windows path of its program as its command line; commands given to the
+    // program (quit, --version) follow it.
+    QString running_copy() {
+        return run("pgrep", {"-f", "Glimbrel.glimbrel\\.exe$"}).section('\n', 0, 0);
+    }
+    // A text value under HKEY_CURRENT_USER\`key`, or empty when there is none.
+    QString user_registry_text(const QString& key, const QString& name) {
+        const Finished query = windows("reg", {"query", "HKCU\\" + key, "/v", name});
+        return query.code == 0 ? query.output.section("REG_SZ", 1).trimmed() : QString();
+    }
+    // The command the per-user Run key starts at sign-in.
+    QString sign_in_command() {
+        return user_registry_text("Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Glimbrel");
+    }
+    // The version the installer recorded for the uninstall entry.
+    QString installed_version() {
+        return user_registry_text("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+                                  "{6F1C2B3A-7D4E-4A8B-9C21-5E3F0A9B7D64}_is1",
+                                  "DisplayVersion");
+    }
 
     // Keys reach Wine only through one of its own X windows: a Wine session sees no key
     // pressed while the X focus is elsewhere, unlike a Windows desktop, where the hotkey
@@ -181,6 +254,9 @@ class TestWindowsApp : public QObject {
             profile + "/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Glimbrel.lnk";
         QVERIFY2(QFile::exists(env("GLIMBREL_WIN_INSTALLER")), "no installer");
         QVERIFY2(QFile::exists(env("GLIMBREL_WIN_PROBE")), "no probe program");
+        const Finished trusted =
+            probe({"trust", "Z:" + QString::fromStdString(certificates.ca.string())});
+        QVERIFY2(trusted.code == 0, qPrintable(trusted.error));
     }
 
     void cleanupTestCase() {
@@ -191,7 +267,8 @@ class TestWindowsApp : public QObject {
     void installs_silently() {
         const Finished setup =
             windows(env("GLIMBREL_WIN_INSTALLER"),
-                    {"/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/SP-"}, 120000, false);
+                    {"/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/SP-", "/TASKS=autostart"},
+                    120000, false);
         QVERIFY2(setup.code == 0, qPrintable(setup.output + setup.error));
         // Per user, with what the program loads beside it.
         for (const char* file : {"glimbrel.exe", "glimbrel.ico", "Qt6Widgets.dll",
@@ -200,6 +277,19 @@ class TestWindowsApp : public QObject {
         QVERIFY(QFile::exists(start_menu));
         // A silent install does not start the program; the user does.
         QVERIFY(!running());
+    }
+
+    // The installer's sign-in task and the program's own command write the same value.
+    void autostart_command_and_installer_agree() {
+        const QString program = install_dir + "/glimbrel.exe";
+        const QString installed = sign_in_command();
+        QVERIFY2(installed.contains("\\Programs\\Glimbrel\\glimbrel.exe"), qPrintable(installed));
+        QCOMPARE(windows(program, {"autostart", "off"}).code, 0);
+        QCOMPARE(sign_in_command(), QString());
+        const Finished on = windows(program, {"autostart", "on"});
+        QVERIFY2(on.code == 0, qPrintable(on.output + on.error));
+        QCOMPARE(sign_in_command(), installed);
+        QVERIFY(!QFile::exists(profile + "/AppData/Local/autostart/glimbrel.desktop"));
     }
 
     void docks_in_the_tray_and_takes_its_hotkeys() {
@@ -234,11 +324,7 @@ class TestWindowsApp : public QObject {
         QString id;
         QTRY_VERIFY_WITH_TIMEOUT(!(id = settings_window()).isEmpty(), 20000);
         // The first page, Preferences, has its switches ticked by default.
-        const QString shot = QDir::temp().filePath("settings.png");
-        QImage image;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (run("import", {"-window", id, shot}), image = QImage(shot), ticked_boxes(image) > 0),
-            20000);
+        QTRY_VERIFY_WITH_TIMEOUT(ticked_boxes(grab_window(id)) > 0, 20000);
         run("xdotool", {"windowfocus", "--sync", id});
         run("xdotool", {"key", "Escape"});
         QTRY_VERIFY_WITH_TIMEOUT(settings_window().isEmpty(), 20000);
@@ -261,10 +347,18 @@ class TestWindowsApp : public QObject {
         const QString out = drive_c + "/clipboard.png";
         Finished copied;
         QTRY_VERIFY2_WITH_TIMEOUT((copied = probe({"clipboard", "C:\\clipboard.png"})).code == 0,
-                                  qPrintable(copied.error), 10000);
-        // The dragged region, both end pixels included.
+                                  qPrintable(copied.output), 10000);
+        // The dragged region, both end pixels included, under the registered "PNG" that
+        // office programs and browsers read; the toolkit's MIME name and the bitmaps
+        // (CF_DIB 8, CF_DIBV5 17) stay for the others.
         const QImage picture(out, "PNG");
         QCOMPARE(picture.size(), QSize(321, 241));
+        const QStringList formats = copied.output.split('\n', Qt::SkipEmptyParts);
+        for (const QString& format : {QString("8 "), QString("17 ")})
+            QVERIFY2(formats.contains(format), qPrintable(copied.output));
+        QVERIFY2(std::any_of(formats.begin(), formats.end(),
+                             [](const QString& f) { return f.endsWith(" image/png"); }),
+                 qPrintable(copied.output));
     }
 
     void the_upload_hotkey_sends_the_picture_to_the_server() {
@@ -288,6 +382,9 @@ class TestWindowsApp : public QObject {
             [](const nlohmann::json& entry) { return entry.value("id", "") == "loopback"; });
         QVERIFY(server != saved["upload_servers"].end());
         QCOMPARE((*server)["headers"].value("Authorization", "?"), std::string());
+        // The default folder as Windows writes paths.
+        const QString save_dir = QString::fromStdString(saved.value("save_dir", ""));
+        QCOMPARE(save_dir, "C:\\users\\" + QDir(profile).dirName() + "\\Desktop");
         QVERIFY(!file.readAll().contains("wine-secret"));
         const Finished credentials = probe({"credentials"});
         QCOMPARE(credentials.code, 0);
@@ -295,22 +392,87 @@ class TestWindowsApp : public QObject {
                  qPrintable(credentials.output));
     }
 
-    void the_update_switches_upgrade_in_place_and_start_it_again() {
-        // What the update starts once the download matched its digest (start_release).
-        const Finished upgrade = windows(env("GLIMBREL_WIN_NEWER_INSTALLER"),
-                                         {"/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART",
-                                          "/NOCANCEL", "/SP-", "/AUTOUPGRADE=1"},
-                                         120000, false);
-        QVERIFY2(upgrade.code == 0, qPrintable(upgrade.output + upgrade.error));
-        const Finished version =
-            windows("reg", {"query",
-                            "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\"
-                            "Uninstall\\{6F1C2B3A-7D4E-4A8B-9C21-5E3F0A9B7D64}_is1",
-                            "/v", "DisplayVersion"});
-        QVERIFY2(version.output.contains(env("GLIMBREL_WIN_NEWER_VERSION")),
-                 qPrintable(version.output));
+    // A wrong digest first: the download is refused and the program goes on as it was; then
+    // the right one, which upgrades it.
+    void check_for_updates_on_the_about_page_data() {
+        QTest::addColumn<bool>("digest_matches");
+        QTest::newRow("wrong digest") << false;
+        QTest::newRow("matching digest") << true;
+    }
+    void check_for_updates_on_the_about_page() {
+        QFETCH(bool, digest_matches);
+        const QString newer = env("GLIMBREL_WIN_NEWER_VERSION");
+        QFile installer(env("GLIMBREL_WIN_NEWER_INSTALLER"));
+        QVERIFY(installer.open(QIODevice::ReadOnly));
+        const QByteArray bytes = installer.readAll();
+        const QByteArray digest = QCryptographicHash::hash(digest_matches ? bytes : bytes + "x",
+                                                           QCryptographicHash::Sha256)
+                                      .toHex();
+        const std::string url =
+            service.publish_download("glimbrel-setup-new.exe", bytes.toStdString());
+        service.set_release({{"windows",
+                              {{"version", newer.toStdString()},
+                               {"release",
+                                {{"downloadUrl", url},
+                                 {"changelog", "Faster captures."},
+                                 {"sha256", digest.toStdString()}}}}}});
+        const QString old_copy = running_copy();
+        QVERIFY(!old_copy.isEmpty());
+        const QString old_version = installed_version();
+
+        QCOMPARE(windows(install_dir + "/glimbrel.exe", {"activate", "settings"}).code, 0);
+        QString settings;
+        QTRY_VERIFY_WITH_TIMEOUT(!(settings = settings_window()).isEmpty(), 20000);
+        // The sidebar marks the open page with an accent strip as tall as its button; About is
+        // the fifth button.
+        std::optional<QRect> strip;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (strip = topmost(grab_window(settings), ACCENT,
+                             [](QSize s) { return s.width() <= 4 && s.height() >= 30; })),
+            20000);
+        click(settings, strip->translated(60, 4 * strip->height()));
+        // Its first plain button is "Check for Updates".
+        std::optional<QRect> check;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (check = topmost(grab_window(settings), PLAIN_BUTTON, button_sized)), 20000);
+        click(settings, *check);
+        QString offer;
+        QTRY_VERIFY_WITH_TIMEOUT(!(offer = titled_window("Update Available")).isEmpty(), 20000);
+        // "Install Now" is the window's accent-coloured button.
+        std::optional<QRect> install;
+        QTRY_VERIFY_WITH_TIMEOUT((install = topmost(grab_window(offer), ACCENT, button_sized)),
+                                 20000);
+        click(offer, *install);
+
+        const nlohmann::json manifest_requests = service.requests("/api/releases/latest");
+        QVERIFY(!manifest_requests.empty());
+        QCOMPARE(manifest_requests.back()["method"].get<std::string>(), std::string("GET"));
+        if (!digest_matches) {
+            QString failed;
+            QTRY_VERIFY_WITH_TIMEOUT(!(failed = titled_window("Download Failed")).isEmpty(), 60000);
+            QFile log(user_dir + "/glimbrel.log");
+            QVERIFY(log.open(QIODevice::ReadOnly));
+            QVERIFY(log.readAll().contains("Installer checksum mismatch"));
+            QCOMPARE(running_copy(), old_copy);
+            QCOMPARE(installed_version(), old_version);
+            for (const QString& window : {failed, offer, settings}) {
+                run("xdotool", {"windowfocus", "--sync", window});
+                run("xdotool", {"key", "Escape"});
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(settings_window().isEmpty(), 20000);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(installed_version(), newer, 120000);
+        // Each row fetched the installer.
+        QCOMPARE(service.requests("/download/glimbrel-setup-new.exe").size(), std::size_t(2));
+        // The old copy has ended and a new one runs from the upgraded files.
+        QString new_copy;
+        QTRY_VERIFY_WITH_TIMEOUT(!(new_copy = running_copy()).isEmpty() && new_copy != old_copy,
+                                 60000);
         QTRY_VERIFY_WITH_TIMEOUT(running(), 30000);
         QVERIFY2(poll(30000, docked_icon), "no icon in the tray after the upgrade");
+        const Finished reported = windows(install_dir + "/glimbrel.exe", {"--version"});
+        QVERIFY2(reported.output.contains(newer), qPrintable(reported.output + reported.error));
     }
 
     void the_uninstaller_removes_it() {
@@ -323,6 +485,7 @@ class TestWindowsApp : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!running(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(install_dir + "/glimbrel.exe"), 20000);
         QVERIFY(!QFile::exists(start_menu));
+        QCOMPARE(sign_in_command(), QString());
     }
 };
 
