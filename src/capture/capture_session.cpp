@@ -174,6 +174,7 @@ void CaptureSession::_on_picture(const QImage& image, CaptureRequest request,
         emit captured(image, request, {});
     } else if (const QRect on_picture = area->intersected(image.rect()); !on_picture.isEmpty()) {
         // A smaller desktop keeps what of the rectangle lies on it.
+        request.area = on_picture;
         const bool focused = mode_row(request.mode).take == Take::focused_window;
         emit captured(image.copy(on_picture), request,
                       focused ? focused_title : _title_of(on_picture));
@@ -280,7 +281,13 @@ void CaptureSession::_show_region_selector(const QImage& image, CaptureRequest r
     } else {
         _selector = std::make_unique<RegionSelector>(image);
         connect(_selector.get(), &RegionSelector::region_selected, this,
-                &CaptureSession::_on_region_selected);
+                [this](const QImage& image, const std::optional<QRect>& rect) {
+                    _on_region_selected(image, rect, false);
+                });
+        connect(_selector.get(), &RegionSelector::region_pinned, this,
+                [this](const QImage& image, const QRect& rect) {
+                    _on_region_selected(image, rect, true);
+                });
         connect(_selector.get(), &RegionSelector::cancelled, this, &CaptureSession::_on_cancel);
         _settle.watch_hiding(_selector.get());
     }
@@ -298,11 +305,17 @@ void CaptureSession::_show_region_selector(const QImage& image, CaptureRequest r
     emit selector_shown(*_selecting);
 }
 
-void CaptureSession::_on_region_selected(const QImage& image, const std::optional<QRect>& rect) {
+void CaptureSession::_on_region_selected(const QImage& image, const std::optional<QRect>& rect,
+                                         bool pinned) {
     if (rect)
         _last_region = *rect;
     auto request = std::exchange(_selecting, std::nullopt);
-    if (request && mode_row(request->mode).take == Take::scrolled_region) {
+    if (request) {
+        request->area = rect;
+        if (pinned)
+            request->outcome = Outcome::pin;
+    }
+    if (request && !pinned && mode_row(request->mode).take == Take::scrolled_region) {
         // A click scrolls the whole desktop.
         _scroll(rect.value_or(image.rect()), std::move(*request));
         return;
