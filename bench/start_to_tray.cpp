@@ -6,8 +6,9 @@
 // Each run is a new process on the same profile (the welcome already seen). The first run is
 // its own figure; the rest give median, min and max. Besides the wall clock, the processor
 // time the program used until its icon docked, which a loaded machine disturbs less.
-// Arguments name builds of the program to compare (default: this build); their runs
-// alternate, so that each meets the same load.
+// Arguments name builds of the program to compare (default: this build), or another tray
+// program: the icon is the first window made after the exec that docks in the panel. Their
+// runs alternate, so that each meets the same load.
 #include "bench_desktop.h"
 #include "bench_program.h"
 
@@ -158,8 +159,7 @@ Run start_once(const X& x, xcb_window_t panel, const QString& binary) {
         }
         if (!icon) {
             for (xcb_window_t w : created)
-                if (x.viewable(w) && under(x, w, panel) &&
-                    x.wm_class(w).rfind("glimbrel/", 0) == 0) {
+                if (x.viewable(w) && under(x, w, panel)) {
                     icon = w;
                     run.docked = clock.nsecsElapsed() / 1e6;
                     run.cpu_ms = cpu_ms(program.processId());
@@ -175,7 +175,7 @@ Run start_once(const X& x, xcb_window_t panel, const QString& binary) {
         QThread::msleep(IDLE_MS);
         run.idle_mb = bench::resident_mb(QString::number(program.processId()));
     }
-    QProcess::execute(binary, {"quit"});
+    program.terminate();
     if (!program.waitForFinished(5000)) {
         program.kill();
         program.waitForFinished(2000);
