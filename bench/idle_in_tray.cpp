@@ -95,25 +95,16 @@ Sample idle_once(const QString& program, glimbrel::test::ServiceStandIn& service
     QThread::msleep(IDLE_MS);
     Sample sample = read_smaps(process.processId());
     sample.checked = service.requests("/api/releases/latest").size() > checks_before;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(2000);
-    }
-    // The tray host lets go of the icon before the next start.
-    QThread::msleep(500);
+    bench::end_program(process);
     return sample;
 }
 
 void report(const char* what, const std::vector<Sample>& runs, double Sample::*field,
             const char* unit) {
-    std::vector<double> rest;
-    for (std::size_t i = 1; i < runs.size(); ++i)
-        rest.push_back(runs[i].*field);
-    const auto [min, max] = std::minmax_element(rest.begin(), rest.end());
-    std::printf("  %-12s first %6.1f %s; median %6.1f %s (min %.1f, max %.1f) of %zu\n", what,
-                runs[0].*field, unit, bench::median(rest), unit, rest.empty() ? -1 : *min,
-                rest.empty() ? -1 : *max, rest.size());
+    std::vector<double> values;
+    for (const Sample& sample : runs)
+        values.push_back(sample.*field);
+    bench::print_runs(what, values, unit);
 }
 
 void list_mappings(const Sample& sample) {
@@ -176,10 +167,10 @@ int main(int argc, char** argv) {
         std::printf("%s, %d s after the start\n", state, IDLE_MS / 1000);
         for (qsizetype p = 0; p < programs.size(); ++p) {
             std::printf(" %s\n", qPrintable(programs[p]));
-            report("RSS", samples[p], &Sample::rss, "MB");
-            report("PSS", samples[p], &Sample::pss, "MB");
+            report("RSS      ", samples[p], &Sample::rss, "MB");
+            report("PSS      ", samples[p], &Sample::pss, "MB");
             report("anonymous", samples[p], &Sample::anonymous, "MB");
-            report("libraries", samples[p], &Sample::libraries, "  ");
+            report("libraries", samples[p], &Sample::libraries, "");
             const auto checked = std::count_if(samples[p].begin(), samples[p].end(),
                                                [](const Sample& s) { return s.checked; });
             std::printf("  update check seen in %ld of %d starts\n", long(checked), runs);
