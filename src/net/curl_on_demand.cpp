@@ -79,7 +79,9 @@ GLIMBREL_CURL_FORWARD(CURLcode, curl_mime_data_cb,
                       (part, size, read, seek, free_data, data), CURLE_FAILED_INIT)
 
 // Every option and every piece of information takes one argument of a machine word (a long,
-// a curl_off_t or a pointer), passed on as it came.
+// a curl_off_t or a pointer), passed on as it came. The enum before the `...` is curl's own
+// declaration; va_start only needs its place, so its promotion to int does not matter here.
+#pragma GCC diagnostic ignored "-Wvarargs"
 #define GLIMBREL_CURL_FORWARD_ONE_WORD(NAME, KIND)                                                 \
     extern "C" CURLcode NAME(CURL* handle, KIND kind, ...) {                                       \
         va_list arguments;                                                                         \

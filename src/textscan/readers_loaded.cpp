@@ -15,10 +15,14 @@ struct Loaded {
     QString error;
 };
 
-// Installed beside the program's folder; in the build tree where it was built.
+// Installed beside the program's folder; where it was built only for a program inside the
+// build tree, so that an installed copy never loads code from a path another user may create.
 QStringList library_candidates() {
-    return {QDir::cleanPath(QCoreApplication::applicationDirPath() + "/" + READERS_FROM_BIN),
-            QStringLiteral(READERS_BUILD_PATH)};
+    const QString own_folder = QCoreApplication::applicationDirPath();
+    QStringList candidates{QDir::cleanPath(own_folder + "/" + READERS_FROM_BIN)};
+    if ((own_folder + "/").startsWith(QStringLiteral(BUILD_TREE "/")))
+        candidates << QStringLiteral(READERS_BUILD_PATH);
+    return candidates;
 }
 
 Loaded load() {
