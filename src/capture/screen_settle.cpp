@@ -33,6 +33,13 @@ ScreenSettle::ScreenSettle(QObject* parent) : QObject(parent) {
     _poll_timer.setInterval(POLL_MS);
     _poll_timer.setTimerType(Qt::PreciseTimer);
     connect(&_poll_timer, &QTimer::timeout, this, &ScreenSettle::_poll);
+    _forget_timer.setSingleShot(true);
+    _forget_timer.setTimerType(Qt::PreciseTimer);
+    connect(&_forget_timer, &QTimer::timeout, this, [this] {
+        _forget_settled();
+        if (!_left.empty())
+            _forget_timer.start(POLL_MS);
+    });
 }
 
 ScreenSettle::~ScreenSettle() = default;
@@ -50,42 +57,43 @@ bool ScreenSettle::eventFilter(QObject* watched, QEvent* event) {
 
 void ScreenSettle::leaving(const QWidget* window, int wait_ms) {
     _forget_settled();
-    _left.push_back({covered_area(window), QDeadlineTimer(wait_ms, Qt::PreciseTimer)});
+    if (_left.empty())
+        _watch = platform::watch_repaint();
+    const std::size_t watched = _watch ? _watch->add(covered_area(window)) : 0;
+    _left.push_back({watched, QDeadlineTimer(wait_ms, Qt::PreciseTimer)});
+    if (_forget_timer.remainingTime() < wait_ms)
+        _forget_timer.start(wait_ms);
 }
 
 void ScreenSettle::_forget_settled() {
     // What left long enough ago has had its time to be drawn over.
-    std::erase_if(_left, [](const Left& l) { return l.until.hasExpired(); });
+    std::erase_if(_left, [this](const Left& l) {
+        return l.until.hasExpired() || (_watch && _watch->repainted(l.watched));
+    });
+    // Nothing to watch: the server stops reporting every drawing.
+    if (_left.empty())
+        _watch.reset();
 }
 
 void ScreenSettle::when_settled(std::function<void()> then) {
     _then = std::move(then);
     _poll_timer.stop();
-    _watch.reset();
     _forget_settled();
     if (_left.empty()) {
         QTimer::singleShot(0, this, &ScreenSettle::_finish);
         return;
     }
-    std::vector<platform::PixelRect> areas;
-    _until = QDeadlineTimer(0);
-    for (const Left& l : _left) {
-        areas.push_back(l.area);
-        _until = std::max(_until, l.until);
-    }
-    _left.clear();
-    _watch = platform::watch_repaint(areas);
     _poll_timer.start();
 }
 
 void ScreenSettle::_poll() {
-    if (_until.hasExpired() || (_watch && _watch->repainted()))
+    _forget_settled();
+    if (_left.empty())
         _finish();
 }
 
 void ScreenSettle::_finish() {
     _poll_timer.stop();
-    _watch.reset();
     if (auto then = std::exchange(_then, nullptr))
         then();
 }

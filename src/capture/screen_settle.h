@@ -1,6 +1,7 @@
 // The wait between taking windows off the screen and grabbing it: until the desktop shows
 // again what lay below them, as long as the programs there (or the compositing manager) take
-// to draw it, never longer than a fixed time from the hiding; none when nothing left.
+// to draw it, never longer than a fixed time from the hiding; none when nothing left. The
+// drawing is watched from the hiding on, so a quick repaint is never missed.
 #pragma once
 
 #include "platform/screen_grab.h"
@@ -37,7 +38,7 @@ class ScreenSettle : public QObject {
     // A window that may leave the screen by itself just before a grab (a menu closed by the
     // toolkit, the overlay): its hiding is noticed whenever it happens.
     void watch_hiding(QWidget* window);
-    // Notes `window`, about to be hidden for a grab.
+    // Notes `window`, about to be hidden for a grab (or hidden an instant ago).
     void leaving(const QWidget* window, int wait_ms);
     // Calls `then` once what left the screen has been drawn over; at once (from the event
     // loop) when nothing did. A call while one waits replaces it.
@@ -48,7 +49,7 @@ class ScreenSettle : public QObject {
 
   private:
     struct Left {
-        platform::PixelRect area;
+        std::size_t watched; // its number in `_watch`
         QDeadlineTimer until;
     };
     void _forget_settled();
@@ -56,9 +57,11 @@ class ScreenSettle : public QObject {
     void _finish();
 
     std::vector<Left> _left;
+    // While anything is left; null when the session cannot tell.
     std::unique_ptr<platform::RepaintWatch> _watch;
-    QDeadlineTimer _until;
     QTimer _poll_timer;
+    // Ends the watch once everything left has had its time, grab or not.
+    QTimer _forget_timer;
     std::function<void()> _then;
 };
 

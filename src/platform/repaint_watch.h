@@ -4,21 +4,24 @@
 
 #include "platform/screen_grab.h"
 
+#include <cstddef>
 #include <memory>
-#include <vector>
 
 namespace glimbrel::platform {
 
 class RepaintWatch {
   public:
     virtual ~RepaintWatch() = default;
-    // Whether every area has been drawn since the watch began. Never blocks.
-    virtual bool repainted() = 0;
+    // Notes `area` (desktop coordinates, device pixels) just before the window covering it
+    // leaves the screen: drawing there from now on counts, even drawing done before the
+    // caller asks. Returns the number to ask `repainted` with.
+    virtual std::size_t add(const PixelRect& area) = 0;
+    // Whether the area has been drawn over since it was added; asked once its window is
+    // hidden. Never blocks for long.
+    virtual bool repainted(std::size_t area) = 0;
 };
 
-// Starts watching `areas` (desktop coordinates, device pixels) once the windows that covered
-// them are off the screen, after the server has handled their hiding: only drawing from then
-// on counts. Nothing when the session cannot tell; the caller then waits a fixed time.
-std::unique_ptr<RepaintWatch> watch_repaint(const std::vector<PixelRect>& areas);
+// Nothing when the session cannot tell; the caller then waits a fixed time.
+std::unique_ptr<RepaintWatch> watch_repaint();
 
 } // namespace glimbrel::platform
