@@ -14,6 +14,7 @@
 #include "platform/screen_grab.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QTimer>
 
 #include <algorithm>
@@ -137,6 +138,8 @@ void CaptureSession::_capture_now(CaptureRequest request) {
         return;
     }
     request.settings = loaded_settings();
+    if (selects_region(request.mode))
+        _selector_window(true);
     const settings::Record settings = request.settings;
     _perform_capture([this, request = std::move(request),
                       area](const QImage& image) { _on_picture(image, request, area); },
@@ -250,23 +253,41 @@ void CaptureSession::_perform_capture(std::function<void(const QImage&)> on_comp
 }
 
 void CaptureSession::_show_region_selector(const QImage& image, CaptureRequest request) {
-    // The closed overlay of the last capture is used again: its window's buffers are
-    // already in memory, which saves tens of milliseconds on a large desktop.
-    if (_selector) {
-        _selector->set_image(image);
-    } else {
-        _selector = std::make_unique<RegionSelector>(image);
-        connect(_selector.get(), &RegionSelector::region_selected, this,
-                &CaptureSession::_on_region_selected);
-        connect(_selector.get(), &RegionSelector::cancelled, this, &CaptureSession::_on_cancel);
-        _settle.watch_hiding(_selector.get());
-    }
+    _selector_window(false).set_image(image);
+    if (_prefaulted.valid())
+        _prefaulted.get();
     _selector->set_windows(_windows, mode_row(request.mode).take == Take::window_or_region);
     _selector->set_take_on_release(
         settings::get_bool(request.settings, settings::Key::take_selection_on_release));
     _selecting = std::move(request);
     _selector->present();
     emit selector_shown(*_selecting);
+}
+
+RegionSelector& CaptureSession::_selector_window(bool prefault) {
+    // The closed overlay of the last capture is used again: its window's buffers are
+    // already in memory, which saves tens of milliseconds on a large desktop.
+    if (_selector)
+        return *_selector;
+    _selector = std::make_unique<RegionSelector>(QImage());
+    connect(_selector.get(), &RegionSelector::region_selected, this,
+            &CaptureSession::_on_region_selected);
+    connect(_selector.get(), &RegionSelector::cancelled, this, &CaptureSession::_on_cancel);
+    _settle.watch_hiding(_selector.get());
+    if (!prefault)
+        return *_selector;
+    // Its buffer is sized now, not at the first paint, so that its fresh pages (33 MB at 4K)
+    // come in beside the grab instead of after it. The window is not shown yet.
+    _selector->winId();
+    if (QBackingStore* store = _selector->backingStore()) {
+        store->resize(_selector->size());
+        if (const auto* buffer = dynamic_cast<const QImage*>(store->paintDevice());
+            buffer && !buffer->isNull())
+            _prefaulted = std::async(std::launch::async, platform::prefault,
+                                     const_cast<uchar*>(buffer->constBits()),
+                                     std::size_t(buffer->sizeInBytes()));
+    }
+    return *_selector;
 }
 
 void CaptureSession::_on_region_selected(const QImage& image, const std::optional<QRect>& rect) {
@@ -315,6 +336,8 @@ void CaptureSession::_on_cancel() {
 
 void CaptureSession::_release_kept() {
     try {
+        if (_prefaulted.valid())
+            _prefaulted.get();
         if (_selector && !_selector->isVisible())
             _selector.reset();
         platform::release_grab_buffers();
