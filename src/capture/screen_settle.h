@@ -1,7 +1,8 @@
 // The wait between taking windows off the screen and grabbing it: until the desktop shows
 // again what lay below them, as long as the programs there (or the compositing manager) take
-// to draw it, never longer than a fixed time from the hiding; none when nothing left. The
-// drawing is watched from the hiding on, so a quick repaint is never missed.
+// to draw it, never longer than a fixed time from the hiding; none when nothing left. A
+// window is watched from before it leaves (a watched one from its showing on), so a quick
+// repaint below is never missed.
 #pragma once
 
 #include "platform/screen_grab.h"
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -49,10 +51,16 @@ class ScreenSettle : public QObject {
 
   private:
     struct Left {
+        const QWidget* window;
         std::size_t watched; // its number in `_watch`
-        QDeadlineTimer until;
+        // From its hiding; none while it is still shown.
+        std::optional<QDeadlineTimer> until;
     };
+    // Notes `window`, which may leave the screen from now on.
+    Left& _note(const QWidget* window);
     void _forget_settled();
+    // Whether anything that left the screen has yet to be drawn over.
+    bool _waiting() const;
     void _poll();
     void _finish();
 
@@ -60,7 +68,8 @@ class ScreenSettle : public QObject {
     // While anything is left; null when the session cannot tell.
     std::unique_ptr<platform::RepaintWatch> _watch;
     QTimer _poll_timer;
-    // Ends the watch once everything left has had its time, grab or not.
+    // Reads the reports now and then, and ends the watch once everything left has had its
+    // time, grab or not.
     QTimer _forget_timer;
     std::function<void()> _then;
 };

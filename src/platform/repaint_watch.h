@@ -5,6 +5,7 @@
 #include "platform/screen_grab.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace glimbrel::platform {
@@ -12,12 +13,14 @@ namespace glimbrel::platform {
 class RepaintWatch {
   public:
     virtual ~RepaintWatch() = default;
-    // Notes `area` (desktop coordinates, device pixels) just before the window covering it
-    // leaves the screen: drawing there from now on counts, even drawing done before the
-    // caller asks. Returns the number to ask `repainted` with.
-    virtual std::size_t add(const PixelRect& area) = 0;
-    // Whether the area has been drawn over since it was added; asked once its window is
-    // hidden. Never blocks for long.
+    // Notes `window` (its native id), shown or about to be, which covers `area` (desktop
+    // coordinates, device pixels) and may leave the screen at any time from now on: drawing
+    // there after the server has unmapped it counts, however soon after. A window already
+    // unmapped is never seen to leave (the caller's time limit ends the wait). Returns the
+    // number to ask `repainted` with.
+    virtual std::size_t add(std::uintptr_t window, const PixelRect& area) = 0;
+    // Whether the window is off the screen and its area has been drawn over since. Never
+    // blocks for long; also reads what was reported meanwhile, so ask now and then.
     virtual bool repainted(std::size_t area) = 0;
 };
 

@@ -1,7 +1,9 @@
 // Drawing on the screen as the Damage extension reports it for the root window: every
 // rectangle drawn, whether by a program into a window below or by a compositing manager.
 // The reports come on a connection of their own, so the toolkit's event queue never sees
-// them; it stays open for the next capture.
+// them; it stays open for the next capture. The unmapping of each window watched comes on
+// that connection too, in the server's order: what is reported after it was drawn after
+// the window left, even when the program below was quicker than this one to look.
 #include "platform/compositor.h"
 #include "platform/x11/xcb_parts.h"
 
@@ -131,47 +133,64 @@ class DamageWatch final : public RepaintWatch {
         discard_queued();
     }
     ~DamageWatch() override {
+        // Windows that are gone by now answer with an error, read and dropped below.
+        const std::uint32_t none = 0;
+        for (const Area& area : areas_)
+            xcb_change_window_attributes(watcher_.connection, area.window, XCB_CW_EVENT_MASK,
+                                         &none);
         xcb_damage_destroy(watcher_.connection, damage_);
         round_trip(watcher_.connection);
         discard_queued();
     }
 
-    std::size_t add(const PixelRect& area) override {
-        // What was drawn before now is the older areas' alone.
+    std::size_t add(std::uintptr_t window, const PixelRect& area) override {
+        const auto id = static_cast<xcb_window_t>(window);
+        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(watcher_.connection, id, XCB_CW_EVENT_MASK, &mask);
+        // The selection is in place before the toolkit's next request is handled.
         round_trip(watcher_.connection);
         read_reports();
-        areas_.push_back({{area}, false});
+        areas_.push_back({id, {area}, false, false});
         return areas_.size() - 1;
     }
 
     bool repainted(std::size_t index) override {
+        read_reports();
         Area& area = areas_.at(index);
-        if (!area.uncovered) {
-            // The server has now unmapped the window and painted the root's background.
-            xcb_flush(connection_);
-            round_trip(connection_);
+        if (!area.off)
+            return false;
+        if (!area.reduced) {
+            // Without a compositing manager, the server painted the root's background as it
+            // took the window off; nothing more comes there.
             if (!compositing_)
                 area.rest = over_windows(connection_, root_, area.rest);
-            area.uncovered = true;
+            area.reduced = true;
         }
-        read_reports();
         return area.rest.empty();
     }
 
   private:
     struct Area {
-        std::vector<PixelRect> rest; // not drawn over yet
-        bool uncovered;
+        xcb_window_t window;
+        std::vector<PixelRect> rest; // not drawn over since the window left
+        bool off;
+        bool reduced;
     };
 
     void read_reports() {
         while (xcb_generic_event_t* event = xcb_poll_for_event(watcher_.connection)) {
-            if ((event->response_type & 0x7f) == watcher_.notify_event) {
+            const auto type = event->response_type & 0x7f;
+            if (type == watcher_.notify_event) {
                 const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(event);
                 if (notify->damage == damage_)
                     for (Area& area : areas_)
-                        subtract(area.rest, {notify->area.x, notify->area.y, notify->area.width,
-                                             notify->area.height});
+                        if (area.off)
+                            subtract(area.rest, {notify->area.x, notify->area.y, notify->area.width,
+                                                 notify->area.height});
+            } else if (type == XCB_UNMAP_NOTIFY) {
+                const auto* unmap = reinterpret_cast<xcb_unmap_notify_event_t*>(event);
+                for (Area& area : areas_)
+                    area.off |= area.window == unmap->window;
             }
             std::free(event);
         }
