@@ -9,15 +9,13 @@
 //     4 000 points, and an undo (the backing image rebuilt and shown).
 // The first frame of each is its own figure; then median and spread of the others.
 #include "bench_desktop.h"
+#include "bench_frames.h"
 #include "bench_scene.h"
 #include "bench_session.h"
 #include "capture/region_selector.h"
 #include "editor/editor_window.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QScreen>
 
 #include <cmath>
@@ -27,117 +25,16 @@
 #include <vector>
 
 using namespace glimbrel;
-using bench::median;
+using bench::around;
+using bench::input_clock;
+using bench::move_to;
+using bench::report;
+using bench::timed_step;
+using bench::untimed_step;
 using bench::wait_ms;
+using bench::xdotool;
 
 namespace {
-
-// Starts its clock at the first key, button or motion event (core or XInput 2) that reaches
-// the program after it is armed.
-class InputClock : public QAbstractNativeEventFilter {
-  public:
-    void arm() {
-        _armed = true;
-        since.invalidate();
-    }
-    QElapsedTimer since;
-
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        // X protocol codes: KeyPress 2, ButtonPress 4, ButtonRelease 5, MotionNotify 6 and
-        // GenericEvent 35, which carries XInput 2's pointer events. The top bit marks
-        // synthetic events.
-        if (!_armed || type != "xcb_generic_event_t")
-            return false;
-        const unsigned code = *static_cast<const unsigned char*>(message) & 0x7f;
-        if (code == 2 || code == 4 || code == 5 || code == 6 || code == 35) {
-            since.start();
-            _armed = false;
-        }
-        return false;
-    }
-
-  private:
-    bool _armed = false;
-};
-
-InputClock* input_clock() {
-    static InputClock clock;
-    return &clock;
-}
-
-QImage on_screen(const QRect& area) {
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-        .toImage();
-}
-
-// One xdotool for the whole run, reading its commands line by line: no process is started
-// (nor a large one forked) while a frame is timed.
-QProcess& xdotool() {
-    static QProcess* process = [] {
-        auto* p = new QProcess;
-        p->start(QStringLiteral("xdotool"), {QStringLiteral("-")});
-        p->waitForStarted(3000);
-        return p;
-    }();
-    return *process;
-}
-
-void send(const QStringList& command) {
-    xdotool().write((command.join(' ') + '\n').toUtf8());
-    xdotool().waitForBytesWritten(1000);
-}
-
-// Sends `command`, then waits until the event has reached the program and `area` of the
-// screen differs from what it showed before. Milliseconds, or -1 when nothing changed.
-double timed_step(const QStringList& command, const QRect& area) {
-    const QImage before = on_screen(area);
-    input_clock()->arm();
-    send(command);
-    QElapsedTimer guard;
-    guard.start();
-    while (guard.elapsed() < 3000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (input_clock()->since.isValid() && on_screen(area) != before)
-            return input_clock()->since.nsecsElapsed() / 1e6;
-    }
-    return -1;
-}
-
-// Sends `command` and lets the program handle what it caused.
-void untimed_step(const QStringList& command) {
-    send(command);
-    wait_ms(150);
-}
-
-QStringList move_to(QPoint p) {
-    return {"mousemove", QString::number(p.x()), QString::number(p.y())};
-}
-
-QRect around(QPointF p, int radius) {
-    return QRect(p.toPoint() - QPoint(radius, radius), QSize(2 * radius, 2 * radius));
-}
-
-// "first F ms; median M ms (min A, max B, N frames)"; missed frames are counted apart.
-void report(const char* what, const std::vector<double>& frames) {
-    std::vector<double> seen;
-    for (const double ms : frames)
-        if (ms >= 0)
-            seen.push_back(ms);
-    const std::size_t missed = frames.size() - seen.size();
-    if (seen.size() < 2) {
-        std::printf("%s: no frames seen on screen (%zu missed)\n", what, missed);
-        return;
-    }
-    const double first = frames.front();
-    std::vector<double> rest(seen.begin() + (frames.front() >= 0 ? 1 : 0), seen.end());
-    std::sort(rest.begin(), rest.end());
-    std::printf("%s: first %.1f ms; then median %.1f ms (min %.1f, max %.1f, %zu frames)", what,
-                first, median(rest), rest.front(), rest.back(), rest.size());
-    if (missed)
-        std::printf(", %zu not seen", missed);
-    std::printf("\n");
-}
 
 void bench_overlay_drag(const QImage& picture) {
     capture::RegionSelector selector(picture);

@@ -61,7 +61,7 @@ void bench_saves(app::Glimbrel& controller) {
     editor::EditorWindow* editor = open_marked_up(controller);
     // The first save of a capture, as its editor opens: the picture handed over, a keeper of
     // its own on the editor's canvas.
-    editor::CaptureKeeper opening;
+    editor::CaptureKeeper opening(QString{});
     QElapsedTimer first;
     first.start();
     opening.watch(editor->canvas, true);

@@ -1,7 +1,7 @@
 // PNG of a real 4K desktop (bench/fixtures/desktop-3840x2160.png) and of the synthetic busy
 // desktop of the editor benchmarks by our writer, as the editor's save and upload call it,
 // against Qt's default writer on the same picture: median time with its spread, bytes, and
-// whether the file decodes to the same pixels. Run it pinned (taskset -c 6,7) and on all
+// whether the file decodes to the same pixels. Run it pinned (taskset -c 0,1) and on all
 // cores; Qt's writer uses one either way.
 //   bench_png_export [runs] [picture.png]
 #include "bench_scene.h"
@@ -24,10 +24,10 @@ namespace {
 using glimbrel::editor::PngFilter;
 using glimbrel::editor::PngOptions;
 
-// Wall time as the user waits, and the CPU time of all threads, which a loaded machine
-// inflates less.
+// Wall time as the user waits (the first run apart: cold caches, fresh threads), and the CPU
+// time of all threads, which a loaded machine inflates less.
 struct Timing {
-    double median = 0, low = 0, high = 0, cpu = 0;
+    double first = 0, median = 0, low = 0, high = 0, cpu = 0;
 };
 
 double cpu_ms() {
@@ -42,7 +42,10 @@ double median(std::vector<double>& v) {
 }
 
 Timing timed(int runs, const std::function<void()>& work) {
-    work(); // warm caches and the thread start-up
+    QElapsedTimer first;
+    first.start();
+    work();
+    const double first_ms = static_cast<double>(first.nsecsElapsed()) / 1e6;
     std::vector<double> wall, cpu;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
@@ -53,14 +56,14 @@ Timing timed(int runs, const std::function<void()>& work) {
         cpu.push_back(cpu_ms() - cpu_start);
     }
     const double mid = median(wall);
-    return {mid, wall.front(), wall.back(), median(cpu)};
+    return {first_ms, mid, wall.front(), wall.back(), median(cpu)};
 }
 
 void report(const char* name, const Timing& t, qsizetype bytes, const Timing& qt,
             qsizetype qt_bytes) {
-    std::printf("%-30s %7.1f ms [%6.1f-%6.1f] cpu %6.1f ms  %6.3f MB  %5.2fx Qt's speed  "
-                "%+5.1f%% bytes\n",
-                name, t.median, t.low, t.high, t.cpu, static_cast<double>(bytes) / 1e6,
+    std::printf("%-30s first %6.1f  %7.1f ms [%6.1f-%6.1f] cpu %6.1f ms  %6.3f MB  %5.2fx Qt's "
+                "speed  %+5.1f%% bytes\n",
+                name, t.first, t.median, t.low, t.high, t.cpu, static_cast<double>(bytes) / 1e6,
                 qt.median / t.median, 100.0 * static_cast<double>(bytes - qt_bytes) / qt_bytes);
 }
 
@@ -92,14 +95,18 @@ bool compare(const QImage& picture, int runs) {
         const char* name;
         PngOptions options;
     };
+    const auto with = [](auto change) {
+        PngOptions options;
+        change(options);
+        return options;
+    };
     const Variant variants[] = {
-        {"level 3, up", {3, PngFilter::Up, 0}},
-        {"level 4, adaptive", {4, PngFilter::Adaptive, 0}},
-        {"level 5, up", {5, PngFilter::Up, 0}},
-        {"level 5, adaptive", {5, PngFilter::Adaptive, 0}},
-        {"level 6, up", {6, PngFilter::Up, 0}},
-        {"level 6, adaptive", {6, PngFilter::Adaptive, 0}},
-        {"default, 1 thread", {PngOptions().zlib_level, PngOptions().filter, 1}},
+        {"zlib level 4, up (before)", {4, 0, PngFilter::Up}},
+        {"zlib level 6, adaptive", {6, 0, PngFilter::Adaptive}},
+        {"default, adaptive", with([](PngOptions& o) { o.filter = PngFilter::Adaptive; })},
+        {"default, chain 24", with([](PngOptions& o) { o.max_chain = 24; })},
+        {"default, chain 40", with([](PngOptions& o) { o.max_chain = 40; })},
+        {"default, 1 thread", with([](PngOptions& o) { o.threads = 1; })},
     };
     for (const Variant& v : variants) {
         QByteArray bytes;

@@ -50,9 +50,9 @@ QString shown(const std::filesystem::path& path) {
 EditorLauncher::EditorLauncher(QObject* parent) : QObject(parent) {}
 
 void EditorLauncher::open_editor(const QImage& image, bool auto_upload,
-                                 const settings::Record& settings) {
+                                 const settings::Record& settings, const QString& window_title) {
     support::mark_event("editor_opens");
-    auto* editor = new editor::EditorWindow(QPixmap::fromImage(image));
+    auto* editor = new editor::EditorWindow(QPixmap::fromImage(image), window_title);
     _show(editor);
 
     if (settings::get_bool(settings, settings::Key::auto_copy_screenshot))

@@ -26,10 +26,12 @@ class EditorLauncher : public QObject {
   public:
     explicit EditorLauncher(QObject* parent = nullptr);
 
-    // Opens a new editor window on `image` with the preferences of `settings`: the image
-    // goes to the clipboard when auto_copy_screenshot says so, and with `auto_upload` the
-    // editor uploads to the active server of `settings` 200 ms after it opens.
-    void open_editor(const QImage& image, bool auto_upload, const settings::Record& settings);
+    // Opens a new editor window on `image` (of the window titled `window_title`, when it is
+    // one) with the preferences of `settings`: the image goes to the clipboard when
+    // auto_copy_screenshot says so, and with `auto_upload` the editor uploads to the active
+    // server of `settings` 200 ms after it opens.
+    void open_editor(const QImage& image, bool auto_upload, const settings::Record& settings,
+                     const QString& window_title = {});
 
     // The tray entries and hotkeys that open an image; each tells a failure with a balloon,
     // and those a command reaches also give it back: why nothing opened, or nothing.

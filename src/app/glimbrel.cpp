@@ -1,9 +1,9 @@
 #include "app/glimbrel.h"
 
+#include "capture/desktop_shortcuts.h"
 #include "core/logging.h"
 #include "editor/editor_dialogs.h"
 #include "editor/tooltip_manager.h"
-#include "hotkeys/desktop_shortcuts.h"
 #include "hotkeys/hotkey_ids.h"
 #include "hotkeys/hotkey_settings.h"
 #include "onboarding/shortcuts_dialog.h"
@@ -203,13 +203,14 @@ void Glimbrel::capture(capture::CaptureMode mode, int delay_s) {
     _capture.start({mode, row.uploads, {}, row.reads_text, delay_s});
 }
 
-void Glimbrel::_hand_over(const QImage& image, const capture::CaptureRequest& request) {
+void Glimbrel::_hand_over(const QImage& image, const capture::CaptureRequest& request,
+                          const QString& window_title) {
     support::mark_event("captures");
     emit capture_completed(image);
     if (request.read_text)
         _text_scan->read_text(image, editor::ocr_language());
     else
-        _editor_launcher.open_editor(image, request.auto_upload, request.settings);
+        _editor_launcher.open_editor(image, request.auto_upload, request.settings, window_title);
     if (!capture::selects_region(request.mode))
         _send_usage_event("capture", {{"capture_type", capture_type(request.mode)}});
 }
@@ -362,12 +363,12 @@ void Glimbrel::_tell_tray_unavailable() {
                            "area, Ctrl+Alt+6 the full screen, Ctrl+Alt+7 an area to upload, "
                            "Ctrl+Alt+1 opens the clipboard's image and Ctrl+Alt+0 the latest "
                            "saved image).")
-                     : hotkeys::desktop_shortcut_instructions()) +
+                     : capture::desktop_shortcut_instructions()) +
             "\n\nOn GNOME, the AppIndicator extension gives the desktop a tray; start Glimbrel "
             "again after enabling it.");
     box->setAttribute(Qt::WA_DeleteOnClose);
     if (!hotkeys)
-        hotkeys::add_copy_command_button(box);
+        capture::add_copy_command_button(box);
     box->addButton(QMessageBox::Ok);
     auto* quit = box->addButton("Quit Glimbrel", QMessageBox::RejectRole);
     connect(quit, &QPushButton::clicked, app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -96,7 +96,8 @@ class Glimbrel : public QObject {
     void _on_hotkey(int id);
 
     std::vector<MenuEntry> _menu_entries();
-    void _hand_over(const QImage& image, const capture::CaptureRequest& request);
+    void _hand_over(const QImage& image, const capture::CaptureRequest& request,
+                    const QString& window_title);
     void _init_telemetry();
     void _start_update_check();
     // Held until the first window has been shown.

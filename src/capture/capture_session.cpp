@@ -5,6 +5,7 @@
 #include "capture/desktop_layout.h"
 #include "capture/region_selector.h"
 #include "capture/scrolling_capture.h"
+#include "capture/window_snap.h"
 #include "core/logging.h"
 #include "core/settings_keys.h"
 #include "platform/capture_exclusion.h"
@@ -27,12 +28,13 @@ QRect to_qrect(const platform::PixelRect& r) {
     return QRect(r.x, r.y, r.width, r.height);
 }
 
-// The focused window's frame on the picture, whose (0, 0) is the desktop's top-left corner.
-std::optional<QRect> focused_window_area() {
+// The focused window, its frame on the picture, whose (0, 0) is the desktop's top-left corner.
+std::optional<std::pair<QRect, QString>> focused_window() {
     const auto window = platform::active_window();
     if (!window)
         return std::nullopt;
-    return to_qrect(window->frame).translated(-desktop_layout().bounds.topLeft());
+    return std::pair(to_qrect(window->frame).translated(-desktop_layout().bounds.topLeft()),
+                     QString::fromStdString(window->title));
 }
 
 settings::Record loaded_settings() {
@@ -41,6 +43,22 @@ settings::Record loaded_settings() {
     } catch (const std::exception& e) {
         log::get("glimbrel")->debug("capture settings unreadable: {}", log::describe(e));
         return settings::default_settings();
+    }
+}
+
+// The hint shows on this many overlays, then never again.
+constexpr long long HINT_USES = 3;
+
+// Counts one more overlay that showed the hint, in the file, so that a restart goes on
+// counting.
+void count_hint_shown() {
+    try {
+        settings::Record record = settings::load_settings_without_secrets();
+        settings::set(record, settings::Key::overlay_hints_shown,
+                      settings::get_int(record, settings::Key::overlay_hints_shown) + 1);
+        settings::save_settings(record);
+    } catch (const std::exception& e) {
+        log::get("glimbrel")->warn("overlay hint count not saved: {}", log::describe(e));
     }
 }
 
@@ -132,29 +150,36 @@ void CaptureSession::_capture_now(CaptureRequest request) {
     const Take take = mode_row(request.mode).take;
     // The focus is read before the grab: hiding the program's own windows may move it.
     std::optional<QRect> area = take == Take::last_region ? _last_region : std::nullopt;
-    if (take == Take::focused_window && !(area = focused_window_area())) {
-        emit capture_failed("No window has the keyboard focus: click the window to capture, "
-                            "then try again, or use \"Capture window\".");
-        return;
+    QString focused_title;
+    if (take == Take::focused_window) {
+        const auto focused = focused_window();
+        if (!focused) {
+            emit capture_failed("No window has the keyboard focus: click the window to capture, "
+                                "then try again, or use \"Capture window\".");
+            return;
+        }
+        std::tie(area, focused_title) = *focused;
     }
     request.settings = loaded_settings();
     if (selects_region(request.mode))
         _selector_window(true);
     const settings::Record settings = request.settings;
-    _perform_capture([this, request = std::move(request),
-                      area](const QImage& image) { _on_picture(image, request, area); },
+    _perform_capture([this, request = std::move(request), area, focused_title](
+                         const QImage& image) { _on_picture(image, request, area, focused_title); },
                      settings);
 }
 
 void CaptureSession::_on_picture(const QImage& image, CaptureRequest request,
-                                 const std::optional<QRect>& area) {
+                                 const std::optional<QRect>& area, const QString& focused_title) {
     if (selects_region(request.mode)) {
         _show_region_selector(image, std::move(request));
     } else if (!area) {
-        emit captured(image, request);
+        emit captured(image, request, {});
     } else if (const QRect on_picture = area->intersected(image.rect()); !on_picture.isEmpty()) {
         // A smaller desktop keeps what of the rectangle lies on it.
-        emit captured(image.copy(on_picture), request);
+        const bool focused = mode_row(request.mode).take == Take::focused_window;
+        emit captured(image.copy(on_picture), request,
+                      focused ? focused_title : _title_of(on_picture));
     } else if (mode_row(request.mode).take == Take::last_region) {
         emit no_previous_area();
     } else {
@@ -219,9 +244,7 @@ void CaptureSession::_perform_capture(std::function<void(const QImage&)> on_comp
         try {
             image = capture_screen();
             // The windows as they are on this picture, before the program's own come back.
-            _windows.clear();
-            for (const platform::DesktopWindow& window : platform::desktop_windows())
-                _windows.push_back(to_qrect(window.frame));
+            _windows = platform::desktop_windows();
         } catch (const platform::GrabCancelled&) {
         } catch (const std::exception& e) {
             log::get("glimbrel")->error("capture_screen failed\n{}", log::describe(e));
@@ -256,11 +279,17 @@ void CaptureSession::_show_region_selector(const QImage& image, CaptureRequest r
     _selector_window(false).set_image(image);
     if (_prefaulted.valid())
         _prefaulted.get();
-    _selector->set_windows(_windows, mode_row(request.mode).take == Take::window_or_region);
+    _selector->set_windows(_windows_on_picture(),
+                           mode_row(request.mode).take == Take::window_or_region);
     _selector->set_take_on_release(
         settings::get_bool(request.settings, settings::Key::take_selection_on_release));
+    const bool hint =
+        settings::get_int(request.settings, settings::Key::overlay_hints_shown) < HINT_USES;
+    _selector->show_hint(hint);
     _selecting = std::move(request);
     _selector->present();
+    if (hint)
+        count_hint_shown();
     emit selector_shown(*_selecting);
 }
 
@@ -301,7 +330,21 @@ void CaptureSession::_on_region_selected(const QImage& image, const std::optiona
     }
     _release_timer.start();
     if (request)
-        emit captured(image, *request);
+        emit captured(image, *request, rect ? _title_of(*rect) : QString());
+}
+
+std::vector<QRect> CaptureSession::_windows_on_picture() const {
+    const QRect desktop = desktop_layout().bounds;
+    std::vector<QRect> on_picture;
+    for (const platform::DesktopWindow& window : _windows)
+        on_picture.push_back(
+            to_qrect(window.frame).intersected(desktop).translated(-desktop.topLeft()));
+    return on_picture;
+}
+
+QString CaptureSession::_title_of(const QRect& rect) const {
+    const auto index = window_of(rect, _windows_on_picture());
+    return index ? QString::fromStdString(_windows[*index].title) : QString();
 }
 
 void CaptureSession::_scroll(const QRect& rect, CaptureRequest request) {
@@ -309,19 +352,20 @@ void CaptureSession::_scroll(const QRect& rect, CaptureRequest request) {
     const auto max_height =
         int(settings::get_int(request.settings, settings::Key::scrolling_max_height));
     _scrolling = std::make_unique<ScrollingCapture>(area, max_height);
-    connect(_scrolling.get(), &ScrollingCapture::finished, this,
-            [this, request](const QImage& picture, const QString& message) {
-                _scrolling.release()->deleteLater();
-                _release_timer.start();
-                if (picture.isNull()) {
-                    if (!message.isEmpty())
-                        emit capture_failed(message);
-                    return;
-                }
+    connect(
+        _scrolling.get(), &ScrollingCapture::finished, this,
+        [this, request, title = _title_of(rect)](const QImage& picture, const QString& message) {
+            _scrolling.release()->deleteLater();
+            _release_timer.start();
+            if (picture.isNull()) {
                 if (!message.isEmpty())
-                    emit capture_notice(message);
-                emit captured(picture, request);
-            });
+                    emit capture_failed(message);
+                return;
+            }
+            if (!message.isEmpty())
+                emit capture_notice(message);
+            emit captured(picture, request, title);
+        });
     // The first grab waits until the overlay is off the area.
     _settle.when_settled([this] {
         if (_scrolling)

@@ -7,6 +7,7 @@
 #include "capture/capture_modes.h"
 #include "capture/screen_settle.h"
 #include "core/settings.h"
+#include "platform/desktop_windows.h"
 
 #include <QImage>
 #include <QList>
@@ -72,8 +73,10 @@ class CaptureSession : public QObject {
     std::optional<QRect> last_region() const { return _last_region; }
 
   signals:
-    // The picture of an accepted request, with that request.
-    void captured(const QImage& image, const glimbrel::capture::CaptureRequest& request);
+    // The picture of an accepted request, with that request and the title of the window it
+    // was taken of (empty for none).
+    void captured(const QImage& image, const glimbrel::capture::CaptureRequest& request,
+                  const QString& window_title);
     // The region selector is on screen for `request`.
     void selector_shown(const glimbrel::capture::CaptureRequest& request);
     // "Capture previous area" found no region selection to repeat, or none that lies on
@@ -91,7 +94,8 @@ class CaptureSession : public QObject {
     bool _refuse_capture() const;
     // Grabs for `request`, its focused-window or previous area found before the grab.
     void _capture_now(CaptureRequest request);
-    void _on_picture(const QImage& image, CaptureRequest request, const std::optional<QRect>& area);
+    void _on_picture(const QImage& image, CaptureRequest request, const std::optional<QRect>& area,
+                     const QString& focused_title);
     void _show_region_selector(const QImage& image, CaptureRequest request);
     // The overlay's window, made if needed; with `prefault`, its buffer is made too and
     // its pages are faulted in on another thread while the desktop is grabbed.
@@ -100,6 +104,10 @@ class CaptureSession : public QObject {
     void _on_cancel();
     // Scrolls and stitches `rect` of the picture the selector showed.
     void _scroll(const QRect& rect, CaptureRequest request);
+    // The windows of the last grab on its picture, whose (0, 0) is the desktop's corner.
+    std::vector<QRect> _windows_on_picture() const;
+    // The title of the window `rect` of the last grab's picture was taken of.
+    QString _title_of(const QRect& rect) const;
     // Lets go of the overlay, the grab's buffers and the heap they leave free.
     void _release_kept();
 
@@ -112,8 +120,8 @@ class CaptureSession : public QObject {
     // The request whose selector is on screen.
     std::optional<CaptureRequest> _selecting;
     std::optional<QRect> _last_region;
-    // The other windows on the last grab, in the desktop's device pixels, topmost first.
-    std::vector<QRect> _windows;
+    // The other windows on the last grab, topmost first.
+    std::vector<platform::DesktopWindow> _windows;
     QList<QPointer<QWidget>> _menus;
     // The countdown of a delayed request, on screen until its grab.
     std::unique_ptr<QWidget> _countdown;

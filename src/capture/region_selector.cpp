@@ -36,6 +36,24 @@ QFont label_font() {
     return QFont(QStringLiteral("Segoe UI"), 9);
 }
 
+QSize label_size(const QString& text) {
+    const QFontMetrics metrics(label_font());
+    return {metrics.horizontalAdvance(text) + 12, metrics.height() + 6};
+}
+
+// White on translucent black reads on any picture.
+void paint_label(QPainter& painter, const QRect& box, const QString& text) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(box), 3, 3);
+    painter.fillPath(path, QColor(0, 0, 0, 160));
+    painter.setFont(label_font());
+    painter.setPen(Qt::white);
+    painter.drawText(QPoint(box.x() + 6, box.y() + box.height() - 5), text);
+    painter.restore();
+}
+
 // The window takes the scale factor of one screen. The toolkit moves a window to the
 // screen under its centre, so that screen's factor is the one that stays.
 QScreen* anchor_screen(const QRect& bounds) {
@@ -75,6 +93,7 @@ void RegionSelector::set_image(const QImage& image) {
     adjusted_.reset();
     grip_.reset();
     space_held_ = false;
+    hint_monitor_.reset();
     lay_out();
 
     // The picture in screen pixels is made once; painting copies it and dims what lies
@@ -90,18 +109,40 @@ void RegionSelector::set_image(const QImage& image) {
 }
 
 void RegionSelector::set_windows(const std::vector<QRect>& windows, bool click_takes_window) {
-    const QRect desktop(QPoint(), desktop_.bounds.size());
     windows_.clear();
     for (const QRect& window : windows)
-        if (const QRect on = window.translated(-desktop_.bounds.topLeft()).intersected(desktop);
-            !on.isEmpty())
-            windows_.push_back(on);
+        if (!window.isEmpty())
+            windows_.push_back(window);
     click_takes_window_ = click_takes_window;
     hovered_.reset();
 }
 
 void RegionSelector::set_take_on_release(bool take) {
     take_on_release_ = take;
+}
+
+void RegionSelector::show_hint(bool shown) {
+    if (const auto before = hint_rect())
+        update(*before);
+    hint_monitor_.reset();
+    if (!shown)
+        return;
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        hint_monitor_ = native_geometry(*screen).translated(-desktop_.bounds.topLeft());
+    if (const auto after = hint_rect())
+        update(*after);
+}
+
+std::optional<QRect> RegionSelector::hint_rect() const {
+    if (!hint_monitor_)
+        return std::nullopt;
+    const QRect monitor = widget_rect(*hint_monitor_);
+    const QSize size = label_size(QString::fromUtf8(HINT));
+    constexpr int margin = 12;
+    return QRect(QPoint(monitor.center().x() - size.width() / 2, monitor.top() + margin), size);
 }
 
 void RegionSelector::closeEvent(QCloseEvent* event) {
@@ -208,13 +249,11 @@ QString RegionSelector::label_text(const QRect& drag) const {
 }
 
 QRect RegionSelector::label_box_at(const QRect& widget, const QString& text) const {
-    const QFontMetrics metrics(label_font());
-    const int w = metrics.horizontalAdvance(text) + 12;
-    const int h = metrics.height() + 6;
-    int y = widget.top() - h - 4;
+    const QSize size = label_size(text);
+    int y = widget.top() - size.height() - 4;
     if (y < 1)
         y = widget.top() + 4;
-    return QRect(widget.left() + 4, y, w, h);
+    return QRect(QPoint(widget.left() + 4, y), size);
 }
 
 QRect RegionSelector::label_box(const QRect& drag) const {
@@ -376,17 +415,13 @@ void RegionSelector::paintEvent(QPaintEvent* event) {
 
     if (shown) {
         const QString text = size_text(*shown);
-        const QRect box = label_box_at(widget_rect(*shown), text);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(box), 3, 3);
-        painter.fillPath(path, QColor(0, 0, 0, 160));
-        painter.setFont(label_font());
-        painter.setPen(Qt::white);
-        painter.drawText(QPoint(box.x() + 6, box.y() + box.height() - 5), text);
+        paint_label(painter, label_box_at(widget_rect(*shown), text), text);
     }
+    if (const auto hint = hint_rect(); hint && event->region().intersects(*hint))
+        paint_label(painter, *hint, QString::fromUtf8(HINT));
     paint_loupe(painter);
     if (adjusted_) {
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(QColor(0, 120, 212), 2.0));
         painter.setBrush(Qt::white);
         for (const QPoint& centre : grip_centres(widget_rect(*adjusted_)))

@@ -26,7 +26,7 @@ class RegionSelector : public QWidget {
     // Starts over on a new screenshot. A closed selector is kept for the next capture and
     // given the new picture here: its window's buffers are then already in memory.
     void set_image(const QImage& image);
-    // The windows on the picture (desktop coordinates, device pixels, topmost first): a drag's
+    // The windows on the picture (device pixels from the desktop's corner, topmost first): a drag's
     // edges snap to theirs (not while Alt is held) and, when `click_takes_window`, the window
     // under the pointer is outlined and a click takes it. Given after set_image, which
     // forgets them.
@@ -37,6 +37,13 @@ class RegionSelector : public QWidget {
     // Whether a drag's release takes its rectangle (the default), or leaves it on the overlay
     // to be moved and resized until Enter or a double-click takes it. Given after set_image.
     void set_take_on_release(bool take);
+    // The one line that tells a new user what the overlay takes, at the top of the screen
+    // the pointer is on. Given after set_image, which turns it off.
+    static constexpr const char* HINT =
+        "Drag to select · Click a window · Space to move · Esc to cancel";
+    void show_hint(bool shown);
+    // Where the hint is, in widget coordinates; none while it is off.
+    std::optional<QRect> hint_rect() const;
     // Puts the overlay on screen: placed over the whole desktop, or, where the display lets
     // no program place its windows (Wayland), full screen on the output it belongs to.
     void present();
@@ -121,6 +128,8 @@ class RegionSelector : public QWidget {
     bool click_takes_window_ = false;
     std::optional<QRect> hovered_;
     bool take_on_release_ = true;
+    // The monitor the hint is on, in device pixels from the desktop's corner.
+    std::optional<QRect> hint_monitor_;
     // The selection left on the overlay to be adjusted, and the grip a press holds.
     std::optional<QRect> adjusted_;
     std::optional<Grip> grip_;

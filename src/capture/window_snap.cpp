@@ -38,6 +38,16 @@ std::optional<QRect> window_at(const QPoint& point, const std::vector<QRect>& wi
     return std::nullopt;
 }
 
+std::optional<std::size_t> window_of(const QRect& selection, const std::vector<QRect>& windows) {
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        if (windows[i] == selection)
+            return i;
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        if (windows[i].contains(selection.center()))
+            return i;
+    return std::nullopt;
+}
+
 QRect snapped(const QRect& rect, const std::vector<QRect>& windows, int reach) {
     std::vector<Span> columns, rows;
     for (const QRect& w : windows) {

@@ -140,6 +140,8 @@ constexpr KeySpec TABLE[] = {
     // A Tesseract language name; one that is not installed reads as English.
     {Key::ocr_language, "ocr_language", Type::text, english, is_filled_text},
     {Key::redact_before_upload, "redact_before_upload", Type::boolean, no, is_boolean},
+    // How many overlays have shown the one-line hint; it stops after the first few.
+    {Key::overlay_hints_shown, "overlay_hints_shown", Type::whole_number, zero, is_whole_number},
 };
 
 // The table is indexed by Key.
@@ -150,7 +152,7 @@ constexpr bool in_key_order() {
     return true;
 }
 static_assert(in_key_order());
-static_assert(std::size(TABLE) == static_cast<std::size_t>(Key::redact_before_upload) + 1);
+static_assert(std::size(TABLE) == static_cast<std::size_t>(Key::overlay_hints_shown) + 1);
 
 const KeySpec& typed(Key key, std::initializer_list<Type> types) {
     const KeySpec& row = spec(key);

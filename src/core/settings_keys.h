@@ -44,6 +44,7 @@ enum class Key {
     scrolling_max_height,
     ocr_language,
     redact_before_upload,
+    overlay_hints_shown,
 };
 
 enum class Type { boolean, whole_number, text, text_or_null, list, map };

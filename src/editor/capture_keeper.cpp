@@ -17,8 +17,9 @@ std::int64_t now_ms() {
 
 } // namespace
 
-CaptureKeeper::CaptureKeeper(QObject* parent) : QObject(parent) {
+CaptureKeeper::CaptureKeeper(const QString& window_title, QObject* parent) : QObject(parent) {
     _record.id = recent::new_capture_id();
+    _record.window_title = window_title;
     _record.created = now_ms();
     _record.picture_version = 0;
 }

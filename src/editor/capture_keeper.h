@@ -23,8 +23,9 @@ class CaptureKeeper : public QObject {
     Q_OBJECT
 
   public:
-    // A new capture. With `record`, one kept before, written under its id again.
-    explicit CaptureKeeper(QObject* parent = nullptr);
+    // A new capture of the window titled `window_title` (empty for none). With `record`,
+    // one kept before, written under its id again.
+    explicit CaptureKeeper(const QString& window_title, QObject* parent = nullptr);
     CaptureKeeper(recent::Capture record, QObject* parent = nullptr);
 
     // Keeps what `canvas` holds from now on; with `new_picture` its picture is stored too.

@@ -82,15 +82,15 @@ void paste_clipboard_text(AnnotationCanvas& canvas) {
         canvas.paste_text_annotation(text);
 }
 
-std::optional<SavedFile> save_screenshot(QWidget* parent, AnnotationCanvas& canvas,
-                                         bool always_ask) {
+std::optional<SavedFile> save_screenshot(QWidget* parent, AnnotationCanvas& canvas, bool always_ask,
+                                         const QString& window_title) {
     const settings::Record record = settings::load_settings();
     const QDir folder(QString::fromStdString(settings::get_text(record, settings::Key::save_dir)));
     const QString extension =
         "." + QString::fromStdString(settings::get_text(record, settings::Key::image_format));
     const QString name = file_name_from_pattern(
         QString::fromStdString(settings::get_text(record, settings::Key::file_name_pattern)),
-        QDateTime::currentDateTime(), {}, extension,
+        QDateTime::currentDateTime(), window_title, extension,
         [&](const QString& file) { return QFileInfo::exists(folder.filePath(file)); });
     const bool ask = always_ask || !settings::get_bool(record, settings::Key::save_without_asking);
     const QString path =

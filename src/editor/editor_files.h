@@ -28,11 +28,12 @@ struct SavedFile {
     QString path;
     bool asked = true; // through the save dialog
 };
-// Saves into the folder, format and file-name pattern of the settings: through the save
-// dialog, or at once when "save_without_asking" says so and `always_ask` does not. The file
-// written, or nothing after a cancelled dialog or a failed write, which a warning box reports.
-std::optional<SavedFile> save_screenshot(QWidget* parent, AnnotationCanvas& canvas,
-                                         bool always_ask);
+// Saves into the folder, format and file-name pattern of the settings (`window_title` fills
+// its {title}): through the save dialog, or at once when "save_without_asking" says so and
+// `always_ask` does not. The file written, or nothing after a cancelled dialog or a failed
+// write, which a warning box reports.
+std::optional<SavedFile> save_screenshot(QWidget* parent, AnnotationCanvas& canvas, bool always_ask,
+                                         const QString& window_title);
 // The image of a file the user picks in the open dialog; nothing when cancelled or when it
 // does not load.
 std::optional<QImage> pick_image(QWidget* parent);

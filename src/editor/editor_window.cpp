@@ -104,12 +104,16 @@ int EditorWindow::_chrome_height() const {
 }
 
 EditorWindow::EditorWindow(const QPixmap& screenshot, QWidget* parent)
-    : EditorWindow(screenshot, nullptr, parent) {}
+    : EditorWindow(screenshot, nullptr, {}, parent) {}
+
+EditorWindow::EditorWindow(const QPixmap& screenshot, const QString& window_title, QWidget* parent)
+    : EditorWindow(screenshot, nullptr, window_title, parent) {}
 
 EditorWindow::EditorWindow(const recent::KeptCapture& kept, QWidget* parent)
-    : EditorWindow(QPixmap::fromImage(kept.picture), &kept.record, parent) {}
+    : EditorWindow(QPixmap::fromImage(kept.picture), &kept.record, {}, parent) {}
 
-EditorWindow::EditorWindow(const QPixmap& screenshot, const recent::Capture* kept, QWidget* parent)
+EditorWindow::EditorWindow(const QPixmap& screenshot, const recent::Capture* kept,
+                           const QString& window_title, QWidget* parent)
     : QMainWindow(parent), _ts(QDateTime::currentDateTime().toString("HH:mm:ss")),
       _title(*this, _ts), _scan(new PictureScan(this, this)), _upload_flow(new UploadFlow(this)) {
     setWindowTitle("Glimbrel " + _ts);
@@ -154,7 +158,7 @@ EditorWindow::EditorWindow(const QPixmap& screenshot, const recent::Capture* kep
     _install_canvas(screenshot, zoom);
     if (kept)
         canvas->restore_annotations(from_marks(kept->marks), kept->next_number);
-    _keeper = kept ? new CaptureKeeper(*kept, this) : new CaptureKeeper(this);
+    _keeper = kept ? new CaptureKeeper(*kept, this) : new CaptureKeeper(window_title, this);
     _keeper->watch(canvas, !kept);
     bind_shortcuts(*this);
     upload::keep_toasts_clear(this, [this] { return _controls_on_screen(); });
@@ -407,7 +411,7 @@ void EditorWindow::_copy_and_close() {
 }
 
 void EditorWindow::_save(bool always_ask) {
-    const auto saved = save_screenshot(this, *canvas, always_ask);
+    const auto saved = save_screenshot(this, *canvas, always_ask, _keeper->record().window_title);
     if (!saved)
         return;
     _keeper->saved(saved->path);

@@ -44,6 +44,8 @@ class EditorWindow : public QMainWindow {
 
   public:
     explicit EditorWindow(const QPixmap& screenshot, QWidget* parent = nullptr);
+    // A picture of the window titled `window_title`, which quick save names files after.
+    EditorWindow(const QPixmap& screenshot, const QString& window_title, QWidget* parent = nullptr);
     // A recent capture again, its annotations editable and the history starting there.
     explicit EditorWindow(const recent::KeptCapture& kept, QWidget* parent = nullptr);
     ~EditorWindow() override;
@@ -138,7 +140,8 @@ class EditorWindow : public QMainWindow {
     QPointer<QWidget> _shortcuts_dlg;
 
   private:
-    EditorWindow(const QPixmap& screenshot, const recent::Capture* kept, QWidget* parent);
+    EditorWindow(const QPixmap& screenshot, const recent::Capture* kept,
+                 const QString& window_title, QWidget* parent);
     QWidget* _build_top_bar();
     QList<QRect> _controls_on_screen() const;
     int _chrome_height() const;

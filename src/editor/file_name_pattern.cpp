@@ -5,11 +5,21 @@
 namespace glimbrel::editor {
 namespace {
 
+// Window titles can be long; a file name has at most 255 bytes.
+constexpr int TITLE_MAX = 80;
+
+// Stands for a field that came out empty until the separators around it are gone. No
+// control character survives into a field or the pattern, so none can be taken for it.
+constexpr QChar EMPTY_FIELD(0x01);
+
 // What Linux, Windows and macOS folders all accept, and nothing that leaves the folder.
-QString safe_name(QString name) {
+QString safe_chars(QString text) {
     static const QRegularExpression unsafe(QStringLiteral("[\\x00-\\x1f/\\\\:*?\"<>|]"));
-    name.replace(unsafe, QStringLiteral("_"));
-    name = name.trimmed();
+    return text.replace(unsafe, QStringLiteral("_"));
+}
+
+QString safe_name(QString name) {
+    name = safe_chars(name).trimmed();
     // Windows drops trailing dots and spaces; "." and ".." name folders.
     while (name.endsWith(u'.') || name.endsWith(u' '))
         name.chop(1);
@@ -18,24 +28,59 @@ QString safe_name(QString name) {
     return name.isEmpty() ? QStringLiteral("Glimbrel") : name;
 }
 
+QString title_field(const QString& title) {
+    QString field = safe_chars(title).trimmed();
+    while (field.startsWith(u'.'))
+        field.remove(0, 1);
+    if (field.size() > TITLE_MAX)
+        field.truncate(field.at(TITLE_MAX - 1).isHighSurrogate() ? TITLE_MAX - 1 : TITLE_MAX);
+    return field.trimmed();
+}
+
+// An empty field takes the separators before it along, or those after it at the start of
+// the name, and brackets around it: "Shot {title} {date}" without a title is "Shot date".
+QString without_empty_fields(QString name) {
+    static const QString sep = QStringLiteral("[ _.\\-]*");
+    static const QString e(EMPTY_FIELD);
+    static const QString field = "(\\(" + e + "\\)|\\[" + e + "\\]|" + e + ")";
+    static const QRegularExpression leading("^" + sep + field + sep);
+    static const QRegularExpression inside(sep + field);
+    return name.remove(leading).remove(inside);
+}
+
+// The pattern with every placeholder filled in one pass, so that a title holding
+// "{counter}" stays as it is.
+QString filled(const QString& pattern, const QDateTime& when, const QString& title, int counter) {
+    static const QRegularExpression placeholder(QStringLiteral("\\{(date|time|title|counter)\\}"));
+    const QString source = safe_chars(pattern);
+    QString out;
+    qsizetype last = 0;
+    for (auto it = placeholder.globalMatch(source); it.hasNext();) {
+        const auto match = it.next();
+        out += source.mid(last, match.capturedStart() - last);
+        last = match.capturedEnd();
+        const QString name = match.captured(1);
+        const QString value = name == u"date"    ? when.toString(QStringLiteral("yyyy-MM-dd"))
+                              : name == u"time"  ? when.toString(QStringLiteral("HH.mm.ss"))
+                              : name == u"title" ? title
+                                                 : QString::number(counter);
+        out += value.isEmpty() ? QString(EMPTY_FIELD) : value;
+    }
+    out += source.mid(last);
+    return safe_name(without_empty_fields(out));
+}
+
 } // namespace
 
 QString file_name_from_pattern(const QString& pattern, const QDateTime& when, const QString& title,
                                const QString& extension,
                                const std::function<bool(const QString&)>& taken) {
-    QString filled = pattern;
-    filled.replace(QStringLiteral("{date}"), when.toString(QStringLiteral("yyyy-MM-dd")))
-        .replace(QStringLiteral("{time}"), when.toString(QStringLiteral("HH.mm.ss")))
-        .replace(QStringLiteral("{title}"), title);
-    const QString counter = QStringLiteral("{counter}");
-    if (filled.contains(counter))
-        for (int n = 1;; ++n) {
-            const QString name =
-                safe_name(QString(filled).replace(counter, QString::number(n))) + extension;
-            if (!taken(name))
+    const QString field = title_field(title);
+    if (pattern.contains(QStringLiteral("{counter}")))
+        for (int n = 1;; ++n)
+            if (const QString name = filled(pattern, when, field, n) + extension; !taken(name))
                 return name;
-        }
-    const QString base = safe_name(filled);
+    const QString base = filled(pattern, when, field, 0);
     QString name = base + extension;
     for (int n = 2; taken(name); ++n)
         name = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);

@@ -10,8 +10,9 @@
 namespace glimbrel::editor {
 
 // {date} yyyy-MM-dd, {time} HH.mm.ss, {counter} the first number from 1 that names no file
-// yet, {title} the captured window's title (empty when the capture was no window). Path
-// separators and characters no file name may hold become "_"; an empty name is "Glimbrel".
+// yet, {title} the captured window's title (empty when the capture was no window; its first
+// 80 characters). An empty title leaves no separator behind. Path separators and characters
+// no file name may hold become "_", leading dots go; an empty name is "Glimbrel".
 // Without {counter}, a name `taken` says is in use gets " (2)", " (3)"... `extension` (with
 // its dot) is added to every name asked of `taken`, and to the result.
 QString file_name_from_pattern(const QString& pattern, const QDateTime& when, const QString& title,

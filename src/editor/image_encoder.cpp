@@ -1,6 +1,7 @@
 #include "editor/image_encoder.h"
 
 #include "core/worker_thread.h"
+#include "editor/adler32.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -9,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -22,7 +24,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 // zlib's window: each band is primed with this much of the filtered data before it.
 constexpr std::size_t WINDOW = 32768;
-constexpr int MIN_ROWS_PER_BAND = 64;
+// Big enough that priming each band costs little, small enough that many cores share a 4K
+// picture's bands evenly even when some are much slower to compress than others (noise).
+constexpr std::size_t BAND_BYTES = 384 << 10;
 
 bool is_opaque(const QImage& image) {
     const int width = image.width();
@@ -43,9 +47,14 @@ struct Predict {
     static int sub(int a, int, int) { return a; }
     static int up(int, int b, int) { return b; }
     static int average(int a, int b, int) { return (a + b) >> 1; }
+    // In 16-bit lanes, without branches, so that the compiler vectorises it.
     static int paeth(int a, int b, int c) {
-        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-        return pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+        const auto p = static_cast<std::int16_t>(b - c), q = static_cast<std::int16_t>(a - c);
+        const auto r = static_cast<std::int16_t>(p + q);
+        const std::int16_t pa = p < 0 ? -p : p, pb = q < 0 ? -q : q, pc = r < 0 ? -r : r;
+        const std::int16_t b_or_c =
+            pb <= pc ? static_cast<std::int16_t>(b) : static_cast<std::int16_t>(c);
+        return pa <= pb && pa <= pc ? static_cast<std::int16_t>(a) : b_or_c;
     }
 };
 
@@ -112,14 +121,19 @@ class RowFilter {
         const auto* pixels = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
         std::uint8_t* p = into.data();
         const int width = image_.width();
-        for (int x = 0; x < width; ++x) {
-            const QRgb c = pixels[x];
+        const auto put_rgb = [&](QRgb c) {
             *p++ = static_cast<std::uint8_t>(qRed(c));
             *p++ = static_cast<std::uint8_t>(qGreen(c));
             *p++ = static_cast<std::uint8_t>(qBlue(c));
-            if (channels_ == 4)
-                *p++ = static_cast<std::uint8_t>(qAlpha(c));
-        }
+        };
+        if (channels_ == 3)
+            for (int x = 0; x < width; ++x)
+                put_rgb(pixels[x]);
+        else
+            for (int x = 0; x < width; ++x) {
+                put_rgb(pixels[x]);
+                *p++ = static_cast<std::uint8_t>(qAlpha(pixels[x]));
+            }
     }
 
     // Adaptive takes the filter whose residues are smallest.
@@ -154,57 +168,80 @@ class RowFilter {
 struct Band {
     int first = 0, last = 0; // rows [first, last)
     Bytes deflated;
-    uLong adler = 1;
+    std::uint32_t adler = 1;
     uLong length = 0;
     bool ok = false;
 };
 
-bool drain(z_stream& zs, Bytes& out, Bytes& chunk, int flush) {
-    do {
-        zs.next_out = chunk.data();
-        zs.avail_out = static_cast<uInt>(chunk.size());
-        const int rc = deflate(&zs, flush);
-        if (rc == Z_STREAM_ERROR)
-            return false;
-        out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - zs.avail_out));
-    } while (zs.avail_out == 0);
-    return true;
-}
+// Compresses bands one after another, each into a raw deflate stream of its filtered rows
+// that ends on a byte boundary (sync flush) so that the bands join into one zlib stream; the
+// last band finishes the stream. One per thread: its stream and buffers are made once.
+class BandCompressor {
+  public:
+    BandCompressor(const QImage& image, bool alpha, const PngOptions& options)
+        : filter_(image, alpha, options.filter), options_(options) {
+        ready_ =
+            deflateInit2(&zs_, options.zlib_level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~BandCompressor() {
+        if (ready_)
+            deflateEnd(&zs_);
+    }
+    BandCompressor(const BandCompressor&) = delete;
+    BandCompressor& operator=(const BandCompressor&) = delete;
 
-// A raw deflate stream of the band's filtered rows, ending on a byte boundary (sync flush)
-// so that the bands join into one zlib stream; the last band finishes the stream.
-void compress_band(const QImage& image, bool alpha, const PngOptions& options, bool final_band,
-                   Band& band) {
-    RowFilter filter(image, alpha, options.filter);
-    z_stream zs{};
-    if (deflateInit2(&zs, options.zlib_level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return;
-    Bytes chunk(1 << 16);
-    bool ok = true;
-    if (band.first > 0) {
-        const int rows_back =
-            static_cast<int>((WINDOW + filter.filtered_size() - 1) / filter.filtered_size());
-        Bytes history;
-        for (int y = std::max(0, band.first - rows_back); y < band.first; ++y) {
-            const Bytes& row = filter.row(y);
-            history.insert(history.end(), row.begin(), row.end());
+    void compress(Band& band, bool final_band) {
+        // A reset restores the level's search, so the tuning comes after it: matches of any
+        // length hash all their strings, and a chain found this long is good enough.
+        bool ok =
+            ready_ && deflateReset(&zs_) == Z_OK &&
+            (options_.max_chain <= 0 || deflateTune(&zs_, 4, 258, 128, options_.max_chain) == Z_OK);
+        if (ok && band.first > 0)
+            ok = prime(band.first);
+        for (int y = band.first; ok && y < band.last; ++y) {
+            const Bytes& row = filter_.row(y);
+            band.adler = adler32_update(band.adler, row.data(), row.size());
+            band.length += row.size();
+            zs_.next_in = const_cast<Bytef*>(row.data());
+            zs_.avail_in = static_cast<uInt>(row.size());
+            ok = drain(band.deflated, Z_NO_FLUSH);
         }
-        const std::size_t keep = std::min(history.size(), WINDOW);
-        ok = deflateSetDictionary(&zs, history.data() + history.size() - keep,
-                                  static_cast<uInt>(keep)) == Z_OK;
+        band.ok = ok && drain(band.deflated, final_band ? Z_FINISH : Z_SYNC_FLUSH);
     }
-    for (int y = band.first; ok && y < band.last; ++y) {
-        const Bytes& row = filter.row(y);
-        band.adler = adler32(band.adler, row.data(), static_cast<uInt>(row.size()));
-        band.length += row.size();
-        zs.next_in = const_cast<Bytef*>(row.data());
-        zs.avail_in = static_cast<uInt>(row.size());
-        ok = drain(zs, band.deflated, chunk, Z_NO_FLUSH);
+
+  private:
+    // The window's worth of filtered rows before `first`, as the stream before it saw them.
+    bool prime(int first) {
+        const std::size_t row_size = filter_.filtered_size();
+        const int rows_back = static_cast<int>((WINDOW + row_size - 1) / row_size);
+        history_.clear();
+        for (int y = std::max(0, first - rows_back); y < first; ++y) {
+            const Bytes& row = filter_.row(y);
+            history_.insert(history_.end(), row.begin(), row.end());
+        }
+        const std::size_t keep = std::min(history_.size(), WINDOW);
+        return deflateSetDictionary(&zs_, history_.data() + history_.size() - keep,
+                                    static_cast<uInt>(keep)) == Z_OK;
     }
-    ok = ok && drain(zs, band.deflated, chunk, final_band ? Z_FINISH : Z_SYNC_FLUSH);
-    deflateEnd(&zs);
-    band.ok = ok;
-}
+
+    bool drain(Bytes& out, int flush) {
+        do {
+            zs_.next_out = chunk_.data();
+            zs_.avail_out = static_cast<uInt>(chunk_.size());
+            if (deflate(&zs_, flush) == Z_STREAM_ERROR)
+                return false;
+            out.insert(out.end(), chunk_.data(), chunk_.data() + (chunk_.size() - zs_.avail_out));
+        } while (zs_.avail_out == 0);
+        return true;
+    }
+
+    RowFilter filter_;
+    const PngOptions& options_;
+    z_stream zs_{};
+    bool ready_ = false;
+    Bytes chunk_ = Bytes(1 << 16);
+    Bytes history_;
+};
 
 void put_u32(QByteArray& out, std::uint32_t v) {
     const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
@@ -222,9 +259,19 @@ void put_chunk(QByteArray& out, const char* type, const std::uint8_t* data, std:
     put_u32(out, static_cast<std::uint32_t>(crc));
 }
 
-int band_count(const QImage& image, const PngOptions& options) {
-    const int cores = options.threads > 0 ? options.threads : QThread::idealThreadCount();
-    return std::clamp(std::min(cores, image.height() / MIN_ROWS_PER_BAND), 1, 32);
+// The bands depend on the picture alone, so the file does not depend on the machine.
+std::vector<Band> bands_of(const QImage& image, bool alpha, const PngOptions& options) {
+    const std::size_t row_bytes = static_cast<std::size_t>(image.width()) * (alpha ? 4 : 3) + 1;
+    const int rows = options.band_rows > 0
+                         ? options.band_rows
+                         : static_cast<int>(std::max<std::size_t>(1, BAND_BYTES / row_bytes));
+    std::vector<Band> bands;
+    for (int first = 0; first < image.height(); first += rows) {
+        Band& band = bands.emplace_back();
+        band.first = first;
+        band.last = std::min(image.height(), first + rows);
+    }
+    return bands;
 }
 
 } // namespace
@@ -246,22 +293,24 @@ QByteArray encode_png(const QImage& image, const PngOptions& options) {
     if (pixels.isNull())
         return {};
 
-    const int count = band_count(pixels, options);
-    std::vector<Band> bands(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        bands[i].first = static_cast<int>(static_cast<long long>(pixels.height()) * i / count);
-        bands[i].last = static_cast<int>(static_cast<long long>(pixels.height()) * (i + 1) / count);
-    }
+    std::vector<Band> bands = bands_of(pixels, alpha, options);
+    const int count = static_cast<int>(bands.size());
+    // Each thread takes the next band left, so slow bands do not hold the others up.
+    std::atomic<int> next{0};
+    const auto take_bands = [&] {
+        BandCompressor compressor(pixels, alpha, options);
+        for (int i = next++; i < count; i = next++)
+            compressor.compress(bands[i], i == count - 1);
+    };
     {
+        const int cores = options.threads > 0 ? options.threads : QThread::idealThreadCount();
         std::vector<std::jthread> workers;
-        for (int i = 1; i < count; ++i)
-            workers.emplace_back([&, i] {
+        for (int t = 1; t < std::min(cores, count); ++t)
+            workers.emplace_back([&] {
                 set_up_current_thread("png-encoder");
-                run_guarded("png-encoder", [&] {
-                    compress_band(pixels, alpha, options, i == count - 1, bands[i]);
-                });
+                run_guarded("png-encoder", take_bands);
             });
-        compress_band(pixels, alpha, options, count == 1, bands[0]);
+        take_bands();
     }
     if (!std::all_of(bands.begin(), bands.end(), [](const Band& b) { return b.ok; }))
         return {};

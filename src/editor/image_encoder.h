@@ -1,8 +1,9 @@
-// Image files in memory. PNG is written with zlib directly: one cheap row filter, a light zlib
-// level and bands of rows compressed on several threads, several times quicker than Qt's
-// writer for a few percent more bytes. On screenshots the level gains far more than a
-// per-row filter choice (Adaptive), which costs a fifth more time for under 1 % fewer bytes.
-// Other formats use Qt's writers.
+// Image files in memory. PNG is written with zlib directly: rows filtered by Up, zlib's fast
+// matcher with a search tuned for screenshots, and fixed bands of rows compressed on every
+// core into one zlib stream, each band primed with the 32 KiB before it, so that the file is
+// about as small as one stream's and the same whatever the number of cores. On screenshots a
+// longer search gains more than each row's best filter (Adaptive) in the same time. Other
+// formats use Qt's writers.
 #pragma once
 
 #include <QByteArray>
@@ -15,10 +16,16 @@ namespace glimbrel::editor {
 enum class PngFilter { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4, Adaptive = 5 };
 
 struct PngOptions {
-    int zlib_level = 4;
+    int zlib_level = 3;
+    // Hash chain steps per match (deflateTune) with every string of a match hashed, which on
+    // screenshots finds the row above far more often than zlib's own levels at their speed;
+    // 0 keeps the level's own search.
+    int max_chain = 32;
     PngFilter filter = PngFilter::Up;
-    // Bands compressed at once; 0 uses every core.
+    // Threads compressing bands at once; 0 uses every core.
     int threads = 0;
+    // Rows per band; 0 makes bands of about 384 KiB of pixel bytes.
+    int band_rows = 0;
 };
 
 // The PNG file of `image`: RGB when the image is opaque, RGBA otherwise. Empty on failure.

@@ -44,7 +44,7 @@ std::optional<QString> save_kept_capture(const std::string& id, QWidget* parent)
     auto kept = recent::load_capture(id);
     if (!kept)
         return std::nullopt;
-    const auto saved = save_screenshot(parent, *canvas_of(*kept), true);
+    const auto saved = save_screenshot(parent, *canvas_of(*kept), true, kept->record.window_title);
     if (!saved)
         return std::nullopt;
     kept->record.saved_path = saved->path;

@@ -92,6 +92,7 @@ Json to_json(const Capture& capture) {
                 {"saved", capture.saved},
                 {"uploaded_url", capture.uploaded_url.toStdString()},
                 {"uploaded", capture.uploaded},
+                {"window_title", capture.window_title.toStdString()},
                 {"annotations", std::move(marks)}};
 }
 
@@ -118,6 +119,7 @@ std::optional<Capture> capture_from_json(const Json& json) {
     capture.saved = read<std::int64_t>(json, "saved", 0);
     capture.uploaded_url = read_text(json, "uploaded_url");
     capture.uploaded = read<std::int64_t>(json, "uploaded", 0);
+    capture.window_title = read_text(json, "window_title");
     if (const auto marks = json.find("annotations"); marks != json.end() && marks->is_array())
         for (const Json& entry : *marks)
             if (auto mark = mark_from_json(entry))

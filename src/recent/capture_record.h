@@ -53,6 +53,8 @@ struct Capture {
     std::int64_t saved = 0;
     QString uploaded_url;
     std::int64_t uploaded = 0;
+    // The title of the window the picture was taken of, for its file name; empty when none.
+    QString window_title;
 
     // The picture's file name in the captures folder.
     std::string picture_file() const;

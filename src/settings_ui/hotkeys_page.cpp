@@ -1,7 +1,7 @@
 #include "settings_ui/hotkeys_page.h"
 
+#include "capture/desktop_shortcuts.h"
 #include "core/logging.h"
-#include "hotkeys/desktop_shortcuts.h"
 #include "hotkeys/hotkey_capture.h"
 #include "hotkeys/hotkey_ids.h"
 #include "hotkeys/hotkey_row.h"
@@ -101,7 +101,7 @@ HotkeysPage::HotkeysPage(const settings::Record& record, QWidget* parent) : QWid
     layout->addWidget(global);
     // The recorded combinations stay kept for desktops that honour them.
     if (!platform::create_global_hotkeys()->available())
-        layout->addWidget(new hotkeys::DesktopShortcutsCard(this));
+        layout->addWidget(new capture::DesktopShortcutsCard(this));
 
     auto* editor = new QGroupBox("Editor Shortcuts", this);
     auto* editor_layout = new QVBoxLayout(editor);

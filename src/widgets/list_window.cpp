@@ -27,6 +27,8 @@ ListWindowFrame build_list_window(QWidget& window, const QString& title, const Q
         plain_label(heading, "color: white; font-size: 15px; font-weight: bold;", &window));
 
     auto* scroll = new QScrollArea(&window);
+    // Screen readers name the list after the window's heading.
+    scroll->setAccessibleName(heading);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

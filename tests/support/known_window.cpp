@@ -1,7 +1,7 @@
 // Another program's ordinary window in one colour, placed where asked and titled, for tests
 // that pick or snap to windows under a window manager.
-//   known_window X Y WIDTH HEIGHT RRGGBB TITLE
-// Runs until killed.
+//   known_window X Y WIDTH HEIGHT RRGGBB TITLE [UTF8_TITLE]
+// TITLE is its WM_NAME; UTF8_TITLE, when given, its _NET_WM_NAME. Runs until killed.
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 7)
+    if (argc != 7 && argc != 8)
         return 2;
     const auto number = [&](int i) { return std::atoi(argv[i]); };
     const auto colour = static_cast<std::uint32_t>(std::stoul(argv[5], nullptr, 16));
@@ -27,6 +27,17 @@ int main(int argc, char** argv) {
                       values);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
                         XCB_ATOM_STRING, 8, std::strlen(argv[6]), argv[6]);
+    if (argc == 8) {
+        const auto atom = [&](const char* name) {
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+                connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+            const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(reply);
+            return found;
+        };
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_NAME"),
+                            atom("UTF8_STRING"), 8, std::strlen(argv[7]), argv[7]);
+    }
     // Placed where the user asked, so the window manager keeps the position.
     // WM_NORMAL_HINTS: flags USPosition | USSize, then x, y, width, height; the rest unset.
     std::uint32_t hints[18] = {1 | 2};

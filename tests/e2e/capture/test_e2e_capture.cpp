@@ -1,7 +1,9 @@
 // The real glimbrel under the test session's X server: its global hotkeys, pressed by
 // xdotool from another process, bring up the frozen full-desktop overlay; a delayed capture
-// counts down on screen and grabs after it, without it.
+// counts down on screen and grabs after it, without it; the first three overlays, counted
+// across a restart, show the hint line at the top of the screen.
 #include "clipboard_paste.h"
+#include "core/settings.h"
 #include "e2e_process.h"
 #include "test_profile.h"
 
@@ -18,6 +20,30 @@
 using glimbrel::test::overlay_shown;
 using glimbrel::test::poll;
 using glimbrel::test::run;
+
+namespace {
+
+// The hint's white text: the dimmed picture has no pixel this bright.
+int white_pixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += qMin(c.red(), qMin(c.green(), c.blue())) >= 235;
+        }
+    return count;
+}
+
+// The top middle of the screen, where the hint goes; the tray host sits at the right end.
+const QRect HINT_BAND(560, 0, 800, 80);
+
+QImage screen_part(const QRect& area) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage();
+}
+
+} // namespace
 
 class TestE2eCapture : public QObject {
     Q_OBJECT
@@ -51,6 +77,53 @@ class TestE2eCapture : public QObject {
         QVERIFY(poll(3000, overlay_shown));
         run("xdotool", {"key", "Escape"});
         QVERIFY(poll(3000, [] { return !overlay_shown(); }));
+    }
+
+    // Whether the overlay that the hotkey brings up now shows the hint, judged once it has
+    // painted its magnifier beside the pointer: its first paint covers the whole desktop.
+    std::optional<bool> overlay_shows_hint() {
+        run("xdotool", {"mousemove", "900", "600"});
+        if (!glimbrel::test::press_until_overlay("ctrl+alt+5", 15000))
+            return std::nullopt;
+        if (!poll(3000, [] { return white_pixels(screen_part(QRect(900, 600, 300, 300))) > 0; }))
+            return std::nullopt;
+        return white_pixels(screen_part(HINT_BAND)) > 0;
+    }
+
+    void start_app() {
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(GLIMBREL_BINARY, {});
+        QVERIFY(app.waitForStarted());
+    }
+
+    void hint_shows_on_the_first_three_overlays_across_a_restart() {
+        auto record = glimbrel::settings::load_settings();
+        record["splash_completed"] = true;
+        record["overlay_hints_shown"] = 0;
+        glimbrel::settings::save_settings(record);
+        start_app();
+        QCOMPARE(overlay_shows_hint(), std::optional(true));
+        run("xdotool", {"key", "Escape"});
+        QVERIFY(poll(3000, [] { return !overlay_shown(); }));
+        // The second one takes the whole desktop with a click: the hint is not in it.
+        const QByteArray before = glimbrel::test::paste("image/png");
+        QCOMPARE(overlay_shows_hint(), std::optional(true));
+        run("xdotool", {"click", "1"});
+        const auto png = poll(10000, [&]() -> std::optional<QByteArray> {
+            const QByteArray now = glimbrel::test::paste("image/png");
+            return now.isEmpty() || now == before ? std::nullopt : std::optional(now);
+        });
+        QVERIFY2(png, "no picture reached the clipboard");
+        QCOMPARE(white_pixels(QImage::fromData(*png, "PNG").copy(HINT_BAND)), 0);
+
+        app.kill();
+        app.waitForFinished();
+        start_app();
+        QCOMPARE(overlay_shows_hint(), std::optional(true));
+        run("xdotool", {"key", "Escape"});
+        QVERIFY(poll(3000, [] { return !overlay_shown(); }));
+        QCOMPARE(overlay_shows_hint(), std::optional(false));
+        run("xdotool", {"key", "Escape"});
     }
 
     void delayed_capture_grabs_after_the_countdown_without_it() {

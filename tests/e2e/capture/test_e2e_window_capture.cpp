@@ -2,16 +2,20 @@
 // known places, overlapping: the window mode outlines and takes the window under the
 // pointer, a drag in the region mode snaps onto a window's edges while a click still takes
 // the whole desktop, and "capture active-window" takes the focused window's frame. Each
-// picture is read back from the clipboard, where the editor puts every capture.
+// picture is read back from the clipboard, where the editor puts every capture, and quick
+// save in its editor names the file after the window taken (red's UTF-8 title is hostile,
+// blue has only the older WM_NAME).
 #include "clipboard_paste.h"
 #include "core/settings.h"
 #include "e2e_process.h"
 #include "screen_pixels.h"
 #include "test_profile.h"
 
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -91,6 +95,8 @@ class TestE2eWindowCapture : public QObject {
     QProcess app_;
     std::optional<Placed> red_, blue_;
     QByteArray last_clipboard_;
+    QTemporaryDir save_dir_;
+    QString last_editor_;
 
     // The next capture's picture, once the clipboard holds a new one.
     QImage next_picture() {
@@ -102,6 +108,33 @@ class TestE2eWindowCapture : public QObject {
         });
         last_clipboard_ = png.value_or(QByteArray());
         return QImage::fromData(last_clipboard_, "PNG").convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Ctrl+S in the editor the last capture opened, once it has the focus: the name of the
+    // file it wrote at once.
+    QString quick_saved_name() {
+        static const QRegularExpression editor_title("^Glimbrel \\d\\d:\\d\\d:\\d\\d$");
+        const auto editor = poll(5000, [this]() -> std::optional<QString> {
+            const QString id = run("xdotool", {"getactivewindow"}).trimmed();
+            if (id.isEmpty() || id == last_editor_ ||
+                !editor_title.match(run("xdotool", {"getwindowname", id}).trimmed()).hasMatch())
+                return std::nullopt;
+            return id;
+        });
+        if (!editor)
+            return "(no editor took the focus)";
+        last_editor_ = *editor;
+        const QDir folder(save_dir_.path());
+        const QStringList before = folder.entryList(QDir::Files);
+        xdotool("key ctrl+s");
+        return poll(5000,
+                    [&]() -> std::optional<QString> {
+                        for (const QString& file : folder.entryList(QDir::Files))
+                            if (!before.contains(file))
+                                return file;
+                        return std::nullopt;
+                    })
+            .value_or("(nothing saved)");
     }
 
   private slots:
@@ -116,13 +149,13 @@ class TestE2eWindowCapture : public QObject {
                  "openbox did not take the display");
         // Blue starts second and lies over red's lower right corner.
         for (const QStringList& arguments :
-             {QStringList{"200", "200", "400", "300", "ff0000", "known-red"},
+             {QStringList{"200", "200", "400", "300", "ff0000", "known-red", "../../x Grüße"},
               QStringList{"500", "350", "400", "300", "0000ff", "known-blue"}}) {
             auto* window = new QProcess(this);
             window->start(KNOWN_WINDOW, arguments);
             QVERIFY(window->waitForStarted());
             windows_ << window;
-            QVERIFY(poll(5000, [&] { return placed(arguments.last(), 0).has_value(); }));
+            QVERIFY(poll(5000, [&] { return placed(arguments[5], 0).has_value(); }));
         }
         red_ = placed("known-red", qRgb(255, 0, 0));
         blue_ = placed("known-blue", qRgb(0, 0, 255));
@@ -133,6 +166,9 @@ class TestE2eWindowCapture : public QObject {
         record["splash_completed"] = true;
         // The window mode's hotkey id has no combination until the user gives one.
         record["hotkeys"]["window"] = "Ctrl+Alt+8";
+        record["save_without_asking"] = true;
+        record["save_dir"] = save_dir_.path().toStdString();
+        record["file_name_pattern"] = "Glimbrel {title} {counter}";
         glimbrel::settings::save_settings(record);
         app_.setProcessChannelMode(QProcess::ForwardedChannels);
         app_.start(GLIMBREL_BINARY, {});
@@ -169,21 +205,46 @@ class TestE2eWindowCapture : public QObject {
         QVERIFY(poll(3000, [] { return !overlay_shown(); }));
         const QString wrong = differs_from_frame(next_picture(), *red_, blue_->frame);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QCOMPARE(quick_saved_name(), QString("Glimbrel _.._x Grüße 1.png"));
     }
 
-    // Corners dragged 5 and 4 pixels off blue's frame land on its edges.
+    // Corners dragged 5 and 4 pixels off blue's frame land on its edges, unless Alt is held,
+    // which openbox also binds to moving windows with a drag.
+    void region_drag_snaps_onto_window_edges_data() {
+        QTest::addColumn<QString>("alt_down"); // before the press, during the drag, or never
+        QTest::addColumn<bool>("snaps");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("snapped") << "" << true << "Glimbrel known-blue 1.png";
+        QTest::newRow("Alt held from the press") << "press" << false << "Glimbrel known-blue 2.png";
+        QTest::newRow("Alt pressed while dragging")
+            << "drag" << false << "Glimbrel known-blue 3.png";
+    }
     void region_drag_snaps_onto_window_edges() {
+        QFETCH(QString, alt_down);
         QVERIFY(press_until_overlay("ctrl+alt+5"));
         const QRect frame = blue_->frame;
-        xdotool(QString("mousemove %1 %2 mousedown 1 mousemove %3 %4 mousemove %5 %6 mouseup 1")
-                    .arg(frame.left() - 5)
-                    .arg(frame.top() + 6)
+        const QPoint from = frame.topLeft() + QPoint(-5, 6);
+        const QPoint to = frame.bottomRight() + QPoint(4, -3);
+        const QString alt = QStringLiteral(" keydown alt ");
+        xdotool(QString("mousemove %1 %2 %3 mousedown 1 mousemove %4 %5 %6 mousemove %7 %8 "
+                        "mouseup 1 keyup alt")
+                    .arg(from.x())
+                    .arg(from.y())
+                    .arg(alt_down == "press" ? alt : "")
                     .arg(frame.center().x())
                     .arg(frame.center().y())
-                    .arg(frame.right() + 4)
-                    .arg(frame.bottom() - 3));
-        const QString wrong = differs_from_frame(next_picture(), *blue_);
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+                    .arg(alt_down == "drag" ? alt : "")
+                    .arg(to.x())
+                    .arg(to.y()));
+        const QImage picture = next_picture();
+        QFETCH(bool, snaps);
+        if (snaps) {
+            const QString wrong = differs_from_frame(picture, *blue_);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        } else {
+            QCOMPARE(picture.size(), QRect(from, to).size());
+        }
+        QTEST(quick_saved_name(), "saved");
     }
 
     void region_click_still_takes_the_whole_desktop() {
@@ -191,6 +252,7 @@ class TestE2eWindowCapture : public QObject {
         const QPoint inside = red_->client.center();
         xdotool(QString("mousemove %1 %2 click 1").arg(inside.x()).arg(inside.y()));
         QCOMPARE(next_picture().size(), QSize(1920, 1080));
+        QCOMPARE(quick_saved_name(), QString("Glimbrel 1.png"));
     }
 
     void active_window_takes_the_focused_frame_without_the_overlay() {
@@ -202,6 +264,7 @@ class TestE2eWindowCapture : public QObject {
         const QString wrong = differs_from_frame(next_picture(), *red_, blue_->frame);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         QVERIFY(!overlay_shown());
+        QCOMPARE(quick_saved_name(), QString("Glimbrel _.._x Grüße 2.png"));
     }
 };
 

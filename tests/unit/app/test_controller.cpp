@@ -2,6 +2,7 @@
 // balloons, the update balloon, the message for a desktop without a tray and the settings
 // dialog's About buttons.
 #include "app/glimbrel.h"
+#include "capture/capture_modes.h"
 #include "core/settings.h"
 #include "onboarding/tutorial_window.h"
 #include "settings_ui/settings_dialog.h"
@@ -67,7 +68,10 @@ class TestController : public QObject {
                 ++boxes;
                 QVERIFY(box->text().contains("no system tray"));
                 QVERIFY(!box->text().contains("hotkeys work"));
-                QVERIFY(box->text().contains(" capture region"));
+                // Every capture mode, each on a line of its own.
+                for (const auto& mode : glimbrel::capture::capture_modes())
+                    QVERIFY2(box->text().contains(QString(" capture %1  (").arg(mode.word)),
+                             mode.word);
                 QVERIFY(box->text().contains("bindsym"));
                 QPushButton* copy = nullptr;
                 for (QAbstractButton* button : box->buttons())

@@ -10,6 +10,7 @@
 #include "x11_support.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
@@ -129,6 +130,39 @@ class TestTwoMonitors : public QObject {
                          QPoint(1053, 209), QPoint(1054, 209), QPoint(2303, 719)})
             QVERIFY2(dimmed_from(shown.pixel(p), shot.pixel(p)),
                      qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+    }
+
+    // The hint line sits at the top of the monitor the pointer is on, and only there.
+    void hint_on_the_monitor_with_the_pointer_data() {
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<QRect>("shown"); // the top band of that monitor, device pixels
+        QTest::addColumn<QRect>("other");
+        const QRect left(0, 0, 1024, 60), right(1024, 0, 1280, 60);
+        QTest::newRow("left") << QPoint(500, 400) << left << right;
+        QTest::newRow("right") << QPoint(1600, 400) << right << left;
+    }
+    void hint_on_the_monitor_with_the_pointer() {
+        QFETCH(QPoint, pointer);
+        QVERIFY(xdotool({"mousemove", QString::number(pointer.x()), QString::number(pointer.y())}));
+        QTRY_VERIFY(QGuiApplication::screenAt(QCursor::pos()));
+        const QImage shot = capture_screen();
+        RegionSelector selector(shot);
+        selector.show_hint(true);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        QTest::qWait(100);
+        const QImage now = capture_screen();
+        const auto white = [&](const QRect& area) {
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    count += (now.pixel(x, y) & 0xffffff) == 0xffffff;
+            return count;
+        };
+        QFETCH(QRect, shown);
+        QFETCH(QRect, other);
+        QVERIFY(white(shown) > 0);
+        QCOMPARE(white(other), 0);
     }
 
     // Runs last: it takes the right monitor away. "Capture previous area" then opens the

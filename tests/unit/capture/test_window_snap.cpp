@@ -1,16 +1,19 @@
-// Selection edges against window edges: which window lies under a point, and how far an
-// edge reaches for a window's edge.
+// Selection edges against window edges: which window lies under a point, which one a
+// selection was taken of, and how far an edge reaches for a window's edge.
 #include "capture/window_snap.h"
 
 #include <QTest>
 
 using glimbrel::capture::snapped;
 using glimbrel::capture::window_at;
+using glimbrel::capture::window_of;
 
 namespace {
 
 // Two windows: one at (100, 100) of 200 x 150, over another at (250, 200) of 300 x 200.
 const std::vector<QRect> WINDOWS = {QRect(100, 100, 200, 150), QRect(250, 200, 300, 200)};
+// A small window over the middle of a large one.
+const std::vector<QRect> STACKED = {QRect(100, 100, 100, 100), QRect(0, 0, 300, 300)};
 
 } // namespace
 
@@ -42,6 +45,21 @@ class TestWindowSnap : public QObject {
         QCOMPARE(window_at(QPoint(260, 210), WINDOWS), WINDOWS[0]);
         QCOMPARE(window_at(QPoint(300, 210), WINDOWS), WINDOWS[1]); // past the first's last column
         QCOMPARE(window_at(QPoint(10, 10), WINDOWS), std::nullopt);
+    }
+
+    void the_window_a_selection_was_taken_of_data() {
+        QTest::addColumn<QRect>("selection");
+        QTest::addColumn<int>("expected"); // -1: none
+        QTest::newRow("the frame of the window below, its middle covered") << STACKED[1] << 1;
+        QTest::newRow("the middle where both lie: the top one") << QRect(50, 50, 200, 200) << 0;
+        QTest::newRow("the middle on the window below alone") << QRect(0, 0, 60, 60) << 1;
+        QTest::newRow("the bare desktop") << QRect(400, 400, 50, 50) << -1;
+    }
+    void the_window_a_selection_was_taken_of() {
+        QFETCH(QRect, selection);
+        QFETCH(int, expected);
+        const auto found = window_of(selection, STACKED);
+        QCOMPARE(found ? int(*found) : -1, expected);
     }
 };
 

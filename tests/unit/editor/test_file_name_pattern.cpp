@@ -31,6 +31,21 @@ class TestFileNamePattern : public QObject {
                                                             << "a/b\\c" << none << "_a_b_c.png";
         QTest::newRow("nothing left is Glimbrel") << "{title}"
                                                   << " .. " << none << "Glimbrel.png";
+        QTest::newRow("a hostile title stays in the folder") << "{title}"
+                                                             << "../../x" << none << "_.._x.png";
+        QTest::newRow("a title's placeholders stay text")
+            << "{title} {counter}"
+            << "a {counter}" << none << "a {counter} 1.png";
+        QTest::newRow("no title leaves no separator behind") << "Glimbrel {title} {counter}"
+                                                             << "" << none << "Glimbrel 1.png";
+        QTest::newRow("no title at the start") << "{title} - {date}"
+                                               << "" << none << "2027-01-04.png";
+        QTest::newRow("no title between fields") << "{date}_{title}_{time}"
+                                                 << "" << none << "2027-01-04_17.05.09.png";
+        QTest::newRow("no title in brackets") << "{date} ({title})"
+                                              << "" << none << "2027-01-04.png";
+        QTest::newRow("a long title is cut")
+            << "{title}" << QString(300, u'a') << none << QString(80, u'a') + ".png";
     }
     void names() {
         QFETCH(QString, pattern);

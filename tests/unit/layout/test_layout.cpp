@@ -7,6 +7,8 @@
 #include "onboarding/tutorial_palette.h"
 #include "onboarding/tutorial_window.h"
 #include "onboarding/welcome_splash.h"
+#include "recent/capture_store.h"
+#include "recent/recent_captures_window.h"
 #include "settings_ui/self_host_wizard.h"
 #include "settings_ui/settings_dialog.h"
 #include "settings_ui/upload_config_dialog.h"
@@ -21,7 +23,9 @@
 #include "window_steps.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QLineEdit>
@@ -191,6 +195,40 @@ class TestLayout : public QObject {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         present(dialog);
         look_at(dialog, "save dialog");
+    }
+
+    // One capture saved and uploaded under long names, one still open in an editor.
+    void recent_captures() {
+        QImage picture(1600, 900, QImage::Format_RGB32);
+        picture.fill(QColor(40, 90, 160));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+        recent::Capture saved;
+        saved.id = recent::new_capture_id();
+        saved.created = saved.updated = now - 60000;
+        saved.closed = now - 50000;
+        saved.size = picture.size();
+        saved.saved_path = "/home/user/Desktop/Glimbrel 2027-01-04 17.05.09 quarterly report.png";
+        saved.saved = now - 55000;
+        saved.uploaded_url = "https://shots.example.org/u/2027/01/04/a-rather-long-upload-name.png";
+        saved.uploaded = now - 54000;
+        recent::Capture editing = saved;
+        editing.id = recent::new_capture_id();
+        editing.updated = now;
+        editing.closed = editing.saved = editing.uploaded = 0;
+        for (const recent::Capture& record : {saved, editing})
+            recent::keep(
+                record, [png] { return png; }, picture);
+        QVERIFY(recent::wait_for_writes());
+        recent::RecentCapturesWindow* window = recent::RecentCapturesWindow::show_window({});
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomLeft());
+        QTest::qWait(100);
+        look_at(*window, "recent captures");
+        window->close();
     }
 
     void feedback() {

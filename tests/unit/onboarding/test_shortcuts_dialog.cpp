@@ -1,4 +1,5 @@
 #include "core/settings.h"
+#include "editor/editor_window.h"
 #include "onboarding/shortcut_group.h"
 #include "onboarding/shortcuts_dialog.h"
 
@@ -9,6 +10,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
+#include <QShortcut>
 #include <QTest>
 
 #include <cstdlib>
@@ -62,6 +65,36 @@ class TestShortcutsDialog : public QObject {
         QCOMPARE(tools->sizeHint(), QSize(400, 352));
         QCOMPARE(tools->minimumSizeHint(), QSize(400, 352));
         QCOMPARE(dialog.groups().at(2)->shortcuts().at(4).first, QString("←↑→↓"));
+    }
+
+    // Every key an editor window answers is in the reference; arrows and Backspace stand
+    // under the rows that name them together.
+    void lists_every_editor_key() {
+        const QHash<QString, QString> written_as = {{"Up", "←↑→↓"},
+                                                    {"Down", "←↑→↓"},
+                                                    {"Left", "←↑→↓"},
+                                                    {"Right", "←↑→↓"},
+                                                    {"Shift+Up", "Shift+Arrows"},
+                                                    {"Shift+Down", "Shift+Arrows"},
+                                                    {"Shift+Left", "Shift+Arrows"},
+                                                    {"Shift+Right", "Shift+Arrows"},
+                                                    {"Del", "Delete"},
+                                                    {"Backspace", "Delete"}};
+        ShortcutsDialog dialog;
+        QSet<QString> listed;
+        for (ShortcutGroup* group : dialog.groups())
+            for (const onboarding::Shortcut& row : group->shortcuts())
+                listed << row.first;
+        QImage picture(200, 100, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        editor::EditorWindow window(QPixmap::fromImage(picture));
+        QStringList missing;
+        for (const QShortcut* shortcut : window.findChildren<QShortcut*>())
+            for (const QKeySequence& keys : shortcut->keys())
+                if (const QString text = keys.toString();
+                    !listed.contains(written_as.value(text, text)))
+                    missing << text;
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
     }
 
     void global_hotkeys_from_the_settings_data() {

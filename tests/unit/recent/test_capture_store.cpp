@@ -87,6 +87,7 @@ class TestCaptureStore : public QObject {
         record.created = record.updated = 1000;
         record.saved_path = QString::fromUtf8("/tmp/Glimbrel é.png");
         record.saved = 2000;
+        record.window_title = QString::fromUtf8("Grüße — notes");
         record.marks.push_back({"arrowtext",
                                 QColor(255, 59, 48, 200),
                                 6,
@@ -117,6 +118,7 @@ class TestCaptureStore : public QObject {
         QCOMPARE(kept->record.marks, record.marks);
         QCOMPARE(kept->record.saved_path, record.saved_path);
         QCOMPARE(kept->record.saved, 2000);
+        QCOMPARE(kept->record.window_title, record.window_title);
     }
 
     // A new picture (a crop) replaces the old one's file once the record points at it.

@@ -7,7 +7,7 @@
 
 class QMessageBox;
 
-namespace glimbrel::hotkeys {
+namespace glimbrel::capture {
 
 // The command line that runs `arguments` (e.g. "capture region") in the running copy: the
 // bare program name when that is what the search path finds, else the program's full path.
@@ -20,7 +20,7 @@ QString desktop_shortcut_instructions();
 // and leaves the box open.
 void add_copy_command_button(QMessageBox* box);
 
-// The Hotkeys page's card for such desktops: the instructions and, per capture command, the
+// The Hotkeys page's card for such desktops: the instructions and, per capture mode, the
 // command with its "Copy command" button.
 class DesktopShortcutsCard : public QGroupBox {
     Q_OBJECT
@@ -29,4 +29,4 @@ class DesktopShortcutsCard : public QGroupBox {
     explicit DesktopShortcutsCard(QWidget* parent = nullptr);
 };
 
-} // namespace glimbrel::hotkeys
+} // namespace glimbrel::capture

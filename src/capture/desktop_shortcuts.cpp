@@ -1,4 +1,6 @@
-#include "hotkeys/desktop_shortcuts.h"
+#include "capture/desktop_shortcuts.h"
+
+#include "capture/capture_modes.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -10,20 +12,13 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
-namespace glimbrel::hotkeys {
+namespace glimbrel::capture {
 namespace {
 
-struct CaptureCommand {
-    const char* arguments;
-    const char* what;
-};
-
-constexpr CaptureCommand COMMANDS[] = {
-    {"capture region", "capture an area"},
-    {"capture fullscreen", "capture the full screen"},
-    {"capture upload-region", "capture an area and upload it"},
-    {"capture scrolling", "capture a scrolling area as one tall picture"},
-};
+// "capture WORD" of `mode`.
+QString arguments(const ModeRow& mode) {
+    return QStringLiteral("capture ") + QString::fromLatin1(mode.word);
+}
 
 constexpr const char* INTRO = "This desktop does not let programs set global hotkeys. Bind these "
                               "commands to keys in the desktop's own keyboard settings:";
@@ -32,7 +27,7 @@ QString where_to_bind() {
     return "GNOME: Settings → Keyboard → View and Customize Shortcuts → Custom Shortcuts.\n"
            "KDE Plasma: System Settings → Shortcuts → Add New → Command or Script.\n"
            "sway: a line in ~/.config/sway/config, for example\n    bindsym Print exec " +
-           command_for(COMMANDS[0].arguments);
+           command_for(arguments(mode_row(CaptureMode::region)));
 }
 
 QPushButton* copy_button(const QString& command, QWidget* parent) {
@@ -57,13 +52,14 @@ QString command_for(const QString& arguments) {
 
 QString desktop_shortcut_instructions() {
     QString text = QString(INTRO) + '\n';
-    for (const auto& command : COMMANDS)
-        text += QStringLiteral("\n    %1  (%2)").arg(command_for(command.arguments), command.what);
+    for (const ModeRow& mode : capture_modes())
+        text += QStringLiteral("\n    %1  (%2)")
+                    .arg(command_for(arguments(mode)), QString::fromUtf8(mode.description));
     return text + "\n\n" + where_to_bind();
 }
 
 void add_copy_command_button(QMessageBox* box) {
-    const QString command = command_for(COMMANDS[0].arguments);
+    const QString command = command_for(arguments(mode_row(CaptureMode::region)));
     auto* button = copy_button(command, box);
     box->addButton(button, QMessageBox::ActionRole);
     // The box closes on any of its buttons; this one only copies.
@@ -78,12 +74,12 @@ DesktopShortcutsCard::DesktopShortcutsCard(QWidget* parent)
     note->setWordWrap(true);
     grid->addWidget(note, 0, 0, 1, 2);
     int row = 1;
-    for (const auto& command : COMMANDS) {
-        const QString line = command_for(command.arguments);
+    for (const ModeRow& mode : capture_modes()) {
+        const QString line = command_for(arguments(mode));
         auto* label = new QLabel(line, this);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         label->setStyleSheet("font-family: 'Consolas';");
-        label->setToolTip(command.what);
+        label->setToolTip(QString::fromUtf8(mode.description));
         grid->addWidget(label, row, 0);
         auto* copy = copy_button(line, this);
         copy_on_click(copy, line);
@@ -95,4 +91,4 @@ DesktopShortcutsCard::DesktopShortcutsCard(QWidget* parent)
     grid->addWidget(where, row, 0, 1, 2);
 }
 
-} // namespace glimbrel::hotkeys
+} // namespace glimbrel::capture
