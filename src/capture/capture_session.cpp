@@ -303,10 +303,12 @@ RegionSelector& CaptureSession::_selector_window(bool prefault) {
             &CaptureSession::_on_region_selected);
     connect(_selector.get(), &RegionSelector::cancelled, this, &CaptureSession::_on_cancel);
     _settle.watch_hiding(_selector.get());
-    if (!prefault)
-        return *_selector;
     // Its buffer is sized now, not at the first paint, so that its fresh pages (33 MB at 4K)
-    // come in beside the grab instead of after it. The window is not shown yet.
+    // come in beside the grab instead of after it. The window is not shown yet. Elsewhere
+    // than on X11 the buffer is made only at the first paint (Wayland's is not there to
+    // reach before).
+    if (!prefault || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return *_selector;
     _selector->winId();
     if (QBackingStore* store = _selector->backingStore()) {
         store->resize(_selector->size());
