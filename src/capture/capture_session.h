@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -97,6 +98,9 @@ class CaptureSession : public QObject {
     void _on_picture(const QImage& image, CaptureRequest request, const std::optional<QRect>& area,
                      const QString& focused_title);
     void _show_region_selector(const QImage& image, CaptureRequest request);
+    // The overlay's window, made if needed; with `prefault`, its buffer is made too and
+    // its pages are faulted in on another thread while the desktop is grabbed.
+    RegionSelector& _selector_window(bool prefault);
     // `pinned`: taken with P, whatever the request's mode asked for.
     void _on_region_selected(const QImage& image, const std::optional<QRect>& rect, bool pinned);
     void _on_cancel();
@@ -112,6 +116,7 @@ class CaptureSession : public QObject {
     ScreenSettle _settle;
     // The region selector; kept when closed, for a capture soon after.
     std::unique_ptr<RegionSelector> _selector;
+    std::future<void> _prefaulted;
     std::unique_ptr<ScrollingCapture> _scrolling;
     QTimer _release_timer;
     // The request whose selector is on screen.
