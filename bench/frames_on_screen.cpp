@@ -228,9 +228,11 @@ void bench_editor(const QImage& picture) {
     const QRect middle =
         around(editor.global(bench::inside_of(editor.canvas, bench::FREE_ARROW)), 40);
     // Each step is timed to its first frame and to the smooth picture that stays, as seen
-    // after a pause at either zoom.
-    const QStringList zoom_in{"key", "ctrl+equal"};
-    const QStringList zoom_out{"key", "ctrl+minus"};
+    // after a pause at either zoom. Ctrl is held throughout: the clock starts at the key that
+    // zooms, not at the modifier's press that xdotool sends some milliseconds before it.
+    untimed_step({"keydown", "ctrl"});
+    const QStringList zoom_in{"key", "equal"};
+    const QStringList zoom_out{"key", "minus"};
     const auto settled_after = [&](const QStringList& step) {
         send(step);
         wait_ms(800);
@@ -248,6 +250,7 @@ void bench_editor(const QImage& picture) {
     }
     report("editor, zooming in and out: first frame", zooms);
     report("editor, zooming in and out: smooth picture on screen", smooth);
+    untimed_step({"keyup", "ctrl"});
     untimed_step({"key", "ctrl+equal"});
     untimed_step({"key", "ctrl+equal"});
     untimed_step(move_to(editor.window.mapToGlobal(editor.window.rect().center())));
