@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace bench {
@@ -15,6 +16,28 @@ namespace bench {
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Spread {
+    double median, min, max;
+};
+
+// All -1 when there are no values.
+inline Spread spread(const std::vector<double>& values) {
+    if (values.empty())
+        return {-1, -1, -1};
+    const auto [min, max] = std::minmax_element(values.begin(), values.end());
+    return {median(values), *min, *max};
+}
+
+// The first run as its own figure, then median, min and max of the others.
+inline void print_runs(const char* what, const std::vector<double>& runs, const char* unit) {
+    if (runs.empty())
+        return;
+    const std::vector<double> rest(runs.begin() + 1, runs.end());
+    const Spread s = spread(rest);
+    std::printf("  %s: first %.1f %s; median %.1f %s (min %.1f, max %.1f) of %zu\n", what, runs[0],
+                unit, s.median, unit, s.min, s.max, rest.size());
 }
 
 // A text-heavy desktop, so that the pixels are not one flat colour. Its left margin (up to

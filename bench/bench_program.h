@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sys/stat.h>
 
@@ -42,6 +44,17 @@ inline double status_mb(const char* field, const QString& pid = QStringLiteral("
         if (line.startsWith(field))
             return line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toDouble() / 1024;
     return -1;
+}
+
+// Ends a started program as the session would (SIGTERM, then SIGKILL), and gives the tray host
+// the time to let go of its icon before the next start.
+inline void end_program(QProcess& program) {
+    program.terminate();
+    if (!program.waitForFinished(5000)) {
+        program.kill();
+        program.waitForFinished(2000);
+    }
+    QThread::msleep(500);
 }
 
 inline double resident_mb(const QString& pid = QStringLiteral("self")) {

@@ -1,21 +1,37 @@
 // `glimbrel capture region` with a copy running, from the command's start to the overlay's
-// first pixels on screen, against the copy's own hotkey (xdotool key ctrl+alt+5) in the same
-// run. Both are timed from outside: a pixel of the screen is polled until the desktop under
-// it shows dimmed. Run on an X display, e.g.
-//   xvfb-run -s "-screen 0 1920x1080x24" build/bench_command_to_overlay
+// first pixels on screen, against the copy's own hotkey (xdotool key ctrl+alt+5) and, with a
+// tray host, a click on its tray menu's "Capture area", in the same run. All are timed from
+// outside, from the key press or click sent to the X server (XTest) or the command's start:
+// a pixel of the screen is polled until the desktop under it shows dimmed. The first capture after
+// start is its own figure; then rounds one after another (the copy keeps its overlay and grab
+// buffers a few seconds), then rounds after 10 s of idle (everything let go), and the copy's
+// resident size when idle before and after. Run in the test session (tray host included), e.g.
+//   GLIMBREL_TEST_SCREEN=3840x2160x24 scripts/test-session.sh taskset -c 0,1
+//     build/bench/bench_command_to_overlay   (one line)
 // or in a Wayland session, where the picture comes through the desktop portal and there is
 // no hotkey to press (grim reads the pixel, so the poll is coarser):
 //   GLIMBREL_TEST_SCREEN=3840x2160 scripts/wayland-session.sh build/bench/bench_command_to_overlay
-// Prints the first run of each path and the medians of the rest in milliseconds.
+// Prints milliseconds: the first run, then median, min and max of the others.
 #include "bench_desktop.h"
 #include "bench_program.h"
+#include "e2e_process.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScreen>
 
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
 #include <vector>
 
 using namespace glimbrel;
@@ -24,7 +40,8 @@ using bench::wait_ms;
 
 namespace {
 
-constexpr int RUNS = 16;
+constexpr int RUNS = 12;
+constexpr int IDLE_ROUNDS = 3;
 constexpr int WAIT_MS = 5000;
 
 // In the desktop's left margin, which is background only.
@@ -79,10 +96,60 @@ template <typename Trigger> double to_overlay(Trigger trigger) {
     QElapsedTimer since;
     since.start();
     trigger();
-    while (since.elapsed() < WAIT_MS)
+    while (since.elapsed() < WAIT_MS) {
         if (dimmed())
             return since.nsecsElapsed() / 1e6;
+        // The desktop below draws itself again when a menu leaves it, as a program would.
+        QCoreApplication::processEvents();
+    }
     return -1;
+}
+
+// Key presses and clicks sent straight to the X server, so that the clock starts with the
+// input itself rather than with a helper program's start.
+class FakeInput {
+  public:
+    FakeInput() : c_(xcb_connect(nullptr, nullptr)), symbols_(xcb_key_symbols_alloc(c_)) {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    }
+    ~FakeInput() {
+        xcb_key_symbols_free(symbols_);
+        xcb_disconnect(c_);
+    }
+    // Presses `held` in turn, then lets go of them in reverse.
+    void keys(std::initializer_list<xcb_keysym_t> held) {
+        std::vector<xcb_keycode_t> codes;
+        for (const xcb_keysym_t symbol : held) {
+            xcb_keycode_t* found = xcb_key_symbols_get_keycode(symbols_, symbol);
+            codes.push_back(found ? *found : 0);
+            std::free(found);
+        }
+        for (const xcb_keycode_t code : codes)
+            send(XCB_KEY_PRESS, code);
+        for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+            send(XCB_KEY_RELEASE, *it);
+        xcb_flush(c_);
+    }
+    void click(QPoint at) {
+        xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, std::int16_t(at.x()),
+                            std::int16_t(at.y()), 0);
+        send(XCB_BUTTON_PRESS, 1);
+        send(XCB_BUTTON_RELEASE, 1);
+        xcb_flush(c_);
+    }
+
+  private:
+    void send(std::uint8_t type, std::uint8_t detail) {
+        xcb_test_fake_input(c_, type, detail, XCB_CURRENT_TIME, root_, 0, 0, 0);
+    }
+    xcb_connection_t* c_;
+    xcb_key_symbols_t* symbols_;
+    xcb_window_t root_ = 0;
+};
+
+FakeInput& fake_input() {
+    static FakeInput instance;
+    return instance;
 }
 
 void run(const QStringList& command) {
@@ -102,12 +169,57 @@ void command() {
     QProcess::startDetached(GLIMBREL_BINARY, {"capture", "region"});
 }
 
+// How a path asks for the overlay: `ready` sets the stage untimed (false: it could not),
+// `trigger` is what the clock times.
 struct Path {
+    Path(
+        const char* name, std::function<void()> trigger,
+        std::function<bool()> ready = [] { return true; })
+        : name(name), trigger(std::move(trigger)), ready(std::move(ready)) {}
     const char* name;
     std::function<void()> trigger;
-    double first = -1;
-    std::vector<double> rest;
+    std::function<bool()> ready;
+    std::vector<double> runs;
+    std::vector<double> idle;
 };
+
+// The tray menu opened with a click on the docked icon; `entry` is then where its first
+// entry, "Capture area", lies.
+bool open_tray_menu(QPoint& entry) {
+    const auto icon = glimbrel::test::docked_icon();
+    if (!icon)
+        return false;
+    const QStringList before = glimbrel::test::visible_window_ids();
+    // Apart from the last click by more than the double-click interval: a double click on
+    // the icon is a capture of its own.
+    wait_ms(600);
+    run({"xdotool", "mousemove", QString::number(icon->geometry.center().x()),
+         QString::number(icon->geometry.center().y()), "click", "1"});
+    const auto menu = glimbrel::test::poll(3000, [&before]() -> std::optional<QRect> {
+        for (const QString& id : glimbrel::test::visible_window_ids())
+            if (auto w = glimbrel::test::describe(id);
+                w && !before.contains(id) && w->override_redirect && w->geometry.height() > 200)
+                return w->geometry;
+        return std::nullopt;
+    });
+    if (!menu)
+        return false;
+    // Past the menu's top padding, halfway down the first entry.
+    entry = QPoint(menu->center().x(), menu->top() + 18);
+    // The toolkit takes clicks on the menu once it has shown it.
+    wait_ms(200);
+    return true;
+}
+
+std::string spread(std::vector<double> v) {
+    if (v.empty())
+        return "no runs";
+    std::sort(v.begin(), v.end());
+    char text[96];
+    std::snprintf(text, sizeof text, "median %.1f ms (min %.1f, max %.1f, %zu runs)", median(v),
+                  v.front(), v.back(), v.size());
+    return text;
+}
 
 } // namespace
 
@@ -121,7 +233,8 @@ int main(int argc, char** argv) {
     const bool hotkey = !session()->hotkey.isEmpty();
 
     bench::Desktop desktop;
-    desktop.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    // Below the tray host's panel, which stays clickable.
+    desktop.setGeometry(QGuiApplication::primaryScreen()->geometry().adjusted(0, 40, 0, 0));
     desktop.show();
     wait_ms(300);
 
@@ -131,42 +244,67 @@ int main(int argc, char** argv) {
         wait_ms(2000);
         run(session()->close_box);
     }
-    // Ready once the trigger works: then the socket is up as well.
-    bool ready = false;
-    for (int i = 0; i < 40 && !ready; ++i) {
-        ready = to_overlay([&] { hotkey ? run(session()->hotkey) : command(); }) >= 0;
-        if (!ready)
+    const QString pid = QString::number(copy.processId());
+    // Ready once the trigger works: then the socket is up as well. The first that works is
+    // the first capture after start.
+    double first = -1;
+    for (int i = 0; i < 40 && first < 0; ++i) {
+        first = to_overlay([&] { hotkey ? run(session()->hotkey) : command(); });
+        if (first < 0)
             wait_ms(250);
     }
-    if (!ready) {
+    if (first < 0) {
         std::fprintf(stderr, "the copy never showed its overlay\n");
         return 1;
     }
     dismiss();
+    std::printf("screen %d x %d; first capture after start (%s): %.1f ms\n",
+                QGuiApplication::primaryScreen()->size().width(),
+                QGuiApplication::primaryScreen()->size().height(), hotkey ? "hotkey" : "command",
+                first);
 
-    std::vector<Path> paths{{"command  glimbrel capture region", &command, -1, {}}};
+    std::vector<Path> paths{{"command  glimbrel capture region", &command}};
     if (hotkey)
-        paths.push_back(
-            {"hotkey   xdotool key ctrl+alt+5",
-             [] { QProcess::startDetached(session()->hotkey.first(), session()->hotkey.mid(1)); },
-             -1,
-             {}});
+        paths.push_back({"hotkey   Ctrl+Alt+5", [] { fake_input().keys({0xffe3, 0xffe9, '5'}); }});
+    if (glimbrel::test::docked_icon()) {
+        static QPoint entry;
+        paths.push_back({"tray     click on \"Capture area\"", [] { fake_input().click(entry); },
+                         [] { return open_tray_menu(entry); }});
+    }
+    const auto measure = [](Path& path, std::vector<double>& into) {
+        if (!path.ready())
+            return;
+        if (const double ms = to_overlay(path.trigger); ms >= 0)
+            into.push_back(ms);
+        dismiss();
+    };
+    const int let_go_ms = 10500;
+    wait_ms(let_go_ms);
+    const double idle_before = bench::resident_mb(pid);
     for (int i = 0; i < RUNS; ++i)
-        for (Path& path : paths) {
-            const double ms = to_overlay(path.trigger);
-            if (i == 0)
-                path.first = ms;
-            else if (ms >= 0)
-                path.rest.push_back(ms);
-            dismiss();
-        }
+        for (Path& path : paths)
+            measure(path, path.runs);
+    // The hotkey (or the command) and the tray's entry after the copy has let go.
+    for (int i = 0; i < IDLE_ROUNDS; ++i)
+        for (Path& path : paths)
+            if (&path != &paths.front() || !hotkey) {
+                wait_ms(let_go_ms);
+                measure(path, path.idle);
+            }
+    wait_ms(let_go_ms);
+    const double idle_after = bench::resident_mb(pid);
 
-    for (const Path& path : paths)
-        std::printf("%s: first %.1f ms, median %.1f ms of %zu\n", path.name, path.first,
-                    median(path.rest), path.rest.size());
+    for (const Path& path : paths) {
+        std::printf("%s: one after another %s\n", path.name, spread(path.runs).c_str());
+        if (!path.idle.empty())
+            std::printf("%s: after %.1f s idle %s\n", path.name, let_go_ms / 1000.0,
+                        spread(path.idle).c_str());
+    }
     if (hotkey)
         std::printf("command minus hotkey: %.1f ms (goal: within 15 ms)\n",
-                    median(paths[0].rest) - median(paths[1].rest));
+                    median(paths[0].runs) - median(paths[1].runs));
+    std::printf("resident when idle: %.1f MB after start, %.1f MB after the runs\n", idle_before,
+                idle_after);
     QProcess::execute(GLIMBREL_BINARY, {"quit"});
     copy.waitForFinished(5000);
     return 0;

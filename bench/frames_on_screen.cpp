@@ -4,9 +4,11 @@
 // sent through the X server (xdotool); its clock starts when the event reaches the program
 // and stops when the changed pixels are read back from the server's root window:
 //   - the overlay while a region is dragged out;
-//   - the editor on a 4K picture with 50 annotations: moving an arrow, moving a blur with 15
-//     annotations below it, the first moves of a pen stroke and the last ones of a stroke of
-//     4 000 points, and an undo (the backing image rebuilt and shown).
+//   - the editor on a 4K picture with 50 annotations: picking an annotation up (its frame
+//     and handles shown), moving an arrow, moving and resizing a blur with 15 annotations
+//     below it, drawing out each shape, the first moves of a pen stroke and the last ones of
+//     a stroke of 4 000 points, typing a text, undo and redo, zooming in and out, and
+//     scrolling the zoomed-in picture.
 // The first frame of each is its own figure; then median and spread of the others.
 #include "bench_desktop.h"
 #include "bench_frames.h"
@@ -96,6 +98,34 @@ std::vector<double> move_annotation(Editor& editor, QPointF grip, QPointF offset
     return frames;
 }
 
+// A spot with no annotation at it nor in the 700 x 300 below and right of it, where the
+// picture changes most from pixel to pixel.
+QPointF busy_spot_without_annotations(const QImage& picture,
+                                      const editor::AnnotationCanvas& canvas) {
+    QPointF best(200, 200);
+    int most = -1;
+    for (int y = 100; y + 400 < picture.height(); y += 97)
+        for (int x = 100; x + 800 < picture.width(); x += 97) {
+            const QPointF p(x, y);
+            bool free = true;
+            for (int dy = 0; dy <= 300 && free; dy += 50)
+                for (int dx = 0; dx <= 700 && free; dx += 50)
+                    free = editor::topmost_at(canvas.annotations, p + QPointF(dx, dy),
+                                              canvas.zoom()) < 0;
+            if (!free)
+                continue;
+            int changes = 0;
+            for (int sy = y; sy < y + 300; sy += 5)
+                for (int sx = x + 1; sx < x + 600; sx += 3)
+                    changes += picture.pixel(sx, sy) != picture.pixel(sx - 1, sy);
+            if (changes > most) {
+                most = changes;
+                best = p;
+            }
+        }
+    return best;
+}
+
 void bench_editor(const QImage& picture) {
     Editor editor(picture, bench::mixed_annotations(picture.width(), picture.height()));
     std::printf("editor: canvas %d x %d at zoom %.2f, %zu annotations\n", editor.canvas.width(),
@@ -108,23 +138,107 @@ void bench_editor(const QImage& picture) {
            move_annotation(editor, arrow_grip, QPointF(40, 30), arrow_tip, 6, 60));
 
     const int blur = bench::BLUR_OVER_15;
-    const auto& box = editor.canvas.annotations[blur].points;
+    const QRectF box = spanned(editor.canvas.annotations[blur].points);
     const QPointF blur_grip = bench::inside_of(editor.canvas, blur);
     // Over the annotations it blurs, away from the pointer.
-    const QPointF blurred = spanned(box).center() + QPointF(150, 100);
+    const QPointF blurred = box.center() + QPointF(150, 100);
     report("editor, moving a blur over 15 annotations",
            move_annotation(editor, blur_grip, QPointF(30, 0), blurred, 24, 40));
 
-    // Undo puts the blur back where it was: the backing image is rebuilt and shown.
+    // Undo puts the blur back where it was and redo moves it again: both paint again where
+    // it was and is.
     std::vector<double> undos;
+    std::vector<double> redos;
     for (int i = 0; i < 12; ++i) {
         untimed_step(move_to(editor.global(blur_grip)) << "mousedown"
                                                        << "1");
         untimed_step(move_to(editor.global(blur_grip + QPointF(60, 40))) << "mouseup"
                                                                          << "1");
         undos.push_back(timed_step({"key", "ctrl+z"}, around(editor.global(blurred), 24)));
+        untimed_step({"sleep", "0.05"});
+        redos.push_back(timed_step({"key", "ctrl+y"}, around(editor.global(blurred), 24)));
+        untimed_step({"key", "ctrl+z"});
     }
-    report("editor, undo (backing image rebuilt)", undos);
+    report("editor, undo (a blur moved back over 15 annotations)", undos);
+    report("editor, redo", redos);
+
+    // A press on an annotation picks it up: it leaves the backing image, its frame shows.
+    const QPointF arrow_tail = editor.canvas.annotations[bench::FREE_ARROW].points.first();
+    std::vector<double> picks;
+    for (int i = 0; i < 20; ++i) {
+        untimed_step({"key", "Escape"});
+        picks.push_back(timed_step(move_to(editor.global(arrow_grip)) << "mousedown"
+                                                                      << "1",
+                                   around(editor.global(arrow_tail), 8)));
+        untimed_step({"mouseup", "1"});
+    }
+    untimed_step({"key", "Escape"});
+    report("editor, picking an arrow up (frame and handles shown)", picks);
+
+    // The blur's lower right corner dragged to and fro.
+    untimed_step(move_to(editor.global(blur_grip)) << "click"
+                                                   << "1");
+    const QPointF corner = box.bottomRight();
+    report("editor, resizing a blur over 15 annotations",
+           move_annotation(editor, corner, QPointF(40, 30), corner - QPointF(20, 20), 6, 40));
+    untimed_step({"key", "Escape"});
+
+    // Each shape dragged out over text from a spot where nothing is picked, its end moving
+    // on at every step (so that a highlighter's path grows and a blur's cells change).
+    const QPointF empty = busy_spot_without_annotations(picture, editor.canvas);
+    // A box's outline is watched where its right side crosses the middle, any other shape
+    // at its moving end.
+    const struct {
+        const char* tool;
+        bool box;
+    } shapes[] = {{"rect", true},  {"ellipse", true}, {"arrow", false},
+                  {"line", false}, {"marker", false}, {"blur", false}};
+    for (const auto& [tool, box] : shapes) {
+        editor.canvas.set_tool(QString::fromLatin1(tool));
+        untimed_step(move_to(editor.global(empty)) << "mousedown"
+                                                   << "1");
+        std::vector<double> frames;
+        for (int i = 0; i < 40; ++i) {
+            const QPointF to = empty + QPointF(300 + 9 * i, 200 + (i % 2) * 30);
+            const QPointF watch = box ? QPointF(to.x(), (empty.y() + to.y()) / 2) : to;
+            frames.push_back(
+                timed_step(move_to(editor.global(to)), around(editor.global(watch), 12)));
+        }
+        untimed_step({"mouseup", "1"});
+        untimed_step({"key", "ctrl+z"});
+        report(qPrintable(QStringLiteral("editor, drawing out a %1").arg(tool)), frames);
+    }
+
+    // A text typed letter by letter, its line watched.
+    editor.canvas.set_tool(QStringLiteral("text"));
+    untimed_step(move_to(editor.global(empty)) << "click"
+                                               << "1");
+    std::vector<double> letters;
+    const QRect line = QRect(editor.global(empty), QSize(900, 60)).translated(0, -10);
+    for (int i = 0; i < 30; ++i)
+        letters.push_back(timed_step({"type", i % 6 == 5 ? "' '" : "w"}, line));
+    untimed_step({"key", "Escape"});
+    untimed_step({"key", "ctrl+z"});
+    report("editor, typing a text", letters);
+
+    // Zoomed in and out again around the fit, then the zoomed-in picture scrolled.
+    const QRect middle =
+        around(editor.global(bench::inside_of(editor.canvas, bench::FREE_ARROW)), 40);
+    std::vector<double> zooms;
+    for (int i = 0; i < 16; ++i)
+        zooms.push_back(timed_step({"key", i % 2 ? "ctrl+minus" : "ctrl+equal"}, middle));
+    report("editor, zooming in and out", zooms);
+    untimed_step({"key", "ctrl+equal"});
+    untimed_step({"key", "ctrl+equal"});
+    untimed_step(move_to(editor.window.mapToGlobal(editor.window.rect().center())));
+    std::vector<double> scrolls;
+    for (int i = 0; i < 20; ++i)
+        scrolls.push_back(
+            timed_step({"click", i % 2 ? "4" : "5"},
+                       around(editor.window.mapToGlobal(editor.window.rect().center()), 60)));
+    report("editor, scrolling the zoomed-in picture", scrolls);
+    untimed_step({"key", "ctrl+0"});
+    editor.canvas.set_tool(QStringLiteral("arrow"));
 
     // Pen strokes over the picture from a spot where nothing is picked.
     editor.canvas.set_tool(QStringLiteral("pen"));

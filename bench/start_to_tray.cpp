@@ -6,8 +6,9 @@
 // Each run is a new process on the same profile (the welcome already seen). The first run is
 // its own figure; the rest give median, min and max. Besides the wall clock, the processor
 // time the program used until its icon docked, which a loaded machine disturbs less.
-// Arguments name builds of the program to compare (default: this build); their runs
-// alternate, so that each meets the same load.
+// Arguments name builds of the program to compare (default: this build), or another tray
+// program: the icon is the first window made after the exec that docks in the panel. Their
+// runs alternate, so that each meets the same load.
 #include "bench_desktop.h"
 #include "bench_program.h"
 
@@ -158,8 +159,7 @@ Run start_once(const X& x, xcb_window_t panel, const QString& binary) {
         }
         if (!icon) {
             for (xcb_window_t w : created)
-                if (x.viewable(w) && under(x, w, panel) &&
-                    x.wm_class(w).rfind("glimbrel/", 0) == 0) {
+                if (x.viewable(w) && under(x, w, panel)) {
                     icon = w;
                     run.docked = clock.nsecsElapsed() / 1e6;
                     run.cpu_ms = cpu_ms(program.processId());
@@ -175,25 +175,8 @@ Run start_once(const X& x, xcb_window_t panel, const QString& binary) {
         QThread::msleep(IDLE_MS);
         run.idle_mb = bench::resident_mb(QString::number(program.processId()));
     }
-    QProcess::execute(binary, {"quit"});
-    if (!program.waitForFinished(5000)) {
-        program.kill();
-        program.waitForFinished(2000);
-    }
-    // The panel lets go of the icon before the next start.
-    QThread::msleep(500);
+    bench::end_program(program);
     return run;
-}
-
-struct Spread {
-    double median, min, max;
-};
-
-Spread spread(std::vector<double> values) {
-    if (values.empty())
-        return {-1, -1, -1};
-    const auto [min, max] = std::minmax_element(values.begin(), values.end());
-    return {bench::median(values), *min, *max};
 }
 
 } // namespace
@@ -227,12 +210,10 @@ int main(int argc, char** argv) {
         }
     const auto line = [](const char* what, const std::vector<Run>& of, double Run::*field,
                          const char* unit) {
-        std::vector<double> rest;
-        for (std::size_t i = 1; i < of.size(); ++i)
-            rest.push_back(of[i].*field);
-        const Spread s = spread(rest);
-        std::printf("  %s: first %.1f %s; median %.1f %s (min %.1f, max %.1f) of %zu\n", what,
-                    of[0].*field, unit, s.median, unit, s.min, s.max, rest.size());
+        std::vector<double> values;
+        for (const Run& run : of)
+            values.push_back(run.*field);
+        bench::print_runs(what, values, unit);
     };
     for (qsizetype b = 0; b < binaries.size(); ++b) {
         std::printf("%s\n", qPrintable(binaries[b]));

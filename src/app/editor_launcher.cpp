@@ -93,19 +93,33 @@ void EditorLauncher::_show(editor::EditorWindow* editor) {
     });
     connect(editor, &editor::EditorWindow::reopen_last_closed_requested, this,
             &EditorLauncher::reopen_last_closed);
+    connect(editor, &editor::EditorWindow::pin_requested, this, &EditorLauncher::pin_requested);
     editor->show();
     editor->raise();
     editor->activateWindow();
 }
 
-void EditorLauncher::open_capture(const std::string& id) {
+editor::EditorWindow* EditorLauncher::_holding(const std::string& id) const {
     for (const QPointer<QWidget>& open : editors)
         if (auto* editor = qobject_cast<editor::EditorWindow*>(open.data());
-            editor && editor->isVisible() && editor->capture_id() == id) {
-            editor->raise();
-            editor->activateWindow();
-            return;
-        }
+            editor && editor->isVisible() && editor->capture_id() == id)
+            return editor;
+    return nullptr;
+}
+
+void EditorLauncher::note_saved(const std::string& id, const QString& path) {
+    if (editor::EditorWindow* editor = _holding(id))
+        editor->note_saved(path);
+    else
+        editor::note_kept_capture_saved(id, path);
+}
+
+void EditorLauncher::open_capture(const std::string& id) {
+    if (editor::EditorWindow* editor = _holding(id)) {
+        editor->raise();
+        editor->activateWindow();
+        return;
+    }
     const auto kept = recent::load_capture(id);
     if (!kept) {
         emit balloon("Glimbrel", "That capture is no longer kept.", QSystemTrayIcon::Warning,

@@ -45,6 +45,9 @@ class EditorLauncher : public QObject {
 
     // A recent capture in an editor: the one holding it already, else a new one.
     void open_capture(const std::string& id);
+    // The capture was saved to `path` outside its editor (from its pin): the editor holding
+    // it records it, or else the kept record.
+    void note_saved(const std::string& id, const QString& path);
     // The capture whose editor closed last, in a new editor.
     void reopen_last_closed();
     void show_recent_captures();
@@ -59,10 +62,15 @@ class EditorLauncher : public QObject {
     void image_opened(const QString& source);
     // An upload of one of the editors ended, to the server of type `backend`.
     void upload_finished(const QString& backend, const glimbrel::upload::UploadResult& result);
+    // An editor's Ctrl+P, passed on.
+    void pin_requested(const QImage& finished, const QPoint& centre, const std::string& capture_id,
+                       const QString& window_title);
 
   private:
     // Tracks, connects and shows a new editor.
     void _show(editor::EditorWindow* editor);
+    // The open editor holding the capture `id`.
+    editor::EditorWindow* _holding(const std::string& id) const;
     // The image of `path` in a new editor with fresh settings, or the balloon saying why it
     // did not load, and that reason.
     QString _open_file(const QString& path, bool auto_upload);

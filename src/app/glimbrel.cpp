@@ -85,6 +85,8 @@ Glimbrel::Glimbrel(QApplication* application) : app(application) {
                                  QSystemTrayIcon::Information, 3000);
     });
     connect(&_editor_launcher, &EditorLauncher::balloon, _tray_menu, &TrayMenu::show_balloon);
+    connect(&_editor_launcher, &EditorLauncher::pin_requested, &_pins,
+            &PinLauncher::pin_from_editor);
     settings::on_save_failure([this](const std::string& reason) {
         _warn_from_any_thread("Glimbrel — Settings not saved",
                               "Settings cannot be saved: " + QString::fromStdString(reason) +
@@ -199,18 +201,26 @@ std::vector<MenuEntry> Glimbrel::_menu_entries() {
 }
 
 void Glimbrel::capture(capture::CaptureMode mode, int delay_s) {
-    const capture::ModeRow& row = capture::mode_row(mode);
-    _capture.start({mode, row.uploads, {}, row.reads_text, delay_s});
+    _capture.start({mode, capture::mode_row(mode).outcome, {}, delay_s, {}});
 }
 
 void Glimbrel::_hand_over(const QImage& image, const capture::CaptureRequest& request,
                           const QString& window_title) {
     support::mark_event("captures");
     emit capture_completed(image);
-    if (request.read_text)
+    switch (request.outcome) {
+    case capture::Outcome::editor:
+    case capture::Outcome::editor_upload:
+        _editor_launcher.open_editor(image, request.outcome == capture::Outcome::editor_upload,
+                                     request.settings, window_title);
+        break;
+    case capture::Outcome::text:
         _text_scan->read_text(image, editor::ocr_language());
-    else
-        _editor_launcher.open_editor(image, request.auto_upload, request.settings, window_title);
+        break;
+    case capture::Outcome::pin:
+        _pins.pin_capture(image, request.area, window_title);
+        break;
+    }
     if (!capture::selects_region(request.mode))
         _send_usage_event("capture", {{"capture_type", capture_type(request.mode)}});
 }

@@ -9,6 +9,7 @@
 #include "app/editor_launcher.h"
 #include "app/first_window.h"
 #include "app/hotkey_registrar.h"
+#include "app/pin_launcher.h"
 #include "app/tray_menu.h"
 #include "capture/capture_session.h"
 #include "core/settings.h"
@@ -125,6 +126,7 @@ class Glimbrel : public QObject {
     editor::PictureScan* _text_scan = new editor::PictureScan(this);
     HotkeyRegistrar _hotkeys;
     ControllerDialogs _dialogs;
+    PinLauncher _pins{_editor_launcher};
     TrayMenu* _tray_menu = nullptr;
     // The combinations registered, by hotkey id.
     QHash<int, QString> _hotkeys_in_force;

@@ -22,6 +22,7 @@
 #include "platform/std_streams.h"
 #include "platform/thread_name.h"
 #include "recent/capture_store.h"
+#include "update/update_checker.h"
 #include "upload/upload_history.h"
 #include "widgets/app_icon.h"
 #include "widgets/program_look.h"
@@ -31,6 +32,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace glimbrel::app {
 namespace {
@@ -72,6 +74,8 @@ std::filesystem::path prepare_process() {
 }
 
 int run(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], update::MANIFEST_CHILD_ARGUMENT) == 0)
+        return update::print_release_manifest();
     const StartDecision start = settle_command_line(argc, argv);
     if (start.exit_code)
         return *start.exit_code;
@@ -89,6 +93,7 @@ int run(int argc, char** argv) {
         app.setWindowIcon(widgets::get_app_icon());
         app.setStyleSheet(editor::TOOLTIP_STYLE);
         platform::offer_system_clipboard_formats();
+        update::fetch_background_checks_in(QCoreApplication::applicationFilePath().toStdString());
         const auto& platform_choice = platform::current_backend();
         log::get("glimbrel")
             ->log(platform_choice.warning ? spdlog::level::warn : spdlog::level::info,

@@ -8,26 +8,28 @@
 namespace glimbrel::capture {
 namespace {
 
-constexpr std::array<ModeRow, 8> MODES = {{
+constexpr std::array<ModeRow, 9> MODES = {{
     {CaptureMode::region, "region", "Select an area of the screen and open it in the editor",
-     hotkeys::HOTKEY_REGION, "Capture area", "region", Take::region, false, false},
+     hotkeys::HOTKEY_REGION, "Capture area", "region", Take::region, Outcome::editor},
     {CaptureMode::fullscreen, "fullscreen", "Capture the whole desktop into the editor",
-     hotkeys::HOTKEY_FULLSCREEN, "Capture fullscreen", "fullscreen", Take::whole_desktop, false,
-     false},
+     hotkeys::HOTKEY_FULLSCREEN, "Capture fullscreen", "fullscreen", Take::whole_desktop,
+     Outcome::editor},
     {CaptureMode::window, "window", "Click a window to capture it", hotkeys::HOTKEY_WINDOW,
-     "Capture window", "window", Take::window_or_region, false, false},
+     "Capture window", "window", Take::window_or_region, Outcome::editor},
     {CaptureMode::active_window, "active-window", "Capture the focused window at once",
      hotkeys::HOTKEY_ACTIVE_WINDOW, "Capture active window", "active_window", Take::focused_window,
-     false, false},
+     Outcome::editor},
     {CaptureMode::previous_area, "previous", "Capture the area selected last time again", 0,
-     "Capture previous area", "previous_area", Take::last_region, false, false},
+     "Capture previous area", "previous_area", Take::last_region, Outcome::editor},
     {CaptureMode::scrolling, "scrolling", "Select an area, scroll it and stitch one tall picture",
-     hotkeys::HOTKEY_SCROLLING, "Scrolling capture", "scrolling", Take::scrolled_region, false,
-     false},
+     hotkeys::HOTKEY_SCROLLING, "Scrolling capture", "scrolling", Take::scrolled_region,
+     Outcome::editor},
     {CaptureMode::text, "text", "Select an area and copy its text", hotkeys::HOTKEY_CAPTURE_TEXT,
-     "Capture text", "region", Take::region, false, true},
+     "Capture text", "region", Take::region, Outcome::text},
+    {CaptureMode::pin, "pin", "Select an area and pin it above the other windows",
+     hotkeys::HOTKEY_PIN, "Pin to screen", "pin", Take::region, Outcome::pin},
     {CaptureMode::upload_region, "upload-region", "Select an area and upload it",
-     hotkeys::HOTKEY_UPLOAD_REGION, nullptr, "region", Take::region, true, false},
+     hotkeys::HOTKEY_UPLOAD_REGION, nullptr, "region", Take::region, Outcome::editor_upload},
 }};
 
 } // namespace

@@ -15,6 +15,7 @@ enum class CaptureMode {
     active_window,
     scrolling,
     text,
+    pin,
 };
 
 // What a mode takes from the picture.
@@ -27,6 +28,14 @@ enum class Take {
     scrolled_region,  // a region, scrolled and stitched into one tall picture; a click: the desktop
 };
 
+// What becomes of the picture.
+enum class Outcome {
+    editor,
+    editor_upload, // an editor that starts an upload by itself
+    text,          // its text goes to the clipboard
+    pin,           // a window of its own above the others
+};
+
 struct ModeRow {
     CaptureMode mode;
     const char* word;         // `glimbrel capture WORD`
@@ -35,8 +44,7 @@ struct ModeRow {
     const char* tray_label;   // null: no tray entry
     const char* capture_type; // "capture_type" of the usage event
     Take take;
-    bool uploads;    // the editor on its picture starts an upload by itself
-    bool reads_text; // the picture's text goes to the clipboard instead of an editor
+    Outcome outcome;
 };
 
 std::span<const ModeRow> capture_modes();

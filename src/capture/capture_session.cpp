@@ -15,6 +15,7 @@
 #include "platform/screen_grab.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QTimer>
 
 #include <algorithm>
@@ -160,6 +161,8 @@ void CaptureSession::_capture_now(CaptureRequest request) {
         std::tie(area, focused_title) = *focused;
     }
     request.settings = loaded_settings();
+    if (selects_region(request.mode))
+        _selector_window(true);
     const settings::Record settings = request.settings;
     _perform_capture([this, request = std::move(request), area, focused_title](
                          const QImage& image) { _on_picture(image, request, area, focused_title); },
@@ -174,6 +177,7 @@ void CaptureSession::_on_picture(const QImage& image, CaptureRequest request,
         emit captured(image, request, {});
     } else if (const QRect on_picture = area->intersected(image.rect()); !on_picture.isEmpty()) {
         // A smaller desktop keeps what of the rectangle lies on it.
+        request.area = on_picture;
         const bool focused = mode_row(request.mode).take == Take::focused_window;
         emit captured(image.copy(on_picture), request,
                       focused ? focused_title : _title_of(on_picture));
@@ -273,17 +277,9 @@ void CaptureSession::_perform_capture(std::function<void(const QImage&)> on_comp
 }
 
 void CaptureSession::_show_region_selector(const QImage& image, CaptureRequest request) {
-    // The closed overlay of the last capture is used again: its window's buffers are
-    // already in memory, which saves tens of milliseconds on a large desktop.
-    if (_selector) {
-        _selector->set_image(image);
-    } else {
-        _selector = std::make_unique<RegionSelector>(image);
-        connect(_selector.get(), &RegionSelector::region_selected, this,
-                &CaptureSession::_on_region_selected);
-        connect(_selector.get(), &RegionSelector::cancelled, this, &CaptureSession::_on_cancel);
-        _settle.watch_hiding(_selector.get());
-    }
+    _selector_window(false).set_image(image);
+    if (_prefaulted.valid())
+        _prefaulted.get();
     _selector->set_windows(_windows_on_picture(),
                            mode_row(request.mode).take == Take::window_or_region);
     _selector->set_take_on_release(
@@ -298,11 +294,50 @@ void CaptureSession::_show_region_selector(const QImage& image, CaptureRequest r
     emit selector_shown(*_selecting);
 }
 
-void CaptureSession::_on_region_selected(const QImage& image, const std::optional<QRect>& rect) {
+RegionSelector& CaptureSession::_selector_window(bool prefault) {
+    // The closed overlay of the last capture is used again: its window's buffers are
+    // already in memory, which saves tens of milliseconds on a large desktop.
+    if (_selector)
+        return *_selector;
+    _selector = std::make_unique<RegionSelector>(QImage());
+    connect(_selector.get(), &RegionSelector::region_selected, this,
+            [this](const QImage& image, const std::optional<QRect>& rect) {
+                _on_region_selected(image, rect, false);
+            });
+    connect(
+        _selector.get(), &RegionSelector::region_pinned, this,
+        [this](const QImage& image, const QRect& rect) { _on_region_selected(image, rect, true); });
+    connect(_selector.get(), &RegionSelector::cancelled, this, &CaptureSession::_on_cancel);
+    _settle.watch_hiding(_selector.get());
+    // Its buffer is sized now, not at the first paint, so that its fresh pages (33 MB at 4K)
+    // come in beside the grab instead of after it. The window is not shown yet. Elsewhere
+    // than on X11 the buffer is made only at the first paint (Wayland's is not there to
+    // reach before).
+    if (!prefault || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return *_selector;
+    _selector->winId();
+    if (QBackingStore* store = _selector->backingStore()) {
+        store->resize(_selector->size());
+        if (const auto* buffer = dynamic_cast<const QImage*>(store->paintDevice());
+            buffer && !buffer->isNull())
+            _prefaulted = std::async(std::launch::async, platform::prefault,
+                                     const_cast<uchar*>(buffer->constBits()),
+                                     std::size_t(buffer->sizeInBytes()));
+    }
+    return *_selector;
+}
+
+void CaptureSession::_on_region_selected(const QImage& image, const std::optional<QRect>& rect,
+                                         bool pinned) {
     if (rect)
         _last_region = *rect;
     auto request = std::exchange(_selecting, std::nullopt);
-    if (request && mode_row(request->mode).take == Take::scrolled_region) {
+    if (request) {
+        request->area = rect;
+        if (pinned)
+            request->outcome = Outcome::pin;
+    }
+    if (request && !pinned && mode_row(request->mode).take == Take::scrolled_region) {
         // A click scrolls the whole desktop.
         _scroll(rect.value_or(image.rect()), std::move(*request));
         return;
@@ -359,6 +394,8 @@ void CaptureSession::_on_cancel() {
 
 void CaptureSession::_release_kept() {
     try {
+        if (_prefaulted.valid())
+            _prefaulted.get();
         if (_selector && !_selector->isVisible())
             _selector.reset();
         platform::release_grab_buffers();

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,14 +32,15 @@ class ScrollingCapture;
 // nothing of it outlives a cancelled or refused request.
 struct CaptureRequest {
     CaptureMode mode = CaptureMode::region;
-    // The editor that opens on the picture starts an upload by itself.
-    bool auto_upload = false;
+    // What becomes of the picture; the overlay's P turns any region into a pin.
+    Outcome outcome = Outcome::editor;
     // The settings in force for the request, loaded once when the session accepts it.
     settings::Record settings;
-    // The picture's text goes to the clipboard instead of an editor.
-    bool read_text = false;
     // Seconds of countdown before the grab.
     int delay_s = 0;
+    // Where the picture was on the desktop (device pixels from the desktop's top-left
+    // corner); none when it is the whole desktop.
+    std::optional<QRect> area;
 };
 
 // "capture_type" of the usage event of `mode`.
@@ -96,7 +98,11 @@ class CaptureSession : public QObject {
     void _on_picture(const QImage& image, CaptureRequest request, const std::optional<QRect>& area,
                      const QString& focused_title);
     void _show_region_selector(const QImage& image, CaptureRequest request);
-    void _on_region_selected(const QImage& image, const std::optional<QRect>& rect);
+    // The overlay's window, made if needed; with `prefault`, its buffer is made too and
+    // its pages are faulted in on another thread while the desktop is grabbed.
+    RegionSelector& _selector_window(bool prefault);
+    // `pinned`: taken with P, whatever the request's mode asked for.
+    void _on_region_selected(const QImage& image, const std::optional<QRect>& rect, bool pinned);
     void _on_cancel();
     // Scrolls and stitches `rect` of the picture the selector showed.
     void _scroll(const QRect& rect, CaptureRequest request);
@@ -110,6 +116,7 @@ class CaptureSession : public QObject {
     ScreenSettle _settle;
     // The region selector; kept when closed, for a capture soon after.
     std::unique_ptr<RegionSelector> _selector;
+    std::future<void> _prefaulted;
     std::unique_ptr<ScrollingCapture> _scrolling;
     QTimer _release_timer;
     // The request whose selector is on screen.

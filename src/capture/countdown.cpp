@@ -17,6 +17,8 @@ Countdown::Countdown(int seconds)
                   " border: 1px solid #0078d4; padding: 10px 18px; }");
     setAccessibleName("Capture countdown");
     _timer.setInterval(1000);
+    // A coarse timer may end each second up to 5 % early.
+    _timer.setTimerType(Qt::PreciseTimer);
     connect(&_timer, &QTimer::timeout, this, &Countdown::_tick);
     setText(QString("Capture in %1 s").arg(_left));
     adjustSize();

@@ -545,7 +545,7 @@ void RegionSelector::mouseDoubleClickEvent(QMouseEvent* event) {
         finish(adjusted_);
 }
 
-void RegionSelector::finish(const std::optional<QRect>& selection) {
+void RegionSelector::finish(const std::optional<QRect>& selection, bool pin) {
     QImage picture;
     if (selection) {
         const QRect rect = full_res_rect(*selection);
@@ -556,7 +556,10 @@ void RegionSelector::finish(const std::optional<QRect>& selection) {
         picture = full_res_;
     }
     release_input();
-    emit region_selected(picture, last_selected_rect_);
+    if (pin && last_selected_rect_)
+        emit region_pinned(picture, *last_selected_rect_);
+    else
+        emit region_selected(picture, last_selected_rect_);
     close();
 }
 
@@ -583,6 +586,10 @@ void RegionSelector::keyPressEvent(QKeyEvent* event) {
         return;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         finish(adjusted_);
+        return;
+    }
+    if (key == Qt::Key_P && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        finish(adjusted_, true);
         return;
     }
     struct Arrow {

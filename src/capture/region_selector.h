@@ -72,6 +72,8 @@ class RegionSelector : public QWidget {
     // The chosen picture and its rectangle in full_res pixels; no rectangle when the release
     // took the whole screen.
     void region_selected(const QImage& image, const std::optional<QRect>& rect);
+    // P took the adjusted selection to pin it to the screen.
+    void region_pinned(const QImage& image, const QRect& rect);
     void cancelled();
 
   protected:
@@ -104,8 +106,9 @@ class RegionSelector : public QWidget {
     // The colour of the picture under the pointer, as #rrggbb.
     QString colour_under_pointer() const;
     void paint_loupe(QPainter& painter) const;
-    // Hands the picture of `selection` on (the whole one without) and closes.
-    void finish(const std::optional<QRect>& selection);
+    // Hands the picture of `selection` on (the whole one without) and closes; `pin` says
+    // the selection was taken as a pin.
+    void finish(const std::optional<QRect>& selection, bool pin = false);
     // Moves the adjusted selection's `grip` by `delta` device pixels from `start`.
     void adjust(const QRect& start, const Grip& grip, const QPoint& delta);
     int device_edge(int column, int last_column, int offset, int extent) const;

@@ -1,6 +1,8 @@
 // The wait between taking windows off the screen and grabbing it: until the desktop shows
 // again what lay below them, as long as the programs there (or the compositing manager) take
-// to draw it, never longer than a fixed time from the hiding; none when nothing left.
+// to draw it, never longer than a fixed time from the hiding; none when nothing left. A
+// window is watched from before it leaves (a watched one from its showing on), so a quick
+// repaint below is never missed.
 #pragma once
 
 #include "platform/screen_grab.h"
@@ -11,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -37,7 +40,7 @@ class ScreenSettle : public QObject {
     // A window that may leave the screen by itself just before a grab (a menu closed by the
     // toolkit, the overlay): its hiding is noticed whenever it happens.
     void watch_hiding(QWidget* window);
-    // Notes `window`, about to be hidden for a grab.
+    // Notes `window`, about to be hidden for a grab (or hidden an instant ago).
     void leaving(const QWidget* window, int wait_ms);
     // Calls `then` once what left the screen has been drawn over; at once (from the event
     // loop) when nothing did. A call while one waits replaces it.
@@ -48,17 +51,26 @@ class ScreenSettle : public QObject {
 
   private:
     struct Left {
-        platform::PixelRect area;
-        QDeadlineTimer until;
+        const QWidget* window;
+        std::size_t watched; // its number in `_watch`
+        // From its hiding; none while it is still shown.
+        std::optional<QDeadlineTimer> until;
     };
+    // Notes `window`, which may leave the screen from now on.
+    Left& _note(const QWidget* window);
     void _forget_settled();
+    // Whether anything that left the screen has yet to be drawn over.
+    bool _waiting() const;
     void _poll();
     void _finish();
 
     std::vector<Left> _left;
+    // While anything is left; null when the session cannot tell.
     std::unique_ptr<platform::RepaintWatch> _watch;
-    QDeadlineTimer _until;
     QTimer _poll_timer;
+    // Reads the reports now and then, and ends the watch once everything left has had its
+    // time, grab or not.
+    QTimer _forget_timer;
     std::function<void()> _then;
 };
 

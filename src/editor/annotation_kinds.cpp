@@ -45,7 +45,7 @@ const std::array<KindInfo, 12> TOOLS{{
      icon_bold_text},
     {Kind::blur, "blur", Family::box, "Blur", "B",
      "Pixelate sensitive information. Hold Shift for square.", paint_blur, hit_inside_box,
-     box_bounds, icon_blur, true},
+     box_bounds, icon_blur, true, pixelated_area},
     {Kind::crop, "crop", Family::effect, "Crop", "C",
      "Crop the screenshot to a region. Hold Shift for square.", paint_crop_preview, hit_nothing,
      no_bounds, icon_crop, true},

@@ -14,6 +14,7 @@
 
 class QImage;
 class QPainter;
+class QPoint;
 class QPixmap;
 
 namespace glimbrel::editor {
@@ -65,6 +66,9 @@ using Painter = void (*)(QPainter&, const Annotation&, const PaintScene&);
 using HitTest = bool (*)(const Annotation&, QPointF pos, double tolerance);
 // The selection frame; a null rectangle when there is nothing to bound.
 using Bounds = QRectF (*)(const Annotation&);
+// What a kind that reads the scene shows, as opaque pixels whose top-left corner goes to
+// `origin`; null when it shows nothing.
+using ScenePixels = QImage (*)(const Annotation&, const PaintScene&, QPoint& origin);
 // The tool's icon on a 22 x 22 square.
 using IconPainter = void (*)(QPainter&, const QColor&);
 
@@ -82,6 +86,9 @@ struct KindInfo {
     // Paints from the scene (what lies below, the screenshot's size), not from the
     // annotation alone: never kept as a sprite.
     bool reads_scene = false;
+    // Set for kinds that read the scene and are stored: their pixels can be kept while what
+    // lies below them stays the same.
+    ScenePixels scene_pixels = nullptr;
 };
 
 extern const std::array<KindInfo, 12> TOOLS;

@@ -27,7 +27,7 @@ AnnotationCanvas::AnnotationCanvas(const QPixmap& screenshot, double zoom, QWidg
             [this](const QString& text, QPointF pos, bool bold) {
                 add_annotation(_typed_text(text, pos, bold));
             });
-    connect(&_text, &TextEntry::typed, this, [this] { update(); });
+    connect(&_text, &TextEntry::typed, this, [this] { _repaint_typed(); });
     // An arrow left without its label leaves no trace, not even its undo step.
     connect(&_text, &TextEntry::label_finished, this, [this](int index, const QString& text) {
         if (!_is_valid_index(index))
@@ -81,7 +81,7 @@ Annotation* AnnotationCanvas::_selected() {
 
 void AnnotationCanvas::select(int index) {
     _drag.select(index);
-    update();
+    _repaint_changes();
 }
 
 void AnnotationCanvas::select_last() {
@@ -94,12 +94,14 @@ void AnnotationCanvas::select_last() {
 void AnnotationCanvas::_deselect() {
     if (_drag.clear())
         _view.invalidate();
-    update();
+    _repaint_changes();
 }
 
 void AnnotationCanvas::set_color(const QColor& color) {
     current_color = color;
-    update();
+    // The text being typed takes it.
+    if (has_active_text())
+        update();
     Annotation* ann = _selected();
     if (!ann || ann->color == color)
         return;
@@ -128,7 +130,17 @@ void AnnotationCanvas::_save_undo() {
 
 void AnnotationCanvas::_changed() {
     _view.invalidate();
-    update();
+    _repaint_changes();
+}
+
+// What changed in the backing image, and the selection as last shown and as it is now.
+void AnnotationCanvas::_repaint_changes() {
+    QRegion region = _selection_shown;
+    if (const Annotation* selected = _selected())
+        region += _on_widget(*selected);
+    for (const QRect& changed : _view.changed_area(_scene()))
+        region += _on_widget(changed);
+    update(region);
 }
 
 void AnnotationCanvas::_restore(std::optional<Snapshot> snapshot) {
@@ -319,6 +331,7 @@ void AnnotationCanvas::_press(QPointF pos) {
         drawing = true;
         current_ann = Annotation(tool, current_color, current_width, {pos, pos});
         _draw_anchor = pos;
+        // Its preview dims everything around it.
         update();
         return;
     }
@@ -359,7 +372,7 @@ void AnnotationCanvas::_press(QPointF pos) {
     drawing = true;
     current_ann = Annotation(tool, current_color, current_width, {pos, pos});
     _draw_anchor = pos;
-    update();
+    update(_on_widget(*current_ann));
 }
 
 // Shapes of 3 pixels or less are slips of the hand; a pen click without motion is a dot.
@@ -369,10 +382,10 @@ void AnnotationCanvas::_commit_drawn() {
     Annotation ann = std::move(*current_ann);
     current_ann.reset();
     _draw_anchor.reset();
-    if (ann.points.size() < 2) {
-        update();
+    // Where it was shown while drawn; it is stored there or goes away.
+    update(_on_widget(ann));
+    if (ann.points.size() < 2)
         return;
-    }
     if (ann.tool == Kind::crop) {
         update();
         _apply_crop(ann);
@@ -386,7 +399,6 @@ void AnnotationCanvas::_commit_drawn() {
         if (added.tool == Kind::arrowtext && added.points.size() >= 2)
             _text.open_label(index, added, _zoom);
     }
-    update();
 }
 
 // The crop is cut to the screenshot, so a drag past its edge never adds empty borders. The
@@ -470,7 +482,9 @@ bool AnnotationCanvas::_finalize_text() {
         current_color = kept->color;
         current_width = kept->width;
     }
-    update();
+    // The text leaves the live layer, and what it committed shows in the backing image.
+    update(_typed_shown);
+    _repaint_changes();
     return true;
 }
 
@@ -496,11 +510,31 @@ void AnnotationCanvas::paste_text_annotation(const QString& text) {
 namespace glimbrel::editor {
 
 QRect AnnotationCanvas::_on_widget(const Annotation& ann) const {
-    const QRectF painted = painted_rect(ann);
     const int handles = HANDLE_RADIUS + 3;
-    return QRectF(painted.topLeft() * _zoom, painted.bottomRight() * _zoom)
+    return _on_widget(painted_rect(ann)).adjusted(-handles, -handles, handles, handles);
+}
+
+// Two pixels more all round: a scaled pixel takes its neighbours' colour too.
+QRect AnnotationCanvas::_on_widget(const QRectF& image_area) const {
+    return QRectF(image_area.topLeft() * _zoom, image_area.bottomRight() * _zoom)
         .toAlignedRect()
-        .adjusted(-handles, -handles, handles, handles);
+        .adjusted(-2, -2, 2, 2);
+}
+
+// The entry's box holds the text and its caret; the drawn text's rim may reach past it.
+QRect AnnotationCanvas::_typed_area() const {
+    const std::optional<Annotation> typed = _typed();
+    if (!typed)
+        return {};
+    QRect area = _text.widget()->geometry().adjusted(-8, -8, 8, 8);
+    if (!painted_rect(*typed).isNull())
+        area |= _on_widget(*typed);
+    return area;
+}
+
+// Where the text was drawn and where it is now.
+void AnnotationCanvas::_repaint_typed() {
+    update(QRegion(_typed_shown) + _typed_area());
 }
 
 SceneState AnnotationCanvas::_scene() const {
@@ -538,6 +572,9 @@ void AnnotationCanvas::paintEvent(QPaintEvent* event) {
         QPainter painter(this);
         painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
         _view.paint(painter, event->rect(), size(), _scene());
+        const Annotation* selected = _selected();
+        _selection_shown = selected ? _on_widget(*selected) : QRect();
+        _typed_shown = _typed_area();
         if (const std::optional<Annotation> typed = _typed()) {
             painter.resetTransform();
             painter.setClipRect(event->rect());

@@ -146,12 +146,17 @@ class AnnotationCanvas : public QWidget {
     void _save_undo();
     void _restore(std::optional<Snapshot> snapshot);
     void _changed();
+    void _repaint_changes();
     SceneState _scene() const;
     // The text an entry with its top-left corner at `corner` commits.
     Annotation _typed_text(const QString& text, QPointF corner, bool bold) const;
     std::optional<Annotation> _typed() const;
+    QRect _typed_area() const;
+    void _repaint_typed();
     // What painting `ann` may touch on the widget, its selection handles included.
     QRect _on_widget(const Annotation& ann) const;
+    // An area of the image on the widget.
+    QRect _on_widget(const QRectF& image_area) const;
 
     double _zoom = 1.0;
     int _next_number = 1;
@@ -161,6 +166,10 @@ class AnnotationCanvas : public QWidget {
     SelectionDrag _drag;
     TextEntry _text;
     SceneView _view;
+    // Where the last paint drew the selection's frame and handles.
+    QRect _selection_shown;
+    // Where the last paint drew the text being typed.
+    QRect _typed_shown;
     // The text being typed, as the backing image will hold it.
     SpriteCache _typed_sprites;
 };

@@ -31,6 +31,7 @@ void bind_shortcuts(EditorWindow& w) {
         {QKeySequence("Ctrl+Y"), [window] { window->canvas->redo(); }, false},
         {QKeySequence("Ctrl+Shift+Z"), [window] { window->canvas->redo(); }, false},
         {QKeySequence("Ctrl+U"), [window] { window->_upload(); }, false},
+        {QKeySequence("Ctrl+P"), [window] { window->_pin(); }, false},
         {QKeySequence("Ctrl+Shift+T"), [window] { window->_reopen_last_closed(); }, false},
         {QKeySequence(Qt::Key_Delete), [window] { window->_delete_selected(); }, true},
         {QKeySequence(Qt::Key_Backspace), [window] { window->_delete_selected(); }, true},

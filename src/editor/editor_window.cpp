@@ -193,11 +193,15 @@ QWidget* EditorWindow::_build_top_bar() {
     auto* add = top_button("+ Add Image", 12, "Add Image", {},
                            "Open another image in a new editor, or drop image files here", bar);
     connect(add, &QPushButton::clicked, this, &EditorWindow::_add_image);
+    auto* pin = top_button("Pin", 12, "Pin to screen", "Ctrl+P",
+                           "Keep the picture above the other windows", bar);
+    connect(pin, &QPushButton::clicked, this, &EditorWindow::_pin);
 
     layout->addWidget(undo);
     layout->addWidget(redo);
     layout->addSpacing(8);
     layout->addWidget(add);
+    layout->addWidget(pin);
     // Readings of the picture, up here so that the toolbar keeps its width.
     struct Reading {
         const char* label;
@@ -419,6 +423,19 @@ void EditorWindow::_save(bool always_ask) {
                 QFileInfo(saved->path).fileName());
     if (!saved->asked)
         tell_saved_at_once(saved->path);
+}
+
+void EditorWindow::note_saved(const QString& path) {
+    _keeper->saved(path);
+}
+
+void EditorWindow::_pin() {
+    _keeper->keep_now();
+    const QWidget* viewport = scroll->viewport();
+    const QRect shown =
+        QRect(canvas->mapTo(viewport, QPoint()), canvas->size()).intersected(viewport->rect());
+    emit pin_requested(canvas->render_image(), viewport->mapToGlobal(shown.center()), capture_id(),
+                       _keeper->record().window_title);
 }
 
 void EditorWindow::_add_image() {

@@ -16,6 +16,7 @@
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 
@@ -76,6 +77,8 @@ class EditorWindow : public QMainWindow {
     // Ctrl+S saves as the settings say; the menu's "Save As..." always asks.
     void _save(bool always_ask);
     void _add_image();
+    // Ctrl+P: the picture with its annotations, pinned above the other windows.
+    void _pin();
     void _upload();
     void _open_settings();
     void _open_master_settings(int initial_page = 0);
@@ -114,12 +117,19 @@ class EditorWindow : public QMainWindow {
     void reopen_last_closed_requested();
     // The whole outcome of the upload started last, delivered on the GUI thread.
     void upload_finished(const glimbrel::upload::UploadResult& result);
+    // Ctrl+P: `finished` (the picture with its annotations) to pin centred on the logical
+    // point `centre`; the capture, of the window `window_title` when it is one, is kept as
+    // it is now.
+    void pin_requested(const QImage& finished, const QPoint& centre, const std::string& capture_id,
+                       const QString& window_title);
 
   public:
     // The `type` of the server the upload started last went to.
     QString upload_backend() const;
     // The id of the capture in recent captures.
     const std::string& capture_id() const { return _keeper->record().id; }
+    // The picture was saved elsewhere (from its pin) to `path`.
+    void note_saved(const QString& path);
     PictureScan* picture_scan() const { return _scan; }
     FoundPanel* found_panel() const { return _found; }
 

@@ -40,6 +40,16 @@ bool copy_kept_capture(const std::string& id) {
     return kept && canvas_of(*kept)->copy_to_clipboard();
 }
 
+namespace {
+
+void record_saved(recent::Capture record, const QString& path) {
+    record.saved_path = path;
+    record.saved = QDateTime::currentMSecsSinceEpoch();
+    recent::keep(record);
+}
+
+} // namespace
+
 std::optional<QString> save_kept_capture(const std::string& id, QWidget* parent) {
     auto kept = recent::load_capture(id);
     if (!kept)
@@ -47,10 +57,13 @@ std::optional<QString> save_kept_capture(const std::string& id, QWidget* parent)
     const auto saved = save_screenshot(parent, *canvas_of(*kept), true, kept->record.window_title);
     if (!saved)
         return std::nullopt;
-    kept->record.saved_path = saved->path;
-    kept->record.saved = QDateTime::currentMSecsSinceEpoch();
-    recent::keep(kept->record);
+    record_saved(kept->record, saved->path);
     return saved->path;
+}
+
+void note_kept_capture_saved(const std::string& id, const QString& path) {
+    if (const auto kept = recent::load_capture(id))
+        record_saved(kept->record, path);
 }
 
 } // namespace glimbrel::editor

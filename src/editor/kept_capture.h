@@ -28,5 +28,7 @@ std::unique_ptr<AnnotationCanvas> canvas_of(const recent::KeptCapture& kept);
 bool copy_kept_capture(const std::string& id);
 // The save dialog and the file, as the editor saves; the capture then records where it went.
 std::optional<QString> save_kept_capture(const std::string& id, QWidget* parent);
+// Records that the capture, which no editor holds, was saved to `path`.
+void note_kept_capture_saved(const std::string& id, const QString& path);
 
 } // namespace glimbrel::editor

@@ -19,10 +19,10 @@ namespace {
 // coordinates shifted onto the area; or, when the scene has it composed, that part of it,
 // its pixels shared.
 QImage below_blur(const Annotation& ann, const PaintScene& scene, const QRect& area) {
-    const QImage& below = scene.below ? *scene.below : QImage();
-    if (below.depth() == 32)
-        return QImage(below.constScanLine(area.top()) + area.left() * 4, area.width(),
-                      area.height(), below.bytesPerLine(), below.format());
+    // Read in place: a copy of an image being painted would be a deep one.
+    if (const QImage* below = scene.below; below && below->depth() == 32)
+        return QImage(below->constScanLine(area.top()) + area.left() * 4, area.width(),
+                      area.height(), below->bytesPerLine(), below->format());
     // The screenshot's own pixels, copied rather than drawn.
     QImage work = scene.screenshot.toImage().copy(area);
     if (work.format() != QImage::Format_RGB32 &&
@@ -47,21 +47,26 @@ QImage below_blur(const Annotation& ann, const PaintScene& scene, const QRect& a
     return work;
 }
 
+// The blur's rectangle on the screenshot and its cells (what lies below, scaled down); null
+// cells when it is too small to pixelate.
+std::pair<QRect, QImage> blur_cells(const Annotation& ann, const PaintScene& scene) {
+    if (ann.points.size() < 2)
+        return {};
+    const QRect area = QRectF(ann.points.first(), ann.points.last()).normalized().toRect() &
+                       scene.screenshot.rect();
+    if (area.isEmpty() || area.width() < 4 || area.height() < 4)
+        return {};
+    return {area, below_blur(ann, scene, area)
+                      .scaled(std::max(1, area.width() / 8), std::max(1, area.height() / 8),
+                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation)};
+}
+
 } // namespace
 
 // Pixelates what lies below the blur, within the blur's own rectangle.
 void paint_blur(QPainter& painter, const Annotation& ann, const PaintScene& scene) {
-    if (ann.points.size() < 2)
-        return;
-    const QRect area = QRectF(ann.points.first(), ann.points.last()).normalized().toRect() &
-                       scene.screenshot.rect();
-    if (area.isEmpty() || area.width() < 4 || area.height() < 4)
-        return;
     run_quietly([&] {
-        const QImage cells =
-            below_blur(ann, scene, area)
-                .scaled(std::max(1, area.width() / 8), std::max(1, area.height() / 8),
-                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const auto [area, cells] = blur_cells(ann, scene);
         if (cells.isNull())
             return;
         // The cells are spread over the area as they are drawn: only the pixels shown are
@@ -71,6 +76,27 @@ void paint_blur(QPainter& painter, const Annotation& ann, const PaintScene& scen
         painter.drawImage(QRectF(area), cells);
         painter.restore();
     });
+}
+
+// Spread over an image of the area's own, so that a copy of it shows the same pixels
+// whatever part of it a repaint takes.
+QImage pixelated_area(const Annotation& ann, const PaintScene& scene, QPoint& origin) {
+    QImage pixels;
+    run_quietly([&] {
+        const auto [area, cells] = blur_cells(ann, scene);
+        if (cells.isNull())
+            return;
+        QImage spread(area.size(), QImage::Format_RGB32);
+        QPainter painter;
+        if (spread.isNull() || !painter.begin(&spread))
+            return;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(spread.rect()), cells);
+        painter.end();
+        origin = area.topLeft();
+        pixels = std::move(spread);
+    });
+    return pixels;
 }
 
 void paint_crop_preview(QPainter& painter, const Annotation& ann, const PaintScene& scene) {

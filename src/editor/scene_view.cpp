@@ -1,6 +1,7 @@
 #include "editor/scene_view.h"
 
 #include "editor/annotation_geometry.h"
+#include "editor/backing_changes.h"
 #include "editor/guard.h"
 #include "widgets/frame_threads.h"
 
@@ -13,6 +14,16 @@ namespace {
 
 bool is_index_of(int index, const std::vector<Annotation>& annotations) {
     return index >= 0 && index < static_cast<int>(annotations.size());
+}
+
+// The stored annotations, but the one left out while it is dragged.
+std::vector<Annotation> held_by_backing(const SceneState& scene) {
+    std::vector<Annotation> held;
+    held.reserve(scene.annotations.size());
+    for (int i = 0; i < static_cast<int>(scene.annotations.size()); ++i)
+        if (i != scene.excluded)
+            held.push_back(scene.annotations[i]);
+    return held;
 }
 
 } // namespace
@@ -42,14 +53,52 @@ void draw_selection(QPainter& painter, const Annotation& ann, double zoom) {
         painter.drawEllipse(handle.pos, radius, radius);
 }
 
+QRegion SceneView::changed_area(const SceneState& scene) const {
+    const QRect bounds = scene.screenshot.rect();
+    if (_cache.image().isNull())
+        return bounds;
+    return backing_changes(_painted, held_by_backing(scene), bounds).area;
+}
+
 const QImage& SceneView::_ensure(const SceneState& scene) {
-    return _cache.ensure(scene.screenshot, scene.annotations.empty(), [&](QPainter& painter) {
-        draw_annotations(painter, scene, scene.excluded, _sprites);
-        _sprites.sweep();
-        // A drag has ended or begun.
+    if (scene.excluded < 0) {
+        // No drag: nothing to keep for one.
         _below = QImage();
         _below_of.clear();
-    });
+    }
+    if (!_cache.is_current()) {
+        std::vector<Annotation> held = held_by_backing(scene);
+        BackingChanges changes = backing_changes(_painted, held, scene.screenshot.rect());
+        std::vector<Kept> kept(held.size());
+        for (std::size_t i = 0; i < held.size(); ++i)
+            if (changes.kept[i] >= 0)
+                kept[i] = std::move(_kept[changes.kept[i]]);
+        _kept = std::move(kept);
+        _painted = std::move(held);
+        _cache.invalidate(changes.area);
+    }
+    return _cache.ensure(
+        scene.screenshot, _painted.empty(), [&](QPainter& painter, const QImage& target) {
+            const PaintScene paint_scene = scene.paint_scene(&_sprites, &target);
+            for (std::size_t i = 0; i < _painted.size(); ++i) {
+                const Annotation& ann = _painted[i];
+                run_logged(canvas_log(), "Draw error for " + kind_name(ann.tool).toStdString(),
+                           [&] {
+                               const ScenePixels scene_pixels = ann.info().scene_pixels;
+                               if (!scene_pixels) {
+                                   _sprites.draw(painter, ann, paint_scene);
+                                   return;
+                               }
+                               // Made while what lies below it is painted in `target`.
+                               Kept& kept = _kept[i];
+                               if (kept.pixels.isNull())
+                                   kept.pixels = scene_pixels(ann, paint_scene, kept.origin);
+                               if (!kept.pixels.isNull())
+                                   painter.drawImage(kept.origin, kept.pixels);
+                           });
+            }
+            _sprites.sweep();
+        });
 }
 
 // Live layers are painted afresh at the view's zoom; a blur among them takes what lies

@@ -8,6 +8,7 @@
 #include "editor/backing_cache.h"
 
 #include <QRect>
+#include <QRegion>
 
 #include <functional>
 
@@ -45,10 +46,12 @@ class SceneView {
   public:
     // After any change to the stored annotations.
     void invalidate() {
-        _cache.invalidate();
+        _cache.mark_changed();
         if (_on_invalidate)
             _on_invalidate();
     }
+    // What the next paint changes of the backing image, in image pixels.
+    QRegion changed_area(const SceneState& scene) const;
     // Called at every invalidate: whoever keeps the annotations learns of each change.
     void on_invalidate(std::function<void()> notify) { _on_invalidate = std::move(notify); }
     void zoom_changed(double zoom) { _cache.zoom_changed(zoom); }
@@ -70,6 +73,14 @@ class SceneView {
     BackingCache _cache;
     std::function<void()> _on_invalidate;
     SpriteCache _sprites;
+    // The annotations the backing image holds, in order, and for each one that reads the
+    // scene its pixels, kept while what lies below it stays the same.
+    std::vector<Annotation> _painted;
+    struct Kept {
+        QImage pixels;
+        QPoint origin;
+    };
+    std::vector<Kept> _kept;
     // What lies below a dragged blur, and the annotations it was composed of.
     QImage _below;
     std::vector<Annotation> _below_of;

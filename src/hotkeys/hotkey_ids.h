@@ -15,6 +15,7 @@ inline constexpr int HOTKEY_WINDOW = 6;
 inline constexpr int HOTKEY_ACTIVE_WINDOW = 7;
 inline constexpr int HOTKEY_SCROLLING = 8;
 inline constexpr int HOTKEY_CAPTURE_TEXT = 9;
+inline constexpr int HOTKEY_PIN = 10;
 
 struct HotkeyDefinition {
     int id;
@@ -24,7 +25,7 @@ struct HotkeyDefinition {
     const char* action;           // what it does, as messages and the desktop's settings name it
 };
 
-inline constexpr std::array<HotkeyDefinition, 9> HOTKEYS{{
+inline constexpr std::array<HotkeyDefinition, 10> HOTKEYS{{
     {HOTKEY_REGION, "region", "Ctrl+Alt+5", 53, "Capture area"},
     {HOTKEY_FULLSCREEN, "fullscreen", "Ctrl+Alt+6", 54, "Capture fullscreen"},
     {HOTKEY_UPLOAD_REGION, "upload_region", "Ctrl+Alt+7", 55, "Capture area and upload"},
@@ -34,6 +35,7 @@ inline constexpr std::array<HotkeyDefinition, 9> HOTKEYS{{
     {HOTKEY_ACTIVE_WINDOW, "active_window", "", 0, "Capture active window"},
     {HOTKEY_SCROLLING, "scrolling", "", 0, "Scrolling capture"},
     {HOTKEY_CAPTURE_TEXT, "capture_text", "", 0, "Capture text"},
+    {HOTKEY_PIN, "pin", "", 0, "Pin to screen"},
 }};
 
 } // namespace glimbrel::hotkeys

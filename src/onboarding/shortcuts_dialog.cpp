@@ -61,6 +61,7 @@ QList<GroupContent> shortcut_groups(const settings::Record& record) {
           {"Ctrl+V", "Paste text as an annotation"},
           {"Ctrl+S", "Save screenshot"},
           {"Ctrl+U", "Upload screenshot"},
+          {"Ctrl+P", "Pin to the screen"},
           {"Ctrl+Shift+O", "Copy the text of the picture"},
           {"Shift+Q", "Read a QR or bar code"},
           {"Ctrl+Shift+T", "Reopen the capture closed last"}}},

@@ -39,9 +39,7 @@ class Backend {
     // Lets go of memory kept to make the next grab faster; grabs still held stay valid.
     virtual void release_grab_buffers() const {}
     // See repaint_watch.h; a backend that cannot tell keeps this default.
-    virtual std::unique_ptr<RepaintWatch> watch_repaint(const std::vector<PixelRect>&) const {
-        return nullptr;
-    }
+    virtual std::unique_ptr<RepaintWatch> watch_repaint() const { return nullptr; }
     // Where the window's top-left corner lies on the desktop, in device pixels.
     virtual std::optional<PixelPoint> window_origin(std::uintptr_t window) const = 0;
     // See desktop_windows.h; a backend that cannot see other programs' windows keeps these.

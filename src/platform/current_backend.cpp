@@ -30,8 +30,8 @@ void release_grab_buffers() {
     current_backend().backend->release_grab_buffers();
 }
 
-std::unique_ptr<RepaintWatch> watch_repaint(const std::vector<PixelRect>& areas) {
-    return current_backend().backend->watch_repaint(areas);
+std::unique_ptr<RepaintWatch> watch_repaint() {
+    return current_backend().backend->watch_repaint();
 }
 
 std::optional<PixelPoint> native_window_origin(std::uintptr_t window) {

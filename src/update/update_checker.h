@@ -11,6 +11,19 @@
 
 namespace glimbrel::update {
 
+// The argument that makes the program print the release manifest and end. The start-up check
+// runs the program's own file so: the TLS stack's initialisation leaves several MB resident
+// for good, which the tray process then never carries when nothing else needs the network.
+inline constexpr const char* MANIFEST_CHILD_ARGUMENT = "--print-release-manifest";
+
+// From now on, background checks run `program` (this program's own file) with that argument
+// instead of fetching on their own thread. Called at start, before the first check.
+void fetch_background_checks_in(std::string program);
+
+// The child's side: the manifest as JSON on standard output and 0, or the failure on standard
+// error and 1.
+int print_release_manifest();
+
 class UpdateChecker {
   public:
     // Called on the check's own thread with a release newer than the current version.

@@ -98,4 +98,23 @@ void start_program(QProcess& process, const QString& binary, const QString& api_
     process.start(binary, {});
 }
 
+bool start_openbox(QProcess& openbox) {
+    openbox.start("openbox", {});
+    // The root keeps the check window's id after a window manager ends: the window itself
+    // must answer, named by this openbox.
+    static const QRegularExpression check("window id # (0x[0-9a-f]+)");
+    return openbox.waitForStarted() && poll(10000, [] {
+               const QString id =
+                   check.match(run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"})).captured(1);
+               return !id.isEmpty() &&
+                      run("xprop", {"-id", id, "_NET_WM_NAME"}).contains("Openbox");
+           });
+}
+
+void stop_openbox(QProcess& openbox) {
+    openbox.terminate();
+    if (!openbox.waitForFinished(5000))
+        openbox.kill();
+}
+
 } // namespace glimbrel::test

@@ -67,6 +67,12 @@ void skip_first_run_welcome();
 // no other program's command socket. Gives the folder.
 QString use_own_runtime_dir(const QString& dir);
 
+// openbox on the test session's display: true once it manages the screen.
+bool start_openbox(QProcess& openbox);
+// Asked to quit, openbox hands the keyboard focus back to the pointer's window; killed, it
+// would leave the display with no focus at all for the tests after this one.
+void stop_openbox(QProcess& openbox);
+
 // Starts `binary` with the service base URL `api_base`, its output on the test's.
 void start_program(QProcess& process, const QString& binary, const QString& api_base);
 

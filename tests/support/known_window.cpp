@@ -1,30 +1,58 @@
-// Another program's ordinary window in one colour, placed where asked and titled, for tests
-// that pick or snap to windows under a window manager.
-//   known_window X Y WIDTH HEIGHT RRGGBB TITLE [UTF8_TITLE]
+// Another program's ordinary window in one colour (or, for RRGGBB "pattern", showing
+// known_pattern.h), placed where asked and titled, for tests that pick or snap to windows
+// under a window manager or read its pixels back.
+//   known_window X Y WIDTH HEIGHT RRGGBB|pattern TITLE [UTF8_TITLE]
 // TITLE is its WM_NAME; UTF8_TITLE, when given, its _NET_WM_NAME. Runs until killed.
+#include "known_pattern.h"
+
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     if (argc != 7 && argc != 8)
         return 2;
     const auto number = [&](int i) { return std::atoi(argv[i]); };
-    const auto colour = static_cast<std::uint32_t>(std::stoul(argv[5], nullptr, 16));
+    const bool pattern = std::strcmp(argv[5], "pattern") == 0;
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection))
         return 1;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     const xcb_window_t window = xcb_generate_id(connection);
+    const auto width = static_cast<std::uint16_t>(number(3));
+    const auto height = static_cast<std::uint16_t>(number(4));
     // The server paints the background itself: the window never waits on this program.
-    const std::uint32_t values[] = {colour};
+    std::uint32_t values[] = {
+        pattern ? 0 : static_cast<std::uint32_t>(std::stoul(argv[5], nullptr, 16))};
+    if (pattern) {
+        const xcb_pixmap_t pixmap = xcb_generate_id(connection);
+        xcb_create_pixmap(connection, screen->root_depth, pixmap, screen->root, width, height);
+        const xcb_gcontext_t gc = xcb_generate_id(connection);
+        xcb_create_gc(connection, gc, pixmap, 0, nullptr);
+        // In bands that stay well inside the largest request.
+        constexpr int BAND = 32;
+        std::vector<std::uint32_t> rows(std::size_t(width) * BAND);
+        for (int top = 0; top < height; top += BAND) {
+            const int band = std::min(BAND, height - top);
+            for (int y = 0; y < band; ++y)
+                for (int x = 0; x < width; ++x)
+                    rows[std::size_t(y) * width + x] =
+                        glimbrel::test::known_pattern_pixel(x, top + y);
+            xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, width,
+                          static_cast<std::uint16_t>(band), 0, static_cast<std::int16_t>(top), 0,
+                          screen->root_depth, std::uint32_t(band) * width * 4,
+                          reinterpret_cast<const std::uint8_t*>(rows.data()));
+        }
+        values[0] = pixmap;
+    }
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root,
                       static_cast<std::int16_t>(number(1)), static_cast<std::int16_t>(number(2)),
-                      static_cast<std::uint16_t>(number(3)), static_cast<std::uint16_t>(number(4)),
-                      0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL,
-                      values);
+                      width, height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      pattern ? XCB_CW_BACK_PIXMAP : XCB_CW_BACK_PIXEL, values);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
                         XCB_ATOM_STRING, 8, std::strlen(argv[6]), argv[6]);
     if (argc == 8) {

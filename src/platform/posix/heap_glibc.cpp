@@ -1,6 +1,10 @@
 #include "platform/heap.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 namespace glimbrel::platform {
 
@@ -13,6 +17,14 @@ void tune_heap() {
 
 void return_free_heap() {
     malloc_trim(0);
+}
+
+void prefault(void* address, std::size_t size) {
+    // madvise takes whole pages.
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto begin = std::uintptr_t(address) / page * page;
+    madvise(reinterpret_cast<void*>(begin), std::uintptr_t(address) + size - begin,
+            MADV_POPULATE_WRITE);
 }
 
 } // namespace glimbrel::platform

@@ -7,4 +7,6 @@ void tune_heap() {}
 
 void return_free_heap() {}
 
+void prefault(void*, std::size_t) {}
+
 } // namespace glimbrel::platform

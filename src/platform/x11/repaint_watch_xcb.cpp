@@ -1,7 +1,10 @@
 // Drawing on the screen as the Damage extension reports it for the root window: every
 // rectangle drawn, whether by a program into a window below or by a compositing manager.
 // The reports come on a connection of their own, so the toolkit's event queue never sees
-// them; it stays open for the next capture.
+// them; it stays open for the next capture. The unmapping of each window watched comes on
+// that connection too, in the server's order: what is reported after it was drawn after
+// the window left, even when the program below was quicker than this one to look.
+#include "platform/compositor.h"
 #include "platform/x11/xcb_parts.h"
 
 #include <xcb/damage.h>
@@ -76,62 +79,142 @@ void subtract(std::vector<PixelRect>& areas, const PixelRect& drawn) {
     areas = std::move(rest);
 }
 
+// The parts of `areas` that a mapped window still covers. Elsewhere only the root is left,
+// whose background the server paints itself while it handles the unmapping; without a
+// compositing manager nothing more is drawn there.
+std::vector<PixelRect> over_windows(xcb_connection_t* connection, xcb_window_t root,
+                                    const std::vector<PixelRect>& areas) {
+    auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    if (!tree)
+        return areas;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    const int count = xcb_query_tree_children_length(tree);
+    // Every request first, then the replies: one round trip for all windows.
+    std::vector<std::pair<xcb_get_window_attributes_cookie_t, xcb_get_geometry_cookie_t>> asked;
+    for (int i = 0; i < count; ++i)
+        asked.emplace_back(xcb_get_window_attributes(connection, children[i]),
+                           xcb_get_geometry(connection, children[i]));
+    std::free(tree);
+    std::vector<PixelRect> covered;
+    for (const auto& [attributes_cookie, geometry_cookie] : asked) {
+        auto* attributes = xcb_get_window_attributes_reply(connection, attributes_cookie, nullptr);
+        auto* geometry = xcb_get_geometry_reply(connection, geometry_cookie, nullptr);
+        if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+            attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT) {
+            const int border = 2 * geometry->border_width;
+            const PixelRect window{geometry->x, geometry->y, geometry->width + border,
+                                   geometry->height + border};
+            for (const PixelRect& a : areas)
+                if (overlap(a, window)) {
+                    const int x = std::max(a.x, window.x);
+                    const int y = std::max(a.y, window.y);
+                    covered.push_back({x, y, std::min(a.x + a.width, window.x + window.width) - x,
+                                       std::min(a.y + a.height, window.y + window.height) - y});
+                }
+        }
+        std::free(attributes);
+        std::free(geometry);
+    }
+    return covered;
+}
+
 class DamageWatch final : public RepaintWatch {
   public:
-    DamageWatch(const Watcher& watcher, xcb_window_t root, std::vector<PixelRect> areas)
-        : watcher_(watcher), areas_(std::move(areas)),
-          damage_(xcb_generate_id(watcher.connection)) {
-        xcb_damage_create(watcher_.connection, damage_, root,
+    DamageWatch(const Watcher& watcher, xcb_connection_t* connection)
+        : watcher_(watcher), connection_(connection),
+          root_(xcb_setup_roots_iterator(xcb_get_setup(watcher.connection)).data->root),
+          damage_(xcb_generate_id(watcher.connection)),
+          compositing_(compositing_active(connection)) {
+        xcb_damage_create(watcher_.connection, damage_, root_,
                           XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
         // A new damage object reports the whole window first; that report and whatever
-        // came before it are read with the round trip's reply and dropped. Reports from
-        // here on are of drawing after the hiding.
+        // came before it are read with the round trip's reply and dropped.
         round_trip(watcher_.connection);
         discard_queued();
     }
     ~DamageWatch() override {
+        // Windows that are gone by now answer with an error, read and dropped below.
+        const std::uint32_t none = 0;
+        for (const Area& area : areas_)
+            xcb_change_window_attributes(watcher_.connection, area.window, XCB_CW_EVENT_MASK,
+                                         &none);
         xcb_damage_destroy(watcher_.connection, damage_);
         round_trip(watcher_.connection);
         discard_queued();
     }
 
-    bool repainted() override {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(watcher_.connection)) {
-            if ((event->response_type & 0x7f) == watcher_.notify_event) {
-                const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(event);
-                if (notify->damage == damage_)
-                    subtract(areas_, {notify->area.x, notify->area.y, notify->area.width,
-                                      notify->area.height});
-            }
-            std::free(event);
+    std::size_t add(std::uintptr_t window, const PixelRect& area) override {
+        const auto id = static_cast<xcb_window_t>(window);
+        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(watcher_.connection, id, XCB_CW_EVENT_MASK, &mask);
+        // The selection is in place before the toolkit's next request is handled.
+        round_trip(watcher_.connection);
+        read_reports();
+        areas_.push_back({id, {area}, false, false});
+        return areas_.size() - 1;
+    }
+
+    bool repainted(std::size_t index) override {
+        read_reports();
+        Area& area = areas_.at(index);
+        if (!area.off)
+            return false;
+        if (!area.reduced) {
+            // Without a compositing manager, the server painted the root's background as it
+            // took the window off; nothing more comes there.
+            if (!compositing_)
+                area.rest = over_windows(connection_, root_, area.rest);
+            area.reduced = true;
         }
-        return areas_.empty();
+        return area.rest.empty();
     }
 
   private:
+    struct Area {
+        xcb_window_t window;
+        std::vector<PixelRect> rest; // not drawn over since the window left
+        bool off;
+        bool reduced;
+    };
+
+    void read_reports() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(watcher_.connection)) {
+            const auto type = event->response_type & 0x7f;
+            if (type == watcher_.notify_event) {
+                const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+                if (notify->damage == damage_)
+                    for (Area& area : areas_)
+                        if (area.off)
+                            subtract(area.rest, {notify->area.x, notify->area.y, notify->area.width,
+                                                 notify->area.height});
+            } else if (type == XCB_UNMAP_NOTIFY) {
+                const auto* unmap = reinterpret_cast<xcb_unmap_notify_event_t*>(event);
+                for (Area& area : areas_)
+                    area.off |= area.window == unmap->window;
+            }
+            std::free(event);
+        }
+    }
     void discard_queued() {
         while (xcb_generic_event_t* event = xcb_poll_for_queued_event(watcher_.connection))
             std::free(event);
     }
 
     const Watcher& watcher_;
-    std::vector<PixelRect> areas_;
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
     xcb_damage_damage_t damage_;
+    bool compositing_;
+    std::vector<Area> areas_;
 };
 
 } // namespace
 
-std::unique_ptr<RepaintWatch> watch_repaint(xcb_connection_t* connection,
-                                            const std::vector<PixelRect>& areas) {
+std::unique_ptr<RepaintWatch> watch_repaint(xcb_connection_t* connection) {
     const Watcher& w = watcher();
     if (!w.connection || xcb_connection_has_error(w.connection))
         return nullptr;
-    // The server has unmapped the windows and painted what it paints itself; what remains
-    // is drawing by the programs below, which the watch sees.
-    xcb_flush(connection);
-    round_trip(connection);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(w.connection)).data;
-    return std::make_unique<DamageWatch>(w, screen->root, areas);
+    return std::make_unique<DamageWatch>(w, connection);
 }
 
 } // namespace glimbrel::platform::x11

@@ -19,9 +19,8 @@ class X11Backend final : public Backend {
         return x11::grab_root(connection_, area, monitors);
     }
     void release_grab_buffers() const override { x11::release_grab_segments(connection_); }
-    std::unique_ptr<RepaintWatch>
-    watch_repaint(const std::vector<PixelRect>& areas) const override {
-        return x11::watch_repaint(connection_, areas);
+    std::unique_ptr<RepaintWatch> watch_repaint() const override {
+        return x11::watch_repaint(connection_);
     }
     std::optional<PixelPoint> window_origin(std::uintptr_t window) const override {
         return x11::window_origin(connection_, static_cast<xcb_window_t>(window));

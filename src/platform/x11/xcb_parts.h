@@ -21,8 +21,7 @@ std::optional<RawImage> grab_root(xcb_connection_t* connection, const PixelRect&
                                   const std::vector<PixelRect>& monitors);
 // Detaches the kept shared-memory segments that no screenshot holds.
 void release_grab_segments(xcb_connection_t* connection);
-std::unique_ptr<RepaintWatch> watch_repaint(xcb_connection_t* connection,
-                                            const std::vector<PixelRect>& areas);
+std::unique_ptr<RepaintWatch> watch_repaint(xcb_connection_t* connection);
 std::optional<PixelPoint> window_origin(xcb_connection_t* connection, xcb_window_t window);
 std::vector<DesktopWindow> desktop_windows(xcb_connection_t* connection);
 std::optional<DesktopWindow> active_window(xcb_connection_t* connection);

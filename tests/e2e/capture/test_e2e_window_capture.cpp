@@ -139,14 +139,7 @@ class TestE2eWindowCapture : public QObject {
 
   private slots:
     void initTestCase() {
-        openbox_.start("openbox", {});
-        QVERIFY(openbox_.waitForStarted());
-        QVERIFY2(poll(10000,
-                      [] {
-                          return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"})
-                              .contains("window id");
-                      }),
-                 "openbox did not take the display");
+        QVERIFY2(glimbrel::test::start_openbox(openbox_), "openbox did not take the display");
         // Blue starts second and lies over red's lower right corner.
         for (const QStringList& arguments :
              {QStringList{"200", "200", "400", "300", "ff0000", "known-red", "../../x Grüße"},
@@ -180,11 +173,7 @@ class TestE2eWindowCapture : public QObject {
             process->kill();
             process->waitForFinished();
         }
-        // Asked to quit, openbox hands the keyboard focus back to the pointer's window; killed,
-        // it would leave the display with no focus at all for the tests after this one.
-        openbox_.terminate();
-        if (!openbox_.waitForFinished(5000))
-            openbox_.kill();
+        glimbrel::test::stop_openbox(openbox_);
     }
 
     // Over red's own part the outline takes red; a click takes exactly red's frame, the

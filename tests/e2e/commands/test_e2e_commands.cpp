@@ -279,7 +279,7 @@ class TestE2eCommands : public QObject {
         QTest::newRow("wrong command line")
             << QStringList{"capture", "sideways"} << nothing << 2
             << "glimbrel: 'capture' needs one of: region, fullscreen, window, active-window, "
-               "previous, scrolling, text, upload-region.\n"
+               "previous, scrolling, text, pin, upload-region.\n"
                "Try 'glimbrel --help' for more information.\n";
         const QString folder = socket_folder;
         QTest::newRow("folder others can enter")

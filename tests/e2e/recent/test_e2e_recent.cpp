@@ -3,13 +3,13 @@
 // nothing, and the next start reopens it (Ctrl+Shift+T in an editor) with the annotation as
 // an object that can be deleted and brought back; `glimbrel quit` keeps an unsaved editor.
 #include "e2e_process.h"
+#include "kept_records.h"
 #include "screen_pixels.h"
 #include "test_profile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -22,6 +22,7 @@
 
 namespace {
 
+using glimbrel::test::kept_records;
 using glimbrel::test::poll;
 using glimbrel::test::run;
 using glimbrel::test::XWindow;
@@ -58,22 +59,6 @@ std::optional<XWindow> new_editor(const std::map<QString, XWindow>& before) {
 // the window (which the toolbar makes wider than the picture).
 QPoint canvas_point(const XWindow& editor, QPoint image) {
     return editor.geometry.topLeft() + QPoint((editor.geometry.width() - 400) / 2, 28) + image;
-}
-
-// The kept records, by capture id.
-std::map<std::string, nlohmann::json> records(const fs::path& dir) {
-    std::map<std::string, nlohmann::json> found;
-    std::error_code error;
-    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error))
-        if (it->path().extension() == ".json") {
-            QFile file(QString::fromStdString(it->path().string()));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const auto json = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
-            if (json.is_object())
-                found[json.value("id", "")] = json;
-        }
-    return found;
 }
 
 QStringList kinds_of(const nlohmann::json& record) {
@@ -144,7 +129,7 @@ class TestE2eRecent : public QObject {
         QVERIFY2(draw_arrow(*editor, {60, 150}, {340, 150}), "the arrow never showed");
         // Within a second of the edit the capture holds the arrow.
         const auto kept = poll(1000, [&]() -> std::optional<std::string> {
-            for (const auto& [id, record] : records(captures()))
+            for (const auto& [id, record] : kept_records(captures()))
                 if (kinds_of(record) == QStringList{"arrow"})
                     return id;
             return std::nullopt;
@@ -169,7 +154,7 @@ class TestE2eRecent : public QObject {
         // The arrow is an object again: selected and deleted, then brought back by undo.
         xdotool("key ctrl+a Delete");
         QVERIFY2(poll(3000, [&] { return shows(arrow, PICTURE_BLUE); }), "the arrow stayed");
-        QVERIFY(poll(1000, [&] { return kinds_of(records(captures())[*kept]).isEmpty(); }));
+        QVERIFY(poll(1000, [&] { return kinds_of(kept_records(captures())[*kept]).isEmpty(); }));
         // A second undo finds nothing older than the reopened state; the line drawn after it
         // shows that both undos were handled.
         xdotool("key ctrl+z ctrl+z");
@@ -181,14 +166,14 @@ class TestE2eRecent : public QObject {
                     .arg(line_from.y())
                     .arg(line_to.x())
                     .arg(line_to.y()));
-        QVERIFY(poll(1000, [&] { return kinds_of(records(captures())[*kept]).size() == 2; }));
-        QCOMPARE(kinds_of(records(captures())[*kept]), (QStringList{"arrow", "line"}));
+        QVERIFY(poll(1000, [&] { return kinds_of(kept_records(captures())[*kept]).size() == 2; }));
+        QCOMPARE(kinds_of(kept_records(captures())[*kept]), (QStringList{"arrow", "line"}));
         QVERIFY(shows(arrow, ARROW_RED));
     }
 
     // No prompt, nothing lost: the capture is closed on disk with its arrow, owner-only.
     void quit_keeps_an_unsaved_editor() {
-        const auto before = records(captures());
+        const auto before = kept_records(captures());
         const auto editor = start_with_an_editor();
         QVERIFY2(editor, "`glimbrel open` showed no editor");
         QVERIFY2(draw_arrow(*editor, {80, 200}, {300, 100}), "the arrow never showed");
@@ -198,7 +183,7 @@ class TestE2eRecent : public QObject {
         QCOMPARE(app_.exitCode(), 0);
 
         std::optional<nlohmann::json> added;
-        for (const auto& [id, record] : records(captures()))
+        for (const auto& [id, record] : kept_records(captures()))
             if (!before.contains(id))
                 added = record;
         QVERIFY2(added, "quitting kept no capture");

@@ -1,10 +1,12 @@
 // Starts the real glimbrel with a fresh per-user folder and checks it from outside: the
 // tray host holds its icon, a click opens the menu, its files appear, "Quit" ends it.
+#include "clipboard_paste.h"
 #include "core/settings.h"
 #include "e2e_process.h"
 #include "test_profile.h"
 
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -187,6 +189,60 @@ class TestE2eTray : public QObject {
                           return std::nullopt;
                       }),
                  "no menu opened after the captures");
+    }
+
+    // A menu entry's grab waits until the menu has left the screen and the program below has
+    // drawn its window again, late as it is (its pixels stay the menu's until then): the
+    // picture shows the window there, none of the menu.
+    void menu_entry_picture_has_none_of_the_menu() {
+        // Below the tray host's panel, so the icon stays clickable.
+        const QRect area(0, 40, 1920, 1040);
+        const QColor colour(0x20, 0xa0, 0x40);
+        QProcess below;
+        below.start(SLOW_WINDOW, {QString::number(area.x()), QString::number(area.y()),
+                                  QString::number(area.width()), QString::number(area.height()),
+                                  colour.name().mid(1), "30"});
+        QVERIFY2(poll(10000,
+                      [] {
+                          return run("xwininfo", {"-root", "-children"}).contains("1920x1040+0+40");
+                      }),
+                 "the window below never showed");
+        XWindow icon;
+        start_and_wait_for_icon(icon);
+        const QStringList before = visible_window_ids();
+        const QByteArray clipboard_before = glimbrel::test::paste("image/png");
+        run("xdotool", {"mousemove", QString::number(icon.geometry.center().x()),
+                        QString::number(icon.geometry.center().y()), "click", "1"});
+        const auto menu = poll(5000, [&before]() -> std::optional<XWindow> {
+            for (const QString& id : visible_window_ids())
+                if (auto w = describe(id);
+                    w && !before.contains(id) && w->override_redirect && w->geometry.height() > 200)
+                    return w;
+            return std::nullopt;
+        });
+        QVERIFY2(menu, "no menu opened on a click");
+        // "Capture fullscreen", the second entry, highlighted and taken.
+        run("xdotool", {"key", "Down", "Down", "Return"});
+        const auto png = poll(10000, [&]() -> std::optional<QByteArray> {
+            const QByteArray now = glimbrel::test::paste("image/png");
+            return now.isEmpty() || now == clipboard_before ? std::nullopt
+                                                            : std::optional<QByteArray>(now);
+        });
+        QVERIFY2(png, "no picture reached the clipboard");
+        const QImage picture = QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(picture.size(), QSize(1920, 1080));
+
+        const QRect checked = menu->geometry.intersected(area);
+        QVERIFY(checked.width() > 100 && checked.height() > 200);
+        int wrong = 0;
+        for (int y = checked.top(); y <= checked.bottom(); ++y)
+            for (int x = checked.left(); x <= checked.right(); ++x)
+                wrong += picture.pixelColor(x, y) != colour;
+        QVERIFY2(wrong == 0, qPrintable(QString("%1 pixels of the menu's place on the picture "
+                                                "are not the window below")
+                                            .arg(wrong)));
+        below.kill();
+        below.waitForFinished();
     }
 
     // GLIMBREL_PLATFORM forces a backend: on the null one the program runs in the tray

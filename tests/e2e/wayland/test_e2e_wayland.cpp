@@ -153,7 +153,7 @@ class TestE2eWayland : public QObject {
             QSKIP("no portal in this session");
         capture::CaptureSession session;
         QSignalSpy captured(&session, &capture::CaptureSession::captured);
-        session.start({capture::CaptureMode::region, false, {}});
+        session.start(capture::CaptureRequest()); // a region
         capture::RegionSelector* selector = test::ready_selector();
         QVERIFY(selector);
         QVERIFY(selector->windowHandle()->geometry().contains(

@@ -105,15 +105,15 @@ class TestCommandLine : public QObject {
         QTest::newRow("capture alone")
             << QStringList{"capture"}
             << "'capture' needs one of: region, fullscreen, window, active-window, previous, "
-               "scrolling, text, upload-region.";
+               "scrolling, text, pin, upload-region.";
         QTest::newRow("capture sideways")
             << QStringList{"capture", "sideways"}
             << "'capture' needs one of: region, fullscreen, window, active-window, previous, "
-               "scrolling, text, upload-region.";
+               "scrolling, text, pin, upload-region.";
         QTest::newRow("capture with extra")
             << QStringList{"capture", "region", "now"}
             << "'capture' needs one of: region, fullscreen, window, active-window, previous, "
-               "scrolling, text, upload-region.";
+               "scrolling, text, pin, upload-region.";
         QTest::newRow("quit with extra")
             << QStringList{"quit", "now"} << "'quit' takes no arguments.";
         QTest::newRow("autostart alone")

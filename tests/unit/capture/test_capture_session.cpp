@@ -11,15 +11,20 @@
 using glimbrel::capture::CaptureMode;
 using glimbrel::capture::CaptureRequest;
 using glimbrel::capture::CaptureSession;
+using glimbrel::capture::Outcome;
 using glimbrel::capture::RegionSelector;
 using namespace glimbrel::test;
 
 Q_DECLARE_METATYPE(CaptureMode)
+Q_DECLARE_METATYPE(Outcome)
 
 namespace {
 
-CaptureRequest request(CaptureMode mode, bool auto_upload = false) {
-    return {mode, auto_upload, {}};
+CaptureRequest request(CaptureMode mode, Outcome outcome = Outcome::editor) {
+    CaptureRequest made;
+    made.mode = mode;
+    made.outcome = outcome;
+    return made;
 }
 
 CaptureRequest request_of(const QSignalSpy& captured, int index) {
@@ -36,21 +41,21 @@ class TestCaptureSession : public QObject {
   private slots:
     void the_request_comes_back_with_its_picture_data() {
         QTest::addColumn<CaptureMode>("mode");
-        QTest::addColumn<bool>("auto_upload");
-        QTest::newRow("region to upload") << CaptureMode::region << true;
-        QTest::newRow("region") << CaptureMode::region << false;
-        QTest::newRow("fullscreen") << CaptureMode::fullscreen << false;
+        QTest::addColumn<Outcome>("outcome");
+        QTest::newRow("region to upload") << CaptureMode::region << Outcome::editor_upload;
+        QTest::newRow("region") << CaptureMode::region << Outcome::editor;
+        QTest::newRow("fullscreen") << CaptureMode::fullscreen << Outcome::editor;
     }
     void the_request_comes_back_with_its_picture() {
         QFETCH(CaptureMode, mode);
-        QFETCH(bool, auto_upload);
+        QFETCH(Outcome, outcome);
         auto record = glimbrel::settings::load_settings();
         record["jpeg_quality"] = 77;
         glimbrel::settings::save_settings(record);
         CaptureSession session;
         QSignalSpy captured(&session, &CaptureSession::captured);
         QSignalSpy shown(&session, &CaptureSession::selector_shown);
-        session.start(request(mode, auto_upload));
+        session.start(request(mode, outcome));
         QVERIFY(session.in_progress());
         if (mode == CaptureMode::region) {
             RegionSelector* selector = ready_selector();
@@ -64,7 +69,7 @@ class TestCaptureSession : public QObject {
         QCOMPARE(picture.size(), mode == CaptureMode::region ? QSize(100, 50) : QSize(800, 600));
         const CaptureRequest got = request_of(captured, 0);
         QCOMPARE(got.mode, mode);
-        QCOMPARE(got.auto_upload, auto_upload);
+        QCOMPARE(got.outcome, outcome);
         // The settings of the moment travel with it.
         QCOMPARE(got.settings.value("jpeg_quality", 0), 77);
     }
@@ -74,25 +79,25 @@ class TestCaptureSession : public QObject {
     void an_upload_request_ends_with_its_capture() {
         CaptureSession session;
         QSignalSpy captured(&session, &CaptureSession::captured);
-        session.start(request(CaptureMode::region, true));
+        session.start(request(CaptureMode::region, Outcome::editor_upload));
         QTest::keyClick(ready_selector(), Qt::Key_Escape);
         QTRY_VERIFY(!visible_selector());
         QTest::qWait(50);
         QCOMPARE(captured.count(), 0);
 
-        session.start(request(CaptureMode::region, true));
-        session.start(request(CaptureMode::fullscreen, false)); // refused: one in progress
+        session.start(request(CaptureMode::region, Outcome::editor_upload));
+        session.start(request(CaptureMode::fullscreen)); // refused: one in progress
         RegionSelector* selector = ready_selector();
         QVERIFY(selector);
         drag(selector, QPoint(11, 11), QPoint(60, 60));
         QTRY_COMPARE(captured.count(), 1);
         QCOMPARE(request_of(captured, 0).mode, CaptureMode::region);
-        QVERIFY(request_of(captured, 0).auto_upload);
+        QCOMPARE(request_of(captured, 0).outcome, Outcome::editor_upload);
 
-        session.start(request(CaptureMode::region, false));
+        session.start(request(CaptureMode::region));
         drag(ready_selector(), QPoint(11, 11), QPoint(60, 60));
         QTRY_COMPARE(captured.count(), 2);
-        QVERIFY(!request_of(captured, 1).auto_upload);
+        QCOMPARE(request_of(captured, 1).outcome, Outcome::editor);
         QTest::qWait(100);
         QCOMPARE(captured.count(), 2);
     }

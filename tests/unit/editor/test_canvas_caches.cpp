@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 using glimbrel::editor::Annotation;
 using glimbrel::editor::AnnotationCanvas;
@@ -65,6 +66,20 @@ Points winding(int count) {
     return points;
 }
 
+// A filled rectangle and an ellipse below a blur, a line above it, and a second blur over
+// the first and the line.
+std::vector<Annotation> stacked_blurs() {
+    return {Annotation("rect", Qt::red, 6, {{40, 40}, {200, 160}}, "", 24, 0, true),
+            Annotation("ellipse", BLUE, 9, {{220, 60}, {360, 200}}),
+            Annotation("blur", BLUE, 2, {{100, 80}, {300, 220}}),
+            Annotation("line", Qt::white, 6, {{60, 250}, {340, 250}}),
+            Annotation("blur", BLUE, 2, {{250, 150}, {380, 280}})};
+}
+
+using glimbrel::test::Pointer;
+using Step = std::function<void(AnnotationCanvas&, Pointer&)>;
+using Steps = std::vector<Step>;
+
 class RepaintRecorder : public QObject {
   public:
     QRegion region;
@@ -76,6 +91,8 @@ class RepaintRecorder : public QObject {
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(Steps)
 
 class TestCanvasCaches : public QObject, glimbrel::test::CanvasTestBed {
     Q_OBJECT
@@ -171,6 +188,71 @@ class TestCanvasCaches : public QObject, glimbrel::test::CanvasTestBed {
         QCOMPARE(canvas.render_image().pixel(200, 150), qRgb(0, 0, 0));
     }
 
+    // The backing image is painted again only where a change reaches, and a blur keeps what
+    // it showed while nothing below it changes: after every step the picture, and the
+    // zoomed-out view of it, must be what a canvas painting it whole shows.
+    void every_edit_shows_as_if_painted_whole_data() {
+        QTest::addColumn<Steps>("steps");
+        const Step undo = [](AnnotationCanvas& canvas, Pointer&) { canvas.undo(); };
+        const Step redo = [](AnnotationCanvas& canvas, Pointer&) { canvas.redo(); };
+        QTest::newRow("undo after moving a blur over others")
+            << Steps{[](AnnotationCanvas&, Pointer& pointer) {
+                         pointer.drag({150, 200}, {250, 150});
+                     },
+                     undo, redo};
+        QTest::newRow("an annotation below a blur moved")
+            << Steps{[](AnnotationCanvas& canvas, Pointer&) {
+                   canvas.select(1);
+                   canvas.nudge_selected(-30, 10);
+               }};
+        QTest::newRow("a colour changed below two blurs")
+            << Steps{[](AnnotationCanvas& canvas, Pointer&) {
+                         canvas.select(0);
+                         canvas.set_color(Qt::green);
+                     },
+                     undo};
+        QTest::newRow("one below a blur deleted, undone and redone")
+            << Steps{[](AnnotationCanvas& canvas, Pointer&) {
+                         canvas.select(1);
+                         canvas.delete_selected();
+                     },
+                     undo, redo};
+        QTest::newRow("one above the blurs moved into them")
+            << Steps{[](AnnotationCanvas& canvas, Pointer&) {
+                   canvas.select(3);
+                   canvas.nudge_selected(0, -60);
+               }};
+        QTest::newRow("a blur drawn over everything")
+            << Steps{[](AnnotationCanvas& canvas, Pointer& pointer) {
+                         canvas.set_tool("blur");
+                         pointer.drag({20, 20}, {390, 290});
+                     },
+                     undo};
+    }
+    void every_edit_shows_as_if_painted_whole() {
+        QFETCH(Steps, steps);
+        const QPixmap screenshot = gradient(400, 300);
+        AnnotationCanvas canvas(screenshot, 0.75);
+        canvas.annotations = stacked_blurs();
+        painted(canvas);
+        Pointer pointer(canvas);
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            steps[i](canvas, pointer);
+            const QImage shown = painted(canvas);
+            AnnotationCanvas whole(screenshot, 0.75);
+            whole.annotations = canvas.annotations;
+            whole.select(canvas.selected_index());
+            const auto [difference, at] = largest_difference(shown, painted(whole));
+            QVERIFY2(difference <= 1, qPrintable(QString("step %1 differs by %2 at (%3, %4)")
+                                                     .arg(i)
+                                                     .arg(difference)
+                                                     .arg(at.x())
+                                                     .arg(at.y())));
+            QVERIFY2(canvas.render_image() == whole.render_image(),
+                     qPrintable(QString("step %1 exports another picture").arg(i)));
+        }
+    }
+
     // While a blur is dragged, what lies below it is composed once; its frames must still
     // show what the finished picture shows at the blur's new place.
     void a_dragged_blur_shows_what_the_finished_picture_does() {
@@ -247,6 +329,30 @@ class TestCanvasCaches : public QObject, glimbrel::test::CanvasTestBed {
                      qPrintable(QString("(%1, %2) not repainted").arg(p.x()).arg(p.y())));
         QVERIFY(!repainted.contains(QPoint(350, 250)));
         pointer.release({100, 150});
+    }
+
+    // Undo and redo repaint where the annotation was and is, not the whole canvas.
+    void undo_and_redo_repaint_what_they_change() {
+        AnnotationCanvas canvas(black);
+        canvas.annotations.emplace_back("line", BLUE, 6, Points{{50, 50}, {150, 50}});
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        canvas.select(0);
+        canvas.nudge_selected(0, 150);
+        canvas.clear_selection();
+        for (const bool undo : {true, false}) {
+            QTest::qWait(20);
+            RepaintRecorder recorder;
+            canvas.installEventFilter(&recorder);
+            undo ? canvas.undo() : canvas.redo();
+            QTRY_VERIFY(!recorder.region.isEmpty());
+            for (const QPoint p : {QPoint(50, 50), QPoint(150, 50), QPoint(50, 200)})
+                QVERIFY2(recorder.region.contains(p),
+                         qPrintable(QString("(%1, %2) not repainted").arg(p.x()).arg(p.y())));
+            QVERIFY(!recorder.region.contains(QPoint(350, 120)));
+            canvas.removeEventFilter(&recorder);
+        }
+        QCOMPARE(canvas.annotations[0].points.first(), QPointF(50, 200));
     }
 };
 

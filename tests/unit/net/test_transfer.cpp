@@ -7,6 +7,7 @@
 #include "test_profile.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 
 #include <thread>
@@ -20,6 +21,11 @@ namespace {
 // A JSON value as text: strings without quotes, everything else as JSON.
 QString text(const nlohmann::json& value) {
     return QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump());
+}
+
+bool curl_mapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libcurl");
 }
 
 } // namespace
@@ -42,6 +48,15 @@ class TestTransfer : public QObject {
   private slots:
     void initTestCase() { service = std::make_unique<ServiceStandIn>(); }
     void init() { service->reset(); }
+
+    // libcurl and the libraries it brings stay out of a process that has sent nothing yet;
+    // it runs first, before any request here.
+    void curl_loads_with_the_first_request() {
+        QVERIFY(!curl_mapped());
+        const auto result = net::perform(net::Request("GET", url("/api/releases/latest")));
+        QCOMPARE(result.status, 404L);
+        QVERIFY(curl_mapped());
+    }
 
     void json_round_trip() {
         net::Request request("POST", url("/api/auth/login"));

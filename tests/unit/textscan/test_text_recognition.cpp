@@ -1,5 +1,6 @@
 // Text read from pictures the test draws: the words, their lines and the errors a user meets.
 #include "text_pictures.h"
+#include "textscan/codes.h"
 #include "textscan/ocr.h"
 
 #include <QTemporaryDir>
@@ -9,6 +10,11 @@ using namespace glimbrel;
 using namespace glimbrel::textscan;
 
 namespace {
+
+QByteArray mapped_files() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
 
 const QStringList PROSE = {
     QStringLiteral("The quick brown fox jumps over the lazy dog."),
@@ -25,6 +31,16 @@ class TestTextRecognition : public QObject {
     Q_OBJECT
 
   private slots:
+    // The readers' libraries stay out of the process until the first reading (a tray program
+    // that never reads text does not carry them); it runs first, before any reading here.
+    void readers_load_on_the_first_reading() {
+        QVERIFY(!mapped_files().contains("libtesseract"));
+        QVERIFY(!mapped_files().contains("libZXing"));
+        QVERIFY(read_codes(QImage(8, 8, QImage::Format_RGB32)).empty());
+        QVERIFY(mapped_files().contains("libtesseract"));
+        QVERIFY(mapped_files().contains("libZXing"));
+    }
+
     void reads_lines_data() {
         QTest::addColumn<QString>("family");
         QTest::addColumn<int>("pixel_size");

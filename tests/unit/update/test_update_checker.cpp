@@ -121,6 +121,36 @@ class TestUpdateChecker : public QObject {
         QCOMPARE(reports_of("dev"), size_t(1));
     }
 
+    // The program's start runs the check in a child: the program's own file printing the
+    // manifest. It reports what an in-process check reports, and a child that fails or cannot
+    // start reports nothing.
+    void check_in_the_program_itself_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("status"); // a scripted answer, or 0
+        QTest::addColumn<int>("reports");
+        QTest::newRow("newer release") << GLIMBREL_BINARY << "9.0.0" << 0 << 1;
+        QTest::newRow("same version") << GLIMBREL_BINARY << "2.1.5" << 0 << 0;
+        QTest::newRow("server error") << GLIMBREL_BINARY << "9.0.0" << 500 << 0;
+        QTest::newRow("no such program") << "/nonexistent/glimbrel"
+                                         << "9.0.0" << 0 << 0;
+    }
+    void check_in_the_program_itself() {
+        QFETCH(QString, program);
+        QFETCH(QString, version);
+        QFETCH(int, status);
+        QFETCH(int, reports);
+        session->service.set_release(
+            ReleaseService::manifest("linux", version.toStdString(), "u", "ab"));
+        if (status)
+            session->service.script("/api/releases/latest",
+                                    nlohmann::json::array({{{"status", status}, {"body", "{}"}}}));
+        update::fetch_background_checks_in(program.toStdString());
+        const size_t got = reports_of("2.1.5");
+        update::fetch_background_checks_in({});
+        QCOMPARE(got, size_t(reports));
+    }
+
     void check_now_gives_the_whole_manifest() {
         nlohmann::json manifest =
             ReleaseService::manifest("windows", "1.0", "https://cdn.test/w.exe", "ab");
