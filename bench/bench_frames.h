@@ -77,20 +77,41 @@ inline void send(const QStringList& command) {
     xdotool().waitForBytesWritten(1000);
 }
 
+// Milliseconds from the event reaching the program until `shown` holds for what `area` of
+// the screen shows, or -1 when it did not within 3 s.
+template <class Shown> double until_shown(const QRect& area, Shown shown) {
+    QElapsedTimer guard;
+    guard.start();
+    while (guard.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (input_clock()->since.isValid() && shown(on_screen(area)))
+            return input_clock()->since.nsecsElapsed() / 1e6;
+    }
+    return -1;
+}
+
 // Sends `command`, then waits until the event has reached the program and `area` of the
 // screen differs from what it showed before. Milliseconds, or -1 when nothing changed.
 inline double timed_step(const QStringList& command, const QRect& area) {
     const QImage before = on_screen(area);
     input_clock()->arm();
     send(command);
-    QElapsedTimer guard;
-    guard.start();
-    while (guard.elapsed() < 3000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (input_clock()->since.isValid() && on_screen(area) != before)
-            return input_clock()->since.nsecsElapsed() / 1e6;
-    }
-    return -1;
+    return until_shown(area, [&](const QImage& now) { return now != before; });
+}
+
+// A step whose first frame may be a quick one: the time until `area` first changes, and
+// until it shows `settled`.
+struct Settling {
+    double first;
+    double settled;
+};
+inline Settling timed_settling(const QStringList& command, const QRect& area,
+                               const QImage& settled) {
+    const QImage before = on_screen(area);
+    input_clock()->arm();
+    send(command);
+    const double first = until_shown(area, [&](const QImage& now) { return now != before; });
+    return {first, until_shown(area, [&](const QImage& now) { return now == settled; })};
 }
 
 // Sends `command` and lets the program handle what it caused.

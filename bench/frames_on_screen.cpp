@@ -7,8 +7,9 @@
 //   - the editor on a 4K picture with 50 annotations: picking an annotation up (its frame
 //     and handles shown), moving an arrow, moving and resizing a blur with 15 annotations
 //     below it, drawing out each shape, the first moves of a pen stroke and the last ones of
-//     a stroke of 4 000 points, typing a text, undo and redo, zooming in and out, and
-//     scrolling the zoomed-in picture.
+//     a stroke of 4 000 points, typing a text, undo and redo, zooming in and out (its first
+//     frame, and the smooth picture that follows once zooming pauses), and scrolling the
+//     zoomed-in picture.
 // The first frame of each is its own figure; then median and spread of the others.
 #include "bench_desktop.h"
 #include "bench_frames.h"
@@ -31,6 +32,8 @@ using bench::around;
 using bench::input_clock;
 using bench::move_to;
 using bench::report;
+using bench::send;
+using bench::timed_settling;
 using bench::timed_step;
 using bench::untimed_step;
 using bench::wait_ms;
@@ -224,10 +227,30 @@ void bench_editor(const QImage& picture) {
     // Zoomed in and out again around the fit, then the zoomed-in picture scrolled.
     const QRect middle =
         around(editor.global(bench::inside_of(editor.canvas, bench::FREE_ARROW)), 40);
+    // Each step is timed to its first frame and to the smooth picture that stays, as seen
+    // after a pause at either zoom. Ctrl is held throughout: the clock starts at the key that
+    // zooms, not at the modifier's press that xdotool sends some milliseconds before it.
+    untimed_step({"keydown", "ctrl"});
+    const QStringList zoom_in{"key", "equal"};
+    const QStringList zoom_out{"key", "minus"};
+    const auto settled_after = [&](const QStringList& step) {
+        send(step);
+        wait_ms(800);
+        return bench::on_screen(middle);
+    };
+    const QImage zoomed_in = settled_after(zoom_in);
+    const QImage zoomed_out = settled_after(zoom_out);
     std::vector<double> zooms;
-    for (int i = 0; i < 16; ++i)
-        zooms.push_back(timed_step({"key", i % 2 ? "ctrl+minus" : "ctrl+equal"}, middle));
-    report("editor, zooming in and out", zooms);
+    std::vector<double> smooth;
+    for (int i = 0; i < 16; ++i) {
+        const bench::Settling step = i % 2 ? timed_settling(zoom_out, middle, zoomed_out)
+                                           : timed_settling(zoom_in, middle, zoomed_in);
+        zooms.push_back(step.first);
+        smooth.push_back(step.settled);
+    }
+    report("editor, zooming in and out: first frame", zooms);
+    report("editor, zooming in and out: smooth picture on screen", smooth);
+    untimed_step({"keyup", "ctrl"});
     untimed_step({"key", "ctrl+equal"});
     untimed_step({"key", "ctrl+equal"});
     untimed_step(move_to(editor.window.mapToGlobal(editor.window.rect().center())));

@@ -19,6 +19,12 @@
 #include <stdexcept>
 
 namespace glimbrel::editor {
+namespace {
+
+// Longer than the gap between the steps of a wheel turn or a held key.
+constexpr int ZOOM_PAUSE_MS = 150;
+
+} // namespace
 
 AnnotationCanvas::AnnotationCanvas(const QPixmap& screenshot, double zoom, QWidget* parent)
     : QWidget(parent), screenshot(screenshot), _zoom(std::clamp(zoom, ZOOM_MIN, ZOOM_MAX)),
@@ -44,6 +50,12 @@ AnnotationCanvas::AnnotationCanvas(const QPixmap& screenshot, double zoom, QWidg
         _changed();
     });
     _view.on_invalidate([this] { emit annotations_changed(); });
+    _zoom_pause.setSingleShot(true);
+    _zoom_pause.setInterval(ZOOM_PAUSE_MS);
+    connect(&_zoom_pause, &QTimer::timeout, this, [this] {
+        _view.settle();
+        update();
+    });
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     _apply_zoom_size();
@@ -60,6 +72,7 @@ void AnnotationCanvas::set_zoom(double factor) {
         return;
     _zoom = factor;
     _view.zoom_changed(_zoom);
+    _zoom_pause.start();
     _apply_zoom_size();
     emit zoom_changed(_zoom);
     update();

@@ -17,6 +17,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -166,6 +167,8 @@ class AnnotationCanvas : public QWidget {
     SelectionDrag _drag;
     TextEntry _text;
     SceneView _view;
+    // Runs out when zooming pauses; then the view is scaled smoothly again.
+    QTimer _zoom_pause;
     // Where the last paint drew the selection's frame and handles.
     QRect _selection_shown;
     // Where the last paint drew the text being typed.

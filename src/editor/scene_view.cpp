@@ -138,16 +138,21 @@ void SceneView::paint(QPainter& painter, const QRect& exposed, QSize size,
     const double zoom = scene.zoom;
     // The backing image and its scaled copy are one-off work, done with the whole pool.
     const QImage& backing = _ensure(scene);
-    const QImage& view = !backing.isNull() && zoom < 1.0 ? _cache.view(size) : backing;
+    const bool from_view = !backing.isNull() && zoom < 1.0 && _settled;
+    const QImage& view = from_view ? _cache.view(size) : backing;
     const widgets::FrameThreads frame;
     // Clipped, so that painters can leave out what lies outside a small repaint.
     painter.setClipRect(exposed);
-    if (!backing.isNull() && zoom < 1.0) {
+    if (from_view) {
         painter.drawImage(exposed, view, exposed);
         painter.scale(zoom, zoom);
     } else if (!backing.isNull()) {
+        // Smooth scaling of a whole 4K view takes longer than a frame.
+        const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth && _settled);
         painter.scale(zoom, zoom);
         painter.drawImage(QPointF(0, 0), backing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
     } else {
         painter.scale(zoom, zoom);
         run_quietly([&] {

@@ -54,7 +54,13 @@ class SceneView {
     QRegion changed_area(const SceneState& scene) const;
     // Called at every invalidate: whoever keeps the annotations learns of each change.
     void on_invalidate(std::function<void()> notify) { _on_invalidate = std::move(notify); }
-    void zoom_changed(double zoom) { _cache.zoom_changed(zoom); }
+    // A zoom step is shown with the nearest pixels at once; `settle` turns smooth scaling
+    // back on once zooming pauses.
+    void zoom_changed(double zoom) {
+        _cache.zoom_changed(zoom);
+        _settled = false;
+    }
+    void settle() { _settled = true; }
     const BackingCache& backing() const { return _cache; }
 
     // Paints the `exposed` part of a widget of `size` that shows `scene`.
@@ -71,6 +77,7 @@ class SceneView {
     const QImage* _below_dragged(const SceneState& scene);
 
     BackingCache _cache;
+    bool _settled = true;
     std::function<void()> _on_invalidate;
     SpriteCache _sprites;
     // The annotations the backing image holds, in order, and for each one that reads the

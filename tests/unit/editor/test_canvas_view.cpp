@@ -95,6 +95,49 @@ class TestCanvasView : public QObject {
         QVERIFY(near(smaller.pixel(5, 5), qRgb(0, 0, 0), 0));
     }
 
+    // A zoom step may show the nearest pixels at first; once zooming stops the canvas shows
+    // what one made at that zoom shows.
+    void zoom_settles_to_the_smooth_picture_data() {
+        QTest::addColumn<QList<double>>("steps");
+        QTest::newRow("out, bilinear") << QList<double>{0.87, 0.76, 0.66};
+        QTest::newRow("out, averaged") << QList<double>{0.5, 0.43, 0.37};
+        QTest::newRow("in") << QList<double>{1.15, 1.32};
+        QTest::newRow("in, back from out") << QList<double>{0.66, 1.32};
+    }
+    void zoom_settles_to_the_smooth_picture() {
+        QFETCH(QList<double>, steps);
+        // One-pixel stripes: nearest and smooth sampling differ on every row.
+        QImage stripes(300, 200, QImage::Format_RGB32);
+        for (int y = 0; y < stripes.height(); ++y)
+            for (int x = 0; x < stripes.width(); ++x)
+                stripes.setPixel(x, y, (x + y / 3) % 2 ? qRgb(240, 200, 20) : qRgb(10, 40, 90));
+        const QPixmap picture = QPixmap::fromImage(stripes);
+        const Annotation line("line", BLUE, 6, {{20, 30}, {280, 170}});
+        AnnotationCanvas zoomed(picture);
+        zoomed.annotations.push_back(line);
+        painted(zoomed);
+        for (const double zoom : steps) {
+            zoomed.set_zoom(zoom);
+            painted(zoomed);
+        }
+        AnnotationCanvas fresh(picture, steps.last());
+        fresh.annotations.push_back(line);
+        const QImage wanted = painted(fresh);
+        const auto largest_difference = [&] {
+            const QImage shown = painted(zoomed);
+            if (shown.size() != wanted.size())
+                return 256;
+            int most = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    for (int tolerance = most;
+                         !near(shown.pixel(x, y), wanted.pixel(x, y), tolerance);)
+                        most = ++tolerance;
+            return most;
+        };
+        QTRY_VERIFY2(largest_difference() <= 1, qPrintable(QString::number(largest_difference())));
+    }
+
     // Frame and handles keep their screen size at every zoom.
     void selection_handles_keep_their_screen_size_data() {
         QTest::addColumn<double>("zoom");
