@@ -9,6 +9,7 @@
 #include "core/worker_thread.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 namespace glimbrel::recent {
 namespace {
@@ -52,6 +54,8 @@ struct Writer {
     std::function<void(const std::string&)> notify_failure;
     bool failure_told = false;
     bool started = false;
+    // The application object in place finishes the writes as it goes.
+    bool finish_registered = false;
 
     bool busy_with(const std::string& id) const {
         return (running && running->record.id == id) ||
@@ -267,8 +271,20 @@ void run_writer() {
     }
 }
 
+// Runs while the application object goes, with Qt still whole: a write left running would
+// meet the image writers and the logging torn down with the process's static objects.
+void finish_writes() {
+    {
+        std::lock_guard lock(writer().mutex);
+        writer().finish_registered = false;
+    }
+    if (!wait_for_writes())
+        store_log()->warn("Recent captures were still being written as the application closed");
+}
+
 void enqueue(Job job) {
     Writer& w = writer();
+    bool register_finish = false;
     {
         std::lock_guard lock(w.mutex);
         const std::string& id = job.record.id;
@@ -292,8 +308,11 @@ void enqueue(Job job) {
         w.queue.push_back(std::move(job));
         if (!w.started)
             w.started = start_worker(WRITER_NAME, run_writer);
+        register_finish = QCoreApplication::instance() && !std::exchange(w.finish_registered, true);
     }
     w.wake.notify_one();
+    if (register_finish)
+        qAddPostRoutine(finish_writes);
 }
 
 } // namespace

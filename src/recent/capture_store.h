@@ -4,7 +4,8 @@
 // picture's encoding included), each file replaced atomically and readable by its owner
 // only; after each write the oldest captures beyond the `recent_captures_limit` and
 // `recent_captures_max_mb` settings are dropped. Captures held by an open editor are never
-// dropped. Every function is for the GUI thread.
+// dropped. Writes still pending as the application object goes are finished before it is
+// gone. Every function is for the GUI thread.
 #pragma once
 
 #include "recent/capture_record.h"
