@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -28,6 +29,17 @@ inline Spread spread(const std::vector<double>& values) {
         return {-1, -1, -1};
     const auto [min, max] = std::minmax_element(values.begin(), values.end());
     return {median(values), *min, *max};
+}
+
+// "median M ms (min A, max B, N runs)" of the runs.
+inline std::string spread_text(const std::vector<double>& runs) {
+    if (runs.empty())
+        return "no runs";
+    const Spread s = spread(runs);
+    char text[96];
+    std::snprintf(text, sizeof text, "median %.1f ms (min %.1f, max %.1f, %zu runs)", s.median,
+                  s.min, s.max, runs.size());
+    return text;
 }
 
 // The first run as its own figure, then median, min and max of the others.

@@ -43,20 +43,10 @@
 using namespace glimbrel;
 using bench::Desktop;
 using bench::median;
+using bench::spread_text;
 using bench::wait_ms;
 
 namespace {
-
-// "median M (min A, max B)" of the runs.
-std::string spread_text(std::vector<double> v) {
-    if (v.empty())
-        return "no runs";
-    std::sort(v.begin(), v.end());
-    char text[96];
-    std::snprintf(text, sizeof text, "median %.1f ms (min %.1f, max %.1f, %zu runs)", median(v),
-                  v.front(), v.back(), v.size());
-    return text;
-}
 
 // The first grab pays for fresh pages in the X server and here: its own figure.
 void bench_capture_screen() {

@@ -211,16 +211,6 @@ bool open_tray_menu(QPoint& entry) {
     return true;
 }
 
-std::string spread(std::vector<double> v) {
-    if (v.empty())
-        return "no runs";
-    std::sort(v.begin(), v.end());
-    char text[96];
-    std::snprintf(text, sizeof text, "median %.1f ms (min %.1f, max %.1f, %zu runs)", median(v),
-                  v.front(), v.back(), v.size());
-    return text;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -295,10 +285,10 @@ int main(int argc, char** argv) {
     const double idle_after = bench::resident_mb(pid);
 
     for (const Path& path : paths) {
-        std::printf("%s: one after another %s\n", path.name, spread(path.runs).c_str());
+        std::printf("%s: one after another %s\n", path.name, bench::spread_text(path.runs).c_str());
         if (!path.idle.empty())
             std::printf("%s: after %.1f s idle %s\n", path.name, let_go_ms / 1000.0,
-                        spread(path.idle).c_str());
+                        bench::spread_text(path.idle).c_str());
     }
     if (hotkey)
         std::printf("command minus hotkey: %.1f ms (goal: within 15 ms)\n",

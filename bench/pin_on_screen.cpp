@@ -1,8 +1,8 @@
 // Ctrl+P in an editor to the pin's pixels on the X server: the real program holds a capture
-// of the whole screen in an editor (Ctrl+Alt+6); xdotool presses Ctrl+P and a pixel of the editor's
-// top bar is polled until the pin (the picture at 1:1, as large as the screen) shows there instead.
-// Escape closes the pin and a click on the bar gives the editor the keyboard again before the next
-// run. The time includes starting xdotool (a few milliseconds). Run at 4K, on two cores and on all:
+// of the whole screen in an editor (Ctrl+Alt+6); Ctrl+P goes through XTest and a pixel of the
+// editor's top bar is polled until the pin (the picture at 1:1, as large as the screen) shows there
+// instead. Escape closes the pin and a click on the bar gives the editor the keyboard again before
+// the next run. Run at 4K, on two cores and on all:
 //   GLIMBREL_TEST_SCREEN=3840x2160x24 taskset -c 0,1 scripts/test-session.sh
 //   build/bench/bench_pin_on_screen
 // Prints the first run and the median with its spread of the rest, in milliseconds.

@@ -74,8 +74,10 @@ std::filesystem::path prepare_process() {
 }
 
 int run(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], update::MANIFEST_CHILD_ARGUMENT) == 0)
+    if (argc == 2 && std::strcmp(argv[1], update::MANIFEST_CHILD_ARGUMENT) == 0) {
+        platform::end_with_parent();
         return update::print_release_manifest();
+    }
     const StartDecision start = settle_command_line(argc, argv);
     if (start.exit_code)
         return *start.exit_code;

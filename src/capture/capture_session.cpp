@@ -277,9 +277,10 @@ void CaptureSession::_perform_capture(std::function<void(const QImage&)> on_comp
 }
 
 void CaptureSession::_show_region_selector(const QImage& image, CaptureRequest request) {
-    _selector_window(false).set_image(image);
+    // The prefault thread writes into the overlay's buffer, which a new picture may resize.
     if (_prefaulted.valid())
         _prefaulted.get();
+    _selector_window(false).set_image(image);
     _selector->set_windows(_windows_on_picture(),
                            mode_row(request.mode).take == Take::window_or_region);
     _selector->set_take_on_release(

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace glimbrel::capture {
@@ -41,13 +42,23 @@ void copy_on_click(QPushButton* button, const QString& command) {
                      [command] { QGuiApplication::clipboard()->setText(command); });
 }
 
+// The desktops hand the command to a shell or its parser: a path with spaces, quotes or "$"
+// must stay one word and run nothing else.
+QString shell_word(const QString& word) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
+    if (plain.match(word).hasMatch())
+        return word;
+    return '\'' + QString(word).replace(u'\'', QStringLiteral("'\\''")) + '\'';
+}
+
 } // namespace
 
 QString command_for(const QString& arguments) {
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
     const QString found = QStandardPaths::findExecutable("glimbrel");
     const bool on_path = !found.isEmpty() && QFileInfo(found).canonicalFilePath() == self;
-    return (on_path || self.isEmpty() ? QStringLiteral("glimbrel") : self) + ' ' + arguments;
+    return (on_path || self.isEmpty() ? QStringLiteral("glimbrel") : shell_word(self)) + ' ' +
+           arguments;
 }
 
 QString desktop_shortcut_instructions() {

@@ -10,7 +10,8 @@ class QMessageBox;
 namespace glimbrel::capture {
 
 // The command line that runs `arguments` (e.g. "capture region") in the running copy: the
-// bare program name when that is what the search path finds, else the program's full path.
+// bare program name when that is what the search path finds, else the program's full path,
+// quoted where a shell would split or expand it.
 QString command_for(const QString& arguments);
 
 // What to bind and where, several lines of plain text.

@@ -48,10 +48,41 @@ QString without_empty_fields(QString name) {
     return name.remove(leading).remove(inside);
 }
 
+struct Fields {
+    const QDateTime& when;
+    const QString& title;
+    int counter;
+};
+
+struct Placeholder {
+    const char* name;
+    QString (*value)(const Fields& fields);
+};
+
+constexpr Placeholder PLACEHOLDERS[] = {
+    {"date", [](const Fields& f) { return f.when.toString(QStringLiteral("yyyy-MM-dd")); }},
+    {"time", [](const Fields& f) { return f.when.toString(QStringLiteral("HH.mm.ss")); }},
+    {"title", [](const Fields& f) { return f.title; }},
+    {"counter", [](const Fields& f) { return QString::number(f.counter); }},
+};
+
+QString value_of(const QString& name, const Fields& fields) {
+    for (const Placeholder& placeholder : PLACEHOLDERS)
+        if (name == QLatin1String(placeholder.name))
+            return placeholder.value(fields);
+    return {};
+}
+
 // The pattern with every placeholder filled in one pass, so that a title holding
 // "{counter}" stays as it is.
 QString filled(const QString& pattern, const QDateTime& when, const QString& title, int counter) {
-    static const QRegularExpression placeholder(QStringLiteral("\\{(date|time|title|counter)\\}"));
+    static const QRegularExpression placeholder = [] {
+        QStringList names;
+        for (const Placeholder& p : PLACEHOLDERS)
+            names << QLatin1String(p.name);
+        return QRegularExpression("\\{(" + names.join('|') + ")\\}");
+    }();
+    const Fields fields{when, title, counter};
     const QString source = safe_chars(pattern);
     QString out;
     qsizetype last = 0;
@@ -59,11 +90,7 @@ QString filled(const QString& pattern, const QDateTime& when, const QString& tit
         const auto match = it.next();
         out += source.mid(last, match.capturedStart() - last);
         last = match.capturedEnd();
-        const QString name = match.captured(1);
-        const QString value = name == u"date"    ? when.toString(QStringLiteral("yyyy-MM-dd"))
-                              : name == u"time"  ? when.toString(QStringLiteral("HH.mm.ss"))
-                              : name == u"title" ? title
-                                                 : QString::number(counter);
+        const QString value = value_of(match.captured(1), fields);
         out += value.isEmpty() ? QString(EMPTY_FIELD) : value;
     }
     out += source.mid(last);

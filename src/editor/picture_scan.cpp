@@ -109,9 +109,17 @@ bool PictureScan::read_text(const QImage& image, const QString& language) {
 bool PictureScan::read_codes(const QImage& image) {
     return _start(
         QStringLiteral("Reading codes..."),
-        [image](textscan::OcrControl&) { return textscan::read_codes(image); },
-        [](PictureScan& scan, const std::vector<textscan::Code>& codes) {
-            emit scan.codes_read(codes);
+        [image](textscan::OcrControl&) {
+            QString unavailable = textscan::code_reading_unavailable();
+            auto codes =
+                unavailable.isEmpty() ? textscan::read_codes(image) : std::vector<textscan::Code>();
+            return std::make_pair(unavailable, codes);
+        },
+        [](PictureScan& scan, const std::pair<QString, std::vector<textscan::Code>>& result) {
+            if (!result.first.isEmpty())
+                emit scan.failed(result.first);
+            else
+                emit scan.codes_read(result.second);
         });
 }
 

@@ -19,4 +19,8 @@ void give_thread_crash_stack();
 // Ctrl+C in an attached terminal or console does not end the process.
 void ignore_interrupt();
 
+// A helper process started by the program ends when the program does, even when killed;
+// at once when it has ended already. Nothing on Windows.
+void end_with_parent();
+
 } // namespace glimbrel::platform

@@ -49,14 +49,19 @@ const Loaded& loaded() {
     return once;
 }
 
+// What the user is told when the library did not load.
+QString unavailable(const QString& what) {
+    return QString("%1 could not be loaded (%2). Reinstall Glimbrel and try again.")
+        .arg(what, loaded().error);
+}
+
 } // namespace
 
 Recognition recognize(const QImage& image, const QString& language, OcrControl* control) {
     if (const Readers* readers = loaded().readers)
         return readers->recognize(image, language, control);
     Recognition result;
-    result.error = "Text recognition could not be loaded (" + loaded().error +
-                   "). Reinstall Glimbrel and try again.";
+    result.error = unavailable("Text recognition");
     return result;
 }
 
@@ -64,6 +69,10 @@ std::vector<Code> read_codes(const QImage& image) {
     if (const Readers* readers = loaded().readers)
         return readers->read_codes(image);
     return {};
+}
+
+QString code_reading_unavailable() {
+    return loaded().readers ? QString() : unavailable("Code reading");
 }
 
 } // namespace glimbrel::textscan

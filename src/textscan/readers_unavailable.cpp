@@ -14,4 +14,8 @@ std::vector<Code> read_codes(const QImage&) {
     return {};
 }
 
+QString code_reading_unavailable() {
+    return QStringLiteral("Reading codes from pictures is not part of this build.");
+}
+
 } // namespace glimbrel::textscan

@@ -6,6 +6,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <memory>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -308,6 +309,13 @@ void give_thread_crash_stack() {
 
 void ignore_interrupt() {
     signal(SIGINT, SIG_IGN);
+}
+
+void end_with_parent() {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The parent may have gone before the line above: the orphan was handed to init.
+    if (getppid() == 1)
+        _exit(1);
 }
 
 } // namespace glimbrel::platform

@@ -218,4 +218,6 @@ void ignore_interrupt() {
     SetConsoleCtrlHandler(on_console_control, TRUE);
 }
 
+void end_with_parent() {}
+
 } // namespace glimbrel::platform

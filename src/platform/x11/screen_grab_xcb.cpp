@@ -1,11 +1,11 @@
 // One request for the root window: MIT-SHM when the server offers it (the server writes
 // straight into memory we then hand out without a copy), the plain image request otherwise.
+#include "platform/heap.h"
 #include "platform/x11/xcb_parts.h"
 
 #include <xcb/shm.h>
 
 #include <sys/ipc.h>
-#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <cstdlib>
@@ -98,7 +98,7 @@ std::optional<Segment> new_segment(xcb_connection_t* connection, std::size_t siz
         return std::nullopt;
     // The pages made and mapped here in one call, not one fault at a time as the server
     // writes and as the pixels are read here afterwards (≈ 10 ms less at 4K).
-    madvise(address, size, MADV_POPULATE_WRITE);
+    prefault(address, size);
     const xcb_shm_seg_t id = xcb_generate_id(connection);
     if (xcb_generic_error_t* error =
             xcb_request_check(connection, xcb_shm_attach_checked(connection, id, shmid, 0))) {

@@ -3,6 +3,7 @@
 #include "textscan/codes.h"
 #include "textscan/ocr.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,6 +40,28 @@ class TestTextRecognition : public QObject {
         QVERIFY(read_codes(QImage(8, 8, QImage::Format_RGB32)).empty());
         QVERIFY(mapped_files().contains("libtesseract"));
         QVERIFY(mapped_files().contains("libZXing"));
+        QVERIFY(code_reading_unavailable().isEmpty());
+    }
+
+    // A copy of the program that finds no readers' library says so for codes and text,
+    // instead of reporting a picture with nothing to read.
+    void missing_readers_library_is_told() {
+        if (qEnvironmentVariableIsSet("READERS_COPY")) {
+            QVERIFY(code_reading_unavailable().contains("libglimbrel_readers.so"));
+            QVERIFY(recognize(QImage(8, 8, QImage::Format_RGB32), QStringLiteral("eng"))
+                        .error.contains("Reinstall"));
+            return;
+        }
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("test_text_recognition"));
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("READERS_COPY"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.start(copy, {QStringLiteral("missing_readers_library_is_told")});
+        QVERIFY(child.waitForFinished(60000));
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
     }
 
     void reads_lines_data() {

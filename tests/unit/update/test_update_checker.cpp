@@ -3,6 +3,9 @@
 #include "release_service.h"
 #include "update/update_checker.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
 #include <QTest>
 
 #include <condition_variable>
@@ -149,6 +152,37 @@ class TestUpdateChecker : public QObject {
         const size_t got = reports_of("2.1.5");
         update::fetch_background_checks_in({});
         QCOMPARE(got, size_t(reports));
+    }
+
+    // The check's child ends with the program that started it, even one killed while the
+    // service keeps the child waiting for its answer.
+    void check_child_ends_with_its_parent() {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QProcess parent;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("GLIMBREL_API_BASE"),
+                           QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
+        parent.setProcessEnvironment(environment);
+        parent.start(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("\"$0\" %1 & echo $!; wait").arg(update::MANIFEST_CHILD_ARGUMENT),
+             QStringLiteral(GLIMBREL_BINARY)});
+        QVERIFY(parent.waitForReadyRead(5000));
+        const QString child = QString::fromLatin1(parent.readLine()).trimmed();
+        QVERIFY(silent.waitForNewConnection(5000));
+        parent.kill();
+        QVERIFY(parent.waitForFinished(5000));
+        // Gone, or a zombie nobody reaps here; the fetch itself would wait 10 s.
+        const auto ended = [&] {
+            QFile stat("/proc/" + child + "/stat");
+            if (!stat.open(QIODevice::ReadOnly))
+                return true;
+            const QByteArray fields = stat.readAll();
+            return fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ended(), 5000);
     }
 
     void check_now_gives_the_whole_manifest() {
