@@ -64,6 +64,7 @@ PinWindow::PinWindow(const QImage& picture, const std::string& capture_id,
         _own.emplace(_picture, window_title);
         _capture_id = _own->id();
     }
+    _hold.emplace(_capture_id);
     _flash_timer.setSingleShot(true);
     connect(&_flash_timer, &QTimer::timeout, this, [this] {
         _flash_text.clear();

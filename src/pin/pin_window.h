@@ -7,6 +7,7 @@
 #pragma once
 
 #include "pin/pinned_capture.h"
+#include "recent/capture_store.h"
 
 #include <QImage>
 #include <QPoint>
@@ -24,8 +25,9 @@ class PinWindow : public QWidget {
 
   public:
     // A pin of `picture` (device pixels) that belongs to the capture `capture_id` an editor
-    // keeps; without an id the pin keeps its picture as a capture of its own. `window_title`:
-    // the window the picture shows, when it is one.
+    // keeps; without an id the pin keeps its picture as a capture of its own. Either way the
+    // capture is held until the pin closes. `window_title`: the window the picture shows,
+    // when it is one.
     explicit PinWindow(const QImage& picture, const std::string& capture_id = {},
                        const QString& window_title = {});
     ~PinWindow() override;
@@ -77,6 +79,8 @@ class PinWindow : public QWidget {
     std::string _capture_id;
     QString _window_title;
     std::optional<PinnedCapture> _own;
+    // The capture stays kept while the pin shows it, also once its editor has closed.
+    std::optional<recent::CaptureHold> _hold;
     // Border or shadow around the picture, logical pixels.
     int _margin = 1;
     bool _translucent = false;

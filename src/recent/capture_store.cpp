@@ -51,6 +51,8 @@ struct Writer {
     std::optional<Job> running;
     // Captures an editor holds: never dropped by the limits.
     std::set<std::string> held;
+    // Captures a pin holds, with how many holds each: never dropped either.
+    std::map<std::string, int> pinned;
     std::function<void(const std::string&)> notify_failure;
     bool failure_told = false;
     bool started = false;
@@ -152,7 +154,7 @@ std::uintmax_t bytes_of(const Capture& capture) {
 }
 
 // Newest change first: past the count or the size limit, whichever comes first, every older
-// capture goes, except those an editor holds. The newest stays whatever its size.
+// capture goes, except those an editor or a pin holds. The newest stays whatever its size.
 struct Limits {
     long long count = 0;
     std::uintmax_t bytes = 0;
@@ -261,6 +263,8 @@ void run_writer() {
         {
             std::lock_guard lock(w.mutex);
             held = w.held;
+            for (const auto& [id, holds] : w.pinned)
+                held.insert(id);
         }
         run_guarded(WRITER_NAME, [&] { apply_limits(held); });
         {
@@ -334,6 +338,18 @@ void remove_capture(const std::string& id) {
     job.removal = true;
     job.record.id = id;
     enqueue(std::move(job));
+}
+
+CaptureHold::CaptureHold(std::string id) : _id(std::move(id)) {
+    std::lock_guard lock(writer().mutex);
+    ++writer().pinned[_id];
+}
+
+CaptureHold::~CaptureHold() {
+    Writer& w = writer();
+    std::lock_guard lock(w.mutex);
+    if (const auto it = w.pinned.find(_id); it != w.pinned.end() && --it->second == 0)
+        w.pinned.erase(it);
 }
 
 std::vector<Capture> list_captures() {

@@ -3,9 +3,9 @@
 // quit or a crash. Writes go to one writer thread in the order they were asked for (the
 // picture's encoding included), each file replaced atomically and readable by its owner
 // only; after each write the oldest captures beyond the `recent_captures_limit` and
-// `recent_captures_max_mb` settings are dropped. Captures held by an open editor are never
-// dropped. Writes still pending as the application object goes are finished before it is
-// gone. Every function is for the GUI thread.
+// `recent_captures_max_mb` settings are dropped. Captures held by an open editor or pin are
+// never dropped. Writes still pending as the application object goes are finished before it
+// is gone. Every function is for the GUI thread.
 #pragma once
 
 #include "recent/capture_record.h"
@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace glimbrel::recent {
@@ -39,6 +40,19 @@ using PictureEncoder = std::function<QByteArray()>;
 // with its annotations, when not null, becomes the thumbnail. A record with `closed` 0 is
 // held by an editor until one with `closed` set arrives.
 void keep(const Capture& record, PictureEncoder picture = {}, QImage finished = {});
+
+// Keeps the capture `id` from the limits while it lives, whatever its record says: a pin
+// shows its picture after the editor that held it has closed. Holds of one capture add up.
+class CaptureHold {
+  public:
+    explicit CaptureHold(std::string id);
+    ~CaptureHold();
+    CaptureHold(const CaptureHold&) = delete;
+    CaptureHold& operator=(const CaptureHold&) = delete;
+
+  private:
+    std::string _id;
+};
 
 // Newest change first, writes not yet done included. A capture no editor of this process
 // holds counts as closed, also when the copy that held it ended without closing it.

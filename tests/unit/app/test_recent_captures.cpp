@@ -1,14 +1,19 @@
 // Recent captures from the tray: "Reopen last closed" brings back the editor closed last with
 // its annotations, and "Recent captures..." lists each capture, opens it (raising the editor
-// that holds it already) and deletes it.
+// that holds it already) and deletes it. A pin holds its capture after its editor closes.
 #include "app/glimbrel.h"
+#include "core/settings.h"
 #include "editor/editor_window.h"
+#include "editor/image_encoder.h"
+#include "pin/pin_window.h"
 #include "recent/capture_store.h"
 #include "recent/recent_captures_window.h"
 #include "test_profile.h"
 #include "tray_entries.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -21,6 +26,7 @@ using glimbrel::app::Glimbrel;
 using glimbrel::editor::Annotation;
 using glimbrel::editor::EditorWindow;
 using glimbrel::editor::Kind;
+using glimbrel::pin::PinWindow;
 using glimbrel::test::tray_action;
 namespace recent = glimbrel::recent;
 
@@ -51,6 +57,31 @@ QPushButton* button(QWidget* row, const QString& text) {
         if (b->text() == text)
             return b;
     return nullptr;
+}
+
+PinWindow* pin_of(const std::string& id) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* pin = qobject_cast<PinWindow*>(widget); pin && pin->capture_id() == id)
+            return pin;
+    return nullptr;
+}
+
+void set_count_limit(int count) {
+    auto record = glimbrel::settings::load_settings_without_secrets();
+    record["recent_captures_limit"] = count;
+    glimbrel::settings::save_settings(record);
+}
+
+// A closed capture newer than every other.
+void keep_newer_capture() {
+    recent::Capture record;
+    record.id = recent::new_capture_id();
+    record.created = record.updated = QDateTime::currentMSecsSinceEpoch();
+    record.closed = record.updated;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    record.size = picture.size();
+    recent::keep(record, [picture] { return glimbrel::editor::encode_png(picture); });
 }
 
 } // namespace
@@ -143,6 +174,50 @@ class TestRecentCaptures : public QObject {
         window->refresh();
         QCOMPARE(rows(window).size(), 1);
         window->close();
+    }
+
+    void a_pin_keeps_its_editors_capture_past_the_limit() {
+        for (EditorWindow* left : open_editors())
+            left->close();
+        QTRY_VERIFY(open_editors().isEmpty());
+        set_count_limit(2);
+        QImage picture(160, 80, QImage::Format_RGB32);
+        picture.fill(Qt::darkMagenta);
+        controller->_open_editor(picture);
+        QCOMPARE(open_editors().size(), 1);
+        EditorWindow* editor = open_editors()[0];
+        const std::string id = editor->capture_id();
+        for (QAbstractButton* button : editor->findChildren<QAbstractButton*>())
+            if (button->text() == "Pin")
+                button->click();
+        PinWindow* pin = pin_of(id);
+        QVERIFY(pin);
+        editor->close();
+        QTRY_VERIFY(open_editors().isEmpty());
+
+        for (int i = 0; i < 3; ++i)
+            keep_newer_capture();
+        QVERIFY(recent::wait_for_writes());
+        QCOMPARE(recent::list_captures().size(), 3u);
+        QVERIFY(recent::load_capture(id));
+
+        QSignalSpy balloons(controller.get(), &Glimbrel::balloon_shown);
+        pin->open_in_editor();
+        QCOMPARE(balloons.size(), 0);
+        QCOMPARE(open_editors().size(), 1);
+        QCOMPARE(open_editors()[0]->capture_id(), id);
+        QCOMPARE(open_editors()[0]->canvas->screenshot.toImage().pixelColor(5, 5),
+                 QColor(Qt::darkMagenta));
+        open_editors()[0]->close();
+        QTRY_VERIFY(open_editors().isEmpty());
+
+        // Closed, the pin holds nothing: newer captures drop it.
+        pin->close();
+        QTRY_VERIFY(!pin_of(id));
+        keep_newer_capture();
+        keep_newer_capture();
+        QVERIFY(recent::wait_for_writes());
+        QVERIFY(!recent::load_capture(id));
     }
 };
 

@@ -188,6 +188,23 @@ class TestCaptureStore : public QObject {
         QCOMPARE(listed_ids(), QStringList{"newer"});
     }
 
+    // Two pins of one closed capture: it stays until the last of them lets go.
+    void a_capture_stays_while_any_hold_lasts() {
+        set_limits(1, 500);
+        keep_closed("pinned", 1, 2);
+        auto first = std::make_optional<recent::CaptureHold>("pinned");
+        auto second = std::make_optional<recent::CaptureHold>("pinned");
+        keep_closed("c1", 10, 2);
+        first.reset();
+        keep_closed("c2", 20, 2);
+        QVERIFY(recent::wait_for_writes());
+        QCOMPARE(listed_ids(), (QStringList{"c2", "pinned"}));
+        second.reset();
+        keep_closed("c3", 30, 2);
+        QVERIFY(recent::wait_for_writes());
+        QCOMPARE(listed_ids(), QStringList{"c3"});
+    }
+
     // A write that fails is told once, with the reason, however many fail after it.
     void a_failed_write_is_told_once() {
         std::vector<std::string> told;
