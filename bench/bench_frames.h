@@ -120,6 +120,22 @@ inline void untimed_step(const QStringList& command) {
     wait_ms(150);
 }
 
+// Modifiers held down while it lives, so that a chord's clock starts at the key that acts:
+// xdotool presses a chord's modifiers some milliseconds before its key, and a clock armed for
+// the chord would count that gap.
+class HeldKeys {
+  public:
+    explicit HeldKeys(const QString& modifiers) : _modifiers(modifiers) {
+        untimed_step({"keydown", _modifiers});
+    }
+    ~HeldKeys() { untimed_step({"keyup", _modifiers}); }
+    HeldKeys(const HeldKeys&) = delete;
+    HeldKeys& operator=(const HeldKeys&) = delete;
+
+  private:
+    QString _modifiers;
+};
+
 inline QStringList move_to(QPoint p) {
     return {"mousemove", QString::number(p.x()), QString::number(p.y())};
 }

@@ -1,5 +1,5 @@
 // `glimbrel capture region` with a copy running, from the command's start to the overlay's
-// first pixels on screen, against the copy's own hotkey (xdotool key ctrl+alt+5) and, with a
+// first pixels on screen, against the copy's own hotkey (Ctrl+Alt+5) and, with a
 // tray host, a click on its tray menu's "Capture area", in the same run. All are timed from
 // outside, from the key press or click sent to the X server (XTest) or the command's start:
 // a pixel of the screen is polled until the desktop under it shows dimmed. The first capture after
@@ -52,7 +52,7 @@ struct Session {
     const char* platform; // the toolkit's
     QImage (*probe)();
     QStringList escape; // a command that presses Escape
-    QStringList hotkey; // one that presses the region hotkey; empty: none
+    bool hotkey;        // whether the region hotkey can be pressed through XTest
     // Closes the box a copy without a tray shows (it would keep the keyboard); empty: none.
     QStringList close_box;
 };
@@ -69,13 +69,13 @@ QImage grim_probe() {
 }
 
 const Session SESSIONS[] = {
-    {"xcb", &x11_probe, {"xdotool", "key", "Escape"}, {"xdotool", "key", "ctrl+alt+5"}, {}},
+    {"xcb", &x11_probe, {"xdotool", "key", "Escape"}, true, {}},
     // A virtual keyboard's first key is lost unless the focused window had a moment to see
     // the keyboard arrive.
     {"wayland",
      &grim_probe,
      {"wtype", "-s", "300", "-k", "Escape"},
-     {},
+     false,
      {"wtype", "-s", "300", "-k", "Return"}},
 };
 
@@ -152,6 +152,12 @@ FakeInput& fake_input() {
     return instance;
 }
 
+// Control_L, Alt_L and 5 in one request each, flushed together: a helper program would add
+// its start and the gaps it leaves between a chord's keys.
+void press_region_hotkey() {
+    fake_input().keys({0xffe3, 0xffe9, '5'});
+}
+
 void run(const QStringList& command) {
     QProcess::execute(command.first(), command.mid(1));
 }
@@ -220,7 +226,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bench::ProgramProfile profile;
-    const bool hotkey = !session()->hotkey.isEmpty();
+    const bool hotkey = session()->hotkey;
+    if (hotkey)
+        fake_input(); // connected before any clock runs
 
     bench::Desktop desktop;
     // Below the tray host's panel, which stays clickable.
@@ -239,7 +247,7 @@ int main(int argc, char** argv) {
     // the first capture after start.
     double first = -1;
     for (int i = 0; i < 40 && first < 0; ++i) {
-        first = to_overlay([&] { hotkey ? run(session()->hotkey) : command(); });
+        first = to_overlay([&] { hotkey ? press_region_hotkey() : command(); });
         if (first < 0)
             wait_ms(250);
     }
@@ -255,7 +263,7 @@ int main(int argc, char** argv) {
 
     std::vector<Path> paths{{"command  glimbrel capture region", &command}};
     if (hotkey)
-        paths.push_back({"hotkey   Ctrl+Alt+5", [] { fake_input().keys({0xffe3, 0xffe9, '5'}); }});
+        paths.push_back({"hotkey   Ctrl+Alt+5", &press_region_hotkey});
     if (glimbrel::test::docked_icon()) {
         static QPoint entry;
         paths.push_back({"tray     click on \"Capture area\"", [] { fake_input().click(entry); },

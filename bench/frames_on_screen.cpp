@@ -29,6 +29,7 @@
 
 using namespace glimbrel;
 using bench::around;
+using bench::HeldKeys;
 using bench::input_clock;
 using bench::move_to;
 using bench::report;
@@ -149,7 +150,7 @@ void bench_editor(const QImage& picture) {
            move_annotation(editor, blur_grip, QPointF(30, 0), blurred, 24, 40));
 
     // Undo puts the blur back where it was and redo moves it again: both paint again where
-    // it was and is.
+    // it was and is. Ctrl is held around each pair, so their clocks start at Z and Y.
     std::vector<double> undos;
     std::vector<double> redos;
     for (int i = 0; i < 12; ++i) {
@@ -157,10 +158,11 @@ void bench_editor(const QImage& picture) {
                                                        << "1");
         untimed_step(move_to(editor.global(blur_grip + QPointF(60, 40))) << "mouseup"
                                                                          << "1");
-        undos.push_back(timed_step({"key", "ctrl+z"}, around(editor.global(blurred), 24)));
+        const HeldKeys ctrl(QStringLiteral("ctrl"));
+        undos.push_back(timed_step({"key", "z"}, around(editor.global(blurred), 24)));
         untimed_step({"sleep", "0.05"});
-        redos.push_back(timed_step({"key", "ctrl+y"}, around(editor.global(blurred), 24)));
-        untimed_step({"key", "ctrl+z"});
+        redos.push_back(timed_step({"key", "y"}, around(editor.global(blurred), 24)));
+        untimed_step({"key", "z"});
     }
     report("editor, undo (a blur moved back over 15 annotations)", undos);
     report("editor, redo", redos);
@@ -228,29 +230,29 @@ void bench_editor(const QImage& picture) {
     const QRect middle =
         around(editor.global(bench::inside_of(editor.canvas, bench::FREE_ARROW)), 40);
     // Each step is timed to its first frame and to the smooth picture that stays, as seen
-    // after a pause at either zoom. Ctrl is held throughout: the clock starts at the key that
-    // zooms, not at the modifier's press that xdotool sends some milliseconds before it.
-    untimed_step({"keydown", "ctrl"});
-    const QStringList zoom_in{"key", "equal"};
-    const QStringList zoom_out{"key", "minus"};
-    const auto settled_after = [&](const QStringList& step) {
-        send(step);
-        wait_ms(800);
-        return bench::on_screen(middle);
-    };
-    const QImage zoomed_in = settled_after(zoom_in);
-    const QImage zoomed_out = settled_after(zoom_out);
+    // after a pause at either zoom, with Ctrl held throughout.
     std::vector<double> zooms;
     std::vector<double> smooth;
-    for (int i = 0; i < 16; ++i) {
-        const bench::Settling step = i % 2 ? timed_settling(zoom_out, middle, zoomed_out)
-                                           : timed_settling(zoom_in, middle, zoomed_in);
-        zooms.push_back(step.first);
-        smooth.push_back(step.settled);
+    {
+        const HeldKeys ctrl(QStringLiteral("ctrl"));
+        const QStringList zoom_in{"key", "equal"};
+        const QStringList zoom_out{"key", "minus"};
+        const auto settled_after = [&](const QStringList& step) {
+            send(step);
+            wait_ms(800);
+            return bench::on_screen(middle);
+        };
+        const QImage zoomed_in = settled_after(zoom_in);
+        const QImage zoomed_out = settled_after(zoom_out);
+        for (int i = 0; i < 16; ++i) {
+            const bench::Settling step = i % 2 ? timed_settling(zoom_out, middle, zoomed_out)
+                                               : timed_settling(zoom_in, middle, zoomed_in);
+            zooms.push_back(step.first);
+            smooth.push_back(step.settled);
+        }
     }
     report("editor, zooming in and out: first frame", zooms);
     report("editor, zooming in and out: smooth picture on screen", smooth);
-    untimed_step({"keyup", "ctrl"});
     untimed_step({"key", "ctrl+equal"});
     untimed_step({"key", "ctrl+equal"});
     untimed_step(move_to(editor.window.mapToGlobal(editor.window.rect().center())));
