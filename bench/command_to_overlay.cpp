@@ -15,14 +15,12 @@
 #include "bench_desktop.h"
 #include "bench_program.h"
 #include "e2e_process.h"
+#include "fake_input.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScreen>
-
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -105,57 +103,10 @@ template <typename Trigger> double to_overlay(Trigger trigger) {
     return -1;
 }
 
-// Key presses and clicks sent straight to the X server, so that the clock starts with the
-// input itself rather than with a helper program's start.
-class FakeInput {
-  public:
-    FakeInput() : c_(xcb_connect(nullptr, nullptr)), symbols_(xcb_key_symbols_alloc(c_)) {
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-    }
-    ~FakeInput() {
-        xcb_key_symbols_free(symbols_);
-        xcb_disconnect(c_);
-    }
-    // Presses `held` in turn, then lets go of them in reverse.
-    void keys(std::initializer_list<xcb_keysym_t> held) {
-        std::vector<xcb_keycode_t> codes;
-        for (const xcb_keysym_t symbol : held) {
-            xcb_keycode_t* found = xcb_key_symbols_get_keycode(symbols_, symbol);
-            codes.push_back(found ? *found : 0);
-            std::free(found);
-        }
-        for (const xcb_keycode_t code : codes)
-            send(XCB_KEY_PRESS, code);
-        for (auto it = codes.rbegin(); it != codes.rend(); ++it)
-            send(XCB_KEY_RELEASE, *it);
-        xcb_flush(c_);
-    }
-    void click(QPoint at) {
-        xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, std::int16_t(at.x()),
-                            std::int16_t(at.y()), 0);
-        send(XCB_BUTTON_PRESS, 1);
-        send(XCB_BUTTON_RELEASE, 1);
-        xcb_flush(c_);
-    }
-
-  private:
-    void send(std::uint8_t type, std::uint8_t detail) {
-        xcb_test_fake_input(c_, type, detail, XCB_CURRENT_TIME, root_, 0, 0, 0);
-    }
-    xcb_connection_t* c_;
-    xcb_key_symbols_t* symbols_;
-    xcb_window_t root_ = 0;
-};
-
-FakeInput& fake_input() {
-    static FakeInput instance;
-    return instance;
-}
-
 // Control_L, Alt_L and 5 in one request each, flushed together: a helper program would add
 // its start and the gaps it leaves between a chord's keys.
 void press_region_hotkey() {
-    fake_input().keys({0xffe3, 0xffe9, '5'});
+    bench::fake_input().keys({0xffe3, 0xffe9, '5'});
 }
 
 void run(const QStringList& command) {
@@ -228,7 +179,7 @@ int main(int argc, char** argv) {
     const bench::ProgramProfile profile;
     const bool hotkey = session()->hotkey;
     if (hotkey)
-        fake_input(); // connected before any clock runs
+        bench::fake_input(); // connected before any clock runs
 
     bench::Desktop desktop;
     // Below the tray host's panel, which stays clickable.
@@ -266,7 +217,8 @@ int main(int argc, char** argv) {
         paths.push_back({"hotkey   Ctrl+Alt+5", &press_region_hotkey});
     if (glimbrel::test::docked_icon()) {
         static QPoint entry;
-        paths.push_back({"tray     click on \"Capture area\"", [] { fake_input().click(entry); },
+        paths.push_back({"tray     click on \"Capture area\"",
+                         [] { bench::fake_input().click(entry); },
                          [] { return open_tray_menu(entry); }});
     }
     const auto measure = [](Path& path, std::vector<double>& into) {

@@ -8,6 +8,7 @@
 // Prints the first run and the median with its spread of the rest, in milliseconds.
 #include "bench_desktop.h"
 #include "bench_program.h"
+#include "fake_input.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,13 +17,9 @@
 #include <QScreen>
 
 #include <X11/keysym.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -71,25 +68,6 @@ std::optional<QPoint> bar_point() {
     return at;
 }
 
-// Ctrl+P through XTest, as a keyboard sends it: the clock starts with the request, not
-// with a helper program's start.
-void press_ctrl_p() {
-    static xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    static xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection);
-    const auto code = [](xcb_keysym_t symbol) {
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, symbol);
-        const xcb_keycode_t first = codes ? codes[0] : 0;
-        std::free(codes);
-        return first;
-    };
-    static const xcb_keycode_t ctrl = code(XK_Control_L), p = code(XK_p);
-    for (const auto& [type, key] :
-         {std::pair{XCB_KEY_PRESS, ctrl}, std::pair{XCB_KEY_PRESS, p},
-          std::pair{XCB_KEY_RELEASE, p}, std::pair{XCB_KEY_RELEASE, ctrl}})
-        xcb_test_fake_input(connection, type, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_flush(connection);
-}
-
 template <typename Probe> bool wait_for(Probe probe) {
     QElapsedTimer since;
     since.start();
@@ -132,6 +110,7 @@ int main(int argc, char** argv) {
     std::printf("screen %dx%d, editor bar probed at %d,%d\n", screen.width(), screen.height(),
                 bar->x(), bar->y());
 
+    bench::fake_input();
     double first = -1;
     std::vector<double> rest;
     for (int i = 0; i < RUNS; ++i) {
@@ -139,7 +118,7 @@ int main(int argc, char** argv) {
         bench::wait_ms(200);
         QElapsedTimer since;
         since.start();
-        press_ctrl_p();
+        bench::fake_input().keys({XK_Control_L, XK_p});
         if (!wait_for([&] { return pixel(*bar) != BAR; })) {
             std::fprintf(stderr, "run %d: no pin came on screen\n", i);
             continue;

@@ -14,6 +14,7 @@
 // driver) and lacks some of Windows' (no DWM compositor, no Defender scan of a new file),
 // so its figures compare builds under Wine, not Wine with Windows.
 #include "bench_desktop.h"
+#include "fake_input.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +25,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
+
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -209,6 +212,7 @@ int main(int argc, char** argv) {
     bench::wait_ms(500);
 
     Figures start, overlay, back, editor, saved;
+    bench::fake_input();
     for (int i = 0; i < RUNS; ++i) {
         QElapsedTimer clock;
         clock.start();
@@ -221,7 +225,7 @@ int main(int argc, char** argv) {
         // Keys reach Wine only while one of its windows has the X focus: the icon's.
         run("xdotool", {"windowfocus", "--sync", *icon});
         clock.restart();
-        run("xdotool", {"key", "ctrl+alt+5"});
+        bench::fake_input().keys({XK_Control_L, XK_Alt_L, XK_5});
         overlay.add(until(clock, dimmed));
         // Which window has the keyboard differs between the hosts: each of them gets Escape,
         // and the figure includes those key presses.
@@ -235,7 +239,7 @@ int main(int argc, char** argv) {
         const int files = QDir(shots).entryList({"*.png"}).size();
         run("xdotool", {"windowfocus", "--sync", *icon});
         clock.restart();
-        run("xdotool", {"key", "ctrl+alt+6"});
+        bench::fake_input().keys({XK_Control_L, XK_Alt_L, XK_6});
         QString opened;
         editor.add(until(clock, [&] {
             for (const QString& window : program_windows())
@@ -248,7 +252,7 @@ int main(int argc, char** argv) {
         bench::wait_ms(300);
         run("xdotool", {"windowfocus", "--sync", opened});
         clock.restart();
-        run("xdotool", {"key", "ctrl+s"});
+        bench::fake_input().keys({XK_Control_L, XK_s});
         QString written;
         saved.add(until(clock, [&] {
             const QStringList found = QDir(shots).entryList({"*.png"}, QDir::Files, QDir::Time);
